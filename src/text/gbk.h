@@ -1,0 +1,21 @@
+#pragma once
+
+#include <string>
+#include <string_view>
+
+namespace vextral {
+
+// The program's texts are GBK (code page 936) byte strings. These conversions are the one place
+// where they meet Unicode: the Windows build uses the system's code page 936 tables, the native
+// build iconv. Both give the same results:
+// - a byte sequence that is not GBK becomes U+FFFD, one per offending byte;
+// - a character that GBK cannot hold becomes "?";
+// - a UTF-16 surrogate without its partner, or malformed UTF-8, counts as such a character.
+std::u16string gbkToUtf16(std::string_view gbk);
+std::string utf16ToGbk(std::u16string_view text);
+std::string utf8ToGbk(std::string_view utf8);
+
+// Malformed sequences become U+FFFD, one per offending byte.
+std::u16string utf8ToUtf16(std::string_view utf8);
+
+}  // namespace vextral

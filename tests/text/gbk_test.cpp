@@ -1,0 +1,46 @@
+#include "text/gbk.h"
+
+#include <gtest/gtest.h>
+
+namespace vextral {
+namespace {
+
+TEST(Gbk, RoundTripsChineseAndAscii) {
+    const std::string gbk = "连接成功 OK";  // compiled to GBK bytes
+    const std::u16string utf16 = u"连接成功 OK";
+    EXPECT_EQ(gbkToUtf16(gbk), utf16);
+    EXPECT_EQ(utf16ToGbk(utf16), gbk);
+    EXPECT_EQ(utf8ToGbk("\xE8\xBF\x9E\xE6\x8E\xA5\xE6\x88\x90\xE5\x8A\x9F OK"), gbk);
+}
+
+TEST(Gbk, InvalidInputGetsDefinedResults) {
+    struct Case {
+        std::string gbk;
+        std::u16string expected;
+    };
+    const Case cases[] = {
+        {"a\x81\x7F"
+         "b",
+         u"a\uFFFD\x7F"
+         "b"},                       // 0x7F cannot trail a lead byte
+        {"ab\x81", u"ab\uFFFD"},     // lead byte cut off at the end
+        {"\x81\x20x", u"\uFFFD x"},  // lead byte followed by a byte that cannot trail
+        {std::string("a\0b", 3), std::u16string(u"a\0b", 3)},
+    };
+    for (const Case& c : cases) {
+        EXPECT_EQ(gbkToUtf16(c.gbk), c.expected) << c.gbk;
+    }
+    EXPECT_EQ(utf16ToGbk(u"x\u0E01\U0001F600y"), "x???y");  // not in GBK; the emoji is two units
+    EXPECT_EQ(utf16ToGbk(std::u16string(1, u'\xD800')), "?");
+    EXPECT_EQ(utf8ToGbk("a\xC3(b"), "a?(b");
+    EXPECT_EQ(utf8ToGbk("\xE4\xB8"), "??");
+}
+
+TEST(Gbk, EmptyTexts) {
+    EXPECT_EQ(gbkToUtf16(""), u"");
+    EXPECT_EQ(utf16ToGbk(u""), "");
+    EXPECT_EQ(utf8ToGbk(""), "");
+}
+
+}  // namespace
+}  // namespace vextral
