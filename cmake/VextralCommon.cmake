@@ -18,6 +18,7 @@ if(WIN32)
     # Test programs run under Wine, in a prefix inside the build tree.
     set(VEXTRAL_WINEPREFIX ${CMAKE_BINARY_DIR}/wineprefix)
     set(CMAKE_CROSSCOMPILING_EMULATOR ${CMAKE_SOURCE_DIR}/scripts/wine-exec;${VEXTRAL_WINEPREFIX})
+
 endif()
 
 # nlohmann::json is header-only; the cross build sees it through a folder of its own so the
