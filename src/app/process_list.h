@@ -1,0 +1,36 @@
+#pragma once
+
+#include <cstdint>
+#include <string>
+#include <string_view>
+#include <vector>
+
+namespace vextral {
+
+using ProcessId = std::uint32_t;
+
+// Compares two image file names character by character; unless caseSensitive, two ASCII letters
+// that differ only in case count as equal (other characters must match exactly).
+bool processNameEquals(std::u16string_view left, std::u16string_view right, bool caseSensitive);
+
+// --- Windows build only ---
+
+// Ids of the running processes whose image file name equals `imageName` (GBK), in snapshot
+// order. Empty when no process snapshot could be taken.
+std::vector<ProcessId> listProcessIdsByName(std::string_view imageName, bool caseSensitive);
+
+// Tells the process to end with exit code 0; id 0 means this process (which then ends at once).
+// False when the process cannot be opened for termination or the termination call fails.
+bool terminateProcess(ProcessId id);
+
+// Ends every other process whose image file name equals this program's, ignoring ASCII case.
+void terminateOtherInstances();
+
+// This program's full path (GBK), and its file name with extension.
+std::string ownExecutablePath();
+std::string ownExecutableName();
+
+// Starts a command line with a hidden window and does not wait for it. False when it cannot start.
+bool startHidden(std::string_view commandLine);
+
+}  // namespace vextral

@@ -1,0 +1,22 @@
+#pragma once
+
+#include <optional>
+#include <string>
+#include <string_view>
+
+namespace vextral {
+
+// Text values below HKEY_LOCAL_MACHINE in the 32-bit registry view. Key and value names and
+// texts are GBK. Windows build only.
+
+// The value's text: REG_SZ as stored, REG_EXPAND_SZ with its environment references expanded,
+// the empty text for any other type. nullopt when the key or the value does not exist.
+std::optional<std::string> readMachineText(std::string_view key, std::string_view valueName);
+
+// Stores the text as REG_SZ, creating the key and any missing parent keys.
+bool writeMachineText(std::string_view key, std::string_view valueName, std::string_view text);
+
+// Deletes the value. A missing key or value counts as deleted.
+bool deleteMachineValue(std::string_view key, std::string_view valueName);
+
+}  // namespace vextral

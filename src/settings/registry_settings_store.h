@@ -1,0 +1,28 @@
+#pragma once
+
+#include <string>
+#include <string_view>
+
+#include "settings/settings_path.h"
+#include "settings/settings_store.h"
+
+namespace vextral {
+
+// Settings as text values of one registry key below HKEY_LOCAL_MACHINE, always in the 32-bit
+// view (a 64-bit build lands in the redirected software branch, as the 32-bit program does).
+// REG_SZ and REG_EXPAND_SZ (expanded) are text; any other type reads as empty. Texts are GBK and
+// stored through the wide registry functions, so they are the same on every system code page.
+// Windows build only.
+class RegistrySettingsStore final : public SettingsStore {
+public:
+    explicit RegistrySettingsStore(std::string keyText = std::string(kSettingsKey));
+
+    std::string readSetting(std::string_view name, std::string_view defaultValue) const override;
+    bool writeSetting(std::string_view name, std::string_view value) override;
+    bool deleteSetting(std::string_view name) override;
+
+private:
+    std::string keyText_;
+};
+
+}  // namespace vextral

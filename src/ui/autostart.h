@@ -1,0 +1,51 @@
+#pragma once
+
+#include <optional>
+#include <string>
+#include <string_view>
+
+namespace vextral {
+
+// Captions of the menu item that switches logon autostart.
+inline constexpr std::string_view kAutostartCaptionOff = "开机自启";
+inline constexpr std::string_view kAutostartCaptionOn = "开机自启 √";
+
+inline constexpr std::string_view kAutostartAddedNotice =
+    "已将Vextral添加到自启动项\r\n由于系统限制，需要关闭UAC(用户账户控制）才能自启动";
+inline constexpr std::string_view kAutostartFailedNotice =
+    "自启动项添加失败！\r\n请检查Vextral权限或是否被安全软件拦截";
+
+// The autostart entry: one text value that starts the launcher at logon.
+class AutostartEntry {
+public:
+    virtual ~AutostartEntry() = default;
+    // nullopt when the entry does not exist; the empty text for an entry that is not text.
+    virtual std::optional<std::string> readEntry() const = 0;
+    virtual bool writeEntry(std::string_view text) = 0;
+    // A missing entry counts as deleted.
+    virtual bool deleteEntry() = 0;
+};
+
+// The entry's text for a launcher path: the path in double quotes followed by " auto".
+std::string autostartEntryText(std::string_view launcherPath);
+
+// Whether the entry starts the launcher in auto mode: its last path component (the text after
+// its last backslash, arguments included) contains "auto", ignoring ASCII case.
+bool isAutoModeEntry(std::string_view entryText);
+
+// True when the entry exists and starts auto mode: the menu item then reads kAutostartCaptionOn.
+bool readAutostartState(const AutostartEntry& entry);
+
+// What toggling leaves behind: the menu item's new caption and a notice for the tray balloon
+// (empty: show none).
+struct AutostartToggleResult {
+    std::string caption;
+    std::string notice;
+};
+
+// Switches autostart from the menu item's current caption: exactly kAutostartCaptionOff means
+// off, anything else on.
+AutostartToggleResult toggleAutostart(AutostartEntry& entry, std::string_view currentCaption,
+                                      std::string_view launcherPath);
+
+}  // namespace vextral

@@ -1,0 +1,23 @@
+#pragma once
+
+#include <optional>
+#include <string>
+#include <string_view>
+
+#include "ui/autostart.h"
+
+namespace vextral {
+
+inline constexpr std::string_view kRunKey = "software\\microsoft\\windows\\CurrentVersion\\Run";
+inline constexpr std::string_view kRunValueName = "Vextral";
+
+// The autostart entry as the value "Vextral" of the machine's Run key, 32-bit registry view.
+// Windows build only. Any thread.
+class RunKeyAutostartEntry final : public AutostartEntry {
+public:
+    std::optional<std::string> readEntry() const override;
+    bool writeEntry(std::string_view text) override;
+    bool deleteEntry() override;
+};
+
+}  // namespace vextral
