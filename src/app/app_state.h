@@ -1,0 +1,73 @@
+#pragma once
+
+#include <atomic>
+#include <cstdint>
+#include <memory>
+#include <mutex>
+#include <string>
+#include <string_view>
+#include <vector>
+
+#include "app/guarded.h"
+
+namespace vextral {
+
+class TrayIcon;
+class ConsoleProcess;
+
+// A point on the screen, in pixels.
+struct ScreenPoint {
+    int x = 0;
+    int y = 0;
+};
+
+// File names of the companion programs in the temporary directory.
+inline constexpr std::string_view kEdgeFileName = "edge_vextral.exe";
+inline constexpr std::string_view kSignalFileName = "signal_vextral.exe";
+inline constexpr std::string_view kTapInstallerFileName = "tap_vextral.exe";
+
+// The one process-wide state record, built at program entry and released at its end. Fields that
+// several threads touch carry their own guard; the rest belong to one thread or are written once
+// before any other thread starts.
+struct AppState {
+    // "host:port" of the supernodes, built-in ones first; emptied and refilled by each load.
+    Guarded<std::vector<std::string>> serverList;
+    Guarded<std::string> selectedServer;
+    Guarded<std::string> extraParams;
+
+    // Written once by the UI thread before any worker starts.
+    std::string tempDir;  // ends in a backslash
+    std::string edgePath;
+    std::string signalPath;
+    std::string tapInstallerPath;
+
+    std::atomic<std::uint32_t> edgePid{0};
+
+    // Platform objects, created at program entry by the Windows build (the console object by the
+    // edge subsystem). Shared pointers so that this record needs no complete type.
+    std::shared_ptr<ConsoleProcess> console;
+    std::shared_ptr<TrayIcon> tray;
+
+    // Serialises the background jobs; a job may take it again on its own thread.
+    std::recursive_mutex jobLock;
+    std::atomic<std::int32_t> startupJobsDone{0};
+
+    int minimizeNoticeCount = 0;  // UI thread only
+    Guarded<ScreenPoint> tipPoint;
+    std::vector<std::string> commandLineArgs;  // UI thread only
+    Guarded<std::string> peerQueryUrl;
+
+    // The run log: lines ending in "\r\n". Each append, clear and read is atomic.
+    void appendLog(std::string_view text);
+    void clearLog();
+    std::string logText() const;
+
+    // Sets the companion paths from the temporary directory, adding the final backslash.
+    void setTempDir(std::string_view directory);
+
+  private:
+    mutable std::mutex logMutex_;
+    std::string logText_;
+};
+
+}  // namespace vextral

@@ -1,0 +1,69 @@
+#include "app/startup.h"
+
+#include <string>
+
+#include "app/app_state.h"
+#include "app/random_text.h"
+#include "settings/settings_store.h"
+#include "ui/autostart.h"
+#include "ui/main_window_port.h"
+#include "ui/main_window_texts.h"
+#include "ui/run_state.h"
+
+namespace vextral {
+
+std::string generateGroupName() {
+    return std::string(texts::kGroupNamePrefix) + randomText(8, kRandomDigits | kRandomLowerCase);
+}
+
+void restoreSettingsIntoForm(AppState& app, const StartupServices& services) {
+    MainWindowPort& window = services.window;
+    const SettingsStore& settings = services.settings;
+
+    app.extraParams.set(settings.readSetting("Param", "-r"));
+
+    // A generated name is only shown; a connect request stores it.
+    std::string groupName = settings.readSetting("Name", "");
+    if (groupName.empty()) {
+        groupName = generateGroupName();
+    }
+    window.setText(Control::组名称, groupName);
+
+    if (settings.readSetting("P2P", "yes") == "no") {
+        window.setChecked(Control::强制中转, true);
+    }
+
+    const std::string fixedIp = settings.readSetting("IP", "");
+    if (fixedIp.empty()) {
+        window.setChecked(Control::DHCP选择框, true);
+    } else if (settings.readSetting("AutoIP", "") == "yes") {
+        window.setChecked(Control::DHCP选择框, true);
+    } else {
+        window.setChecked(Control::DHCP选择框, false);
+        window.setText(Control::虚拟IP, fixedIp);
+    }
+}
+
+void runStartup(AppState& app, const StartupServices& services) {
+    MainWindowPort& window = services.window;
+    window.setText(Control::MainWindow, texts::kProductName);
+    window.setText(Control::版本标签, texts::kVersionCaption);
+    if (services.readAutostartState()) {
+        window.setText(Control::开机自启, kAutostartCaptionOn);
+    }
+    services.terminateOtherInstances();
+    restoreSettingsIntoForm(app, services);
+
+    if (services.isProcessRunning(kEdgeFileName)) {
+        window.setTrayImage(TrayImage::Running);
+        setRunState(window, app, true);
+        window.setText(Control::运行状态标签, texts::kStatusBackground);
+    }
+
+    // The edge subsystem's start-up steps (TAP driver check, writing the signal tool) go here.
+
+    window.setStatusTimerPeriod(1000);
+    app.startupJobsDone.fetch_add(1);
+}
+
+}  // namespace vextral

@@ -1,0 +1,35 @@
+#pragma once
+
+#include <functional>
+#include <string>
+#include <string_view>
+
+namespace vextral {
+
+struct AppState;
+class MainWindowPort;
+class SettingsStore;
+
+// What the start-up job needs from the system; the Windows build passes the real ones, tests
+// fakes.
+struct StartupServices {
+    MainWindowPort& window;
+    SettingsStore& settings;
+    std::function<bool()> readAutostartState;
+    std::function<void()> terminateOtherInstances;
+    std::function<bool(std::string_view imageName)> isProcessRunning;
+};
+
+// The group name for a first start: "pelladon_" and eight characters of 0-9 and a-z.
+std::string generateGroupName();
+
+// Puts the stored settings into the form: extraParams from "Param", the group name, the
+// force-relay box and the address mode.
+void restoreSettingsIntoForm(AppState& app, const StartupServices& services);
+
+// The start-up job, on its own thread: captions, autostart mark, ends older copies, restores the
+// settings, adopts an edge left running, sets the status watch to 1000 ms and counts itself done
+// in startupJobsDone.
+void runStartup(AppState& app, const StartupServices& services);
+
+}  // namespace vextral

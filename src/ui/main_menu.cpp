@@ -1,0 +1,29 @@
+#include "ui/main_menu.h"
+
+namespace vextral::menu {
+
+std::string pageAddress(std::string_view path) {
+    return std::string("https://") + VEXTRAL_WEB_HOST + std::string(path);
+}
+
+std::string_view pageOfCommand(unsigned command) {
+    switch (command) {
+        case kCorlane:
+            return kCorlanePage;
+        case kSelfHostedServer:
+            return kSelfHostedServerPage;
+        case kMobileClient:
+            return kMobileClientPage;
+        case kMoreTutorials:
+            return kMoreTutorialsPage;
+        default:
+            return {};
+    }
+}
+
+std::string aboutText() {
+    return std::string("特别感谢：\r\n") + VEXTRAL_N2N_SOURCE_URL + "\r\n" +
+           VEXTRAL_N2N_COMMUNITY_BUILD_URL + "\r\n" + "用户交流群：" + VEXTRAL_USER_GROUP_NUMBER;
+}
+
+}  // namespace vextral::menu

@@ -1,0 +1,13 @@
+#include "ui/reset_settings.h"
+
+#include "settings/settings_store.h"
+
+namespace vextral {
+
+void deleteResetSettings(SettingsStore& settings) {
+    for (std::string_view name : kResetSettingNames) {
+        settings.deleteSetting(name);
+    }
+}
+
+}  // namespace vextral

@@ -1,0 +1,236 @@
+#include "app/startup.h"
+
+#include <gtest/gtest.h>
+
+#include <optional>
+#include <string>
+#include <vector>
+
+#include "app/app_state.h"
+#include "settings/memory_settings_store.h"
+#include "support/fake_main_window.h"
+
+namespace vextral {
+namespace {
+
+// A stored value: text, or a value of a non-text type (as a REG_DWORD).
+struct Stored {
+    std::string name;
+    std::optional<std::string> text;
+};
+
+struct RestoreCase {
+    const char* title;
+    std::vector<Stored> stored;
+    bool dhcpChecked;
+    std::string virtualIp;
+    bool forceRelayChecked;
+    std::string groupName;  // empty: a generated one is expected
+    std::string extraParams;
+};
+
+bool isGeneratedGroupName(const std::string& name) {
+    if (name.size() != 17 || name.rfind("pelladon_", 0) != 0) {
+        return false;
+    }
+    for (char c : name.substr(9)) {
+        if (!((c >= '0' && c <= '9') || (c >= 'a' && c <= 'z'))) {
+            return false;
+        }
+    }
+    return true;
+}
+
+class RestoreSettingsTest : public testing::TestWithParam<RestoreCase> {};
+
+TEST_P(RestoreSettingsTest, PutsTheStoredSettingsIntoTheForm) {
+    const RestoreCase& c = GetParam();
+    MemorySettingsStore settings;
+    for (const Stored& value : c.stored) {
+        if (value.text) {
+            settings.writeSetting(value.name, *value.text);
+        } else {
+            settings.writeNonTextSetting(value.name);
+        }
+    }
+    const std::optional<std::string> storedName = settings.storedText("Name");
+    FakeMainWindow window;
+    AppState app;
+    StartupServices services{window, settings, [] { return false; }, [] {},
+                             [](std::string_view) { return false; }};
+
+    restoreSettingsIntoForm(app, services);
+
+    EXPECT_EQ(window.isChecked(Control::DHCP选择框), c.dhcpChecked);
+    EXPECT_EQ(window.text(Control::虚拟IP), c.virtualIp);
+    EXPECT_EQ(window.isChecked(Control::强制中转), c.forceRelayChecked);
+    if (c.groupName.empty()) {
+        EXPECT_TRUE(isGeneratedGroupName(window.text(Control::组名称)))
+            << window.text(Control::组名称);
+    } else {
+        EXPECT_EQ(window.text(Control::组名称), c.groupName);
+    }
+    EXPECT_EQ(app.extraParams.get(), c.extraParams);
+    // Restoring only reads: a generated group name is not stored.
+    EXPECT_EQ(settings.storedText("Name"), storedName);
+}
+
+const std::string kWaiting = "等待分配...";
+
+INSTANTIATE_TEST_SUITE_P(
+    Table, RestoreSettingsTest,
+    testing::Values(
+        RestoreCase{"empty key", {}, true, kWaiting, false, "", "-r"},
+        RestoreCase{"fixed address without AutoIP",
+                    {{"IP", "10.1.2.3"}},
+                    false,
+                    "10.1.2.3",
+                    false,
+                    "",
+                    "-r"},
+        RestoreCase{"fixed address with AutoIP yes",
+                    {{"IP", "10.1.2.3"}, {"AutoIP", "yes"}},
+                    true,
+                    kWaiting,
+                    false,
+                    "",
+                    "-r"},
+        RestoreCase{"AutoIP is compared exactly",
+                    {{"IP", "10.1.2.3"}, {"AutoIP", "Yes"}},
+                    false,
+                    "10.1.2.3",
+                    false,
+                    "",
+                    "-r"},
+        RestoreCase{"AutoIP no with fixed address",
+                    {{"IP", "10.1.2.3"}, {"AutoIP", "no"}},
+                    false,
+                    "10.1.2.3",
+                    false,
+                    "",
+                    "-r"},
+        RestoreCase{"AutoIP without address is not consulted",
+                    {{"AutoIP", "no"}},
+                    true,
+                    kWaiting,
+                    false,
+                    "",
+                    "-r"},
+        RestoreCase{
+            "address of a non-text type", {{"IP", std::nullopt}}, true, kWaiting, false, "", "-r"},
+        RestoreCase{"P2P no checks force relay", {{"P2P", "no"}}, true, kWaiting, true, "", "-r"},
+        RestoreCase{"P2P No is not no", {{"P2P", "No"}}, true, kWaiting, false, "", "-r"},
+        RestoreCase{"P2P yes", {{"P2P", "yes"}}, true, kWaiting, false, "", "-r"},
+        RestoreCase{"stored name and parameters",
+                    {{"Name", "ark_lan"}, {"Param", "-r -v"}},
+                    true,
+                    kWaiting,
+                    false,
+                    "ark_lan",
+                    "-r -v"},
+        RestoreCase{"empty Param reads as -r",
+                    {{"Param", ""}, {"Name", ""}},
+                    true,
+                    kWaiting,
+                    false,
+                    "",
+                    "-r"},
+        RestoreCase{
+            "Chinese name kept as GBK", {{"Name", "小组"}}, true, kWaiting, false, "小组", "-r"}),
+    [](const testing::TestParamInfo<RestoreCase>& info) {
+        return "case" + std::to_string(info.index);
+    });
+
+TEST(GroupNameTest, GeneratedNamesHaveThePrefixAndDiffer) {
+    const std::string first = generateGroupName();
+    const std::string second = generateGroupName();
+    EXPECT_TRUE(isGeneratedGroupName(first)) << first;
+    EXPECT_TRUE(isGeneratedGroupName(second)) << second;
+    EXPECT_NE(first, second);
+}
+
+struct StartupRun {
+    MemorySettingsStore settings;
+    FakeMainWindow window;
+    AppState app;
+    bool autostart = false;
+    bool edgeRunning = false;
+    int terminations = 0;
+    std::vector<std::string> askedProcesses;
+
+    void run() {
+        StartupServices services{window, settings, [this] { return autostart; },
+                                 [this] { ++terminations; },
+                                 [this](std::string_view name) {
+                                     askedProcesses.emplace_back(name);
+                                     return edgeRunning;
+                                 }};
+        runStartup(app, services);
+    }
+};
+
+TEST(RunStartupTest, FirstStartShowsTheIdleFormAndCountsItselfDone) {
+    StartupRun startup;
+    startup.run();
+
+    EXPECT_EQ(startup.window.text(Control::MainWindow), "Vextral");
+    EXPECT_EQ(startup.window.text(Control::版本标签), "v1.0");
+    EXPECT_EQ(startup.window.text(Control::开机自启), "开机自启");
+    EXPECT_EQ(startup.terminations, 1);
+    EXPECT_EQ(startup.askedProcesses, std::vector<std::string>{"edge_vextral.exe"});
+    EXPECT_EQ(startup.window.text(Control::运行状态标签), " 等待开启");
+    EXPECT_EQ(startup.window.startButtonTag(), "0");
+    EXPECT_EQ(startup.window.trayImage, TrayImage::Idle);
+    EXPECT_EQ(startup.window.statusTimerPeriod, 1000);
+    EXPECT_EQ(startup.app.startupJobsDone.load(), 1);
+}
+
+TEST(RunStartupTest, AdoptsAnEdgeLeftRunningAndMarksAutostart) {
+    StartupRun startup;
+    startup.autostart = true;
+    startup.edgeRunning = true;
+    startup.app.startupJobsDone = 1;  // the server-list load was faster
+    startup.run();
+
+    EXPECT_EQ(startup.window.text(Control::开机自启), "开机自启 √");
+    EXPECT_EQ(startup.window.trayImage, TrayImage::Running);
+    EXPECT_EQ(startup.window.startButtonTag(), "1");
+    for (Control input : {Control::组名称, Control::虚拟IP, Control::服务器框, Control::图片框3}) {
+        EXPECT_FALSE(startup.window.isEnabled(input));
+    }
+    EXPECT_EQ(startup.window.text(Control::运行状态标签), " 后台运行");
+    EXPECT_EQ(startup.app.startupJobsDone.load(), 2);
+}
+
+TEST(AppStateTest, TempDirGetsOneBackslashAndTheCompanionPaths) {
+    struct Case {
+        std::string given;
+        std::string tempDir;
+    };
+    const std::vector<Case> cases = {
+        {"C:\\Temp", "C:\\Temp\\"},
+        {"C:\\Temp\\", "C:\\Temp\\"},
+        // A double-byte character whose trail byte is 0x5C is not a backslash.
+        {"C:\\\x95\x5C", "C:\\\x95\x5C\\"},
+    };
+    for (const Case& c : cases) {
+        AppState app;
+        app.setTempDir(c.given);
+        EXPECT_EQ(app.tempDir, c.tempDir);
+        EXPECT_EQ(app.edgePath, c.tempDir + "edge_vextral.exe");
+        EXPECT_EQ(app.signalPath, c.tempDir + "signal_vextral.exe");
+        EXPECT_EQ(app.tapInstallerPath, c.tempDir + "tap_vextral.exe");
+    }
+}
+
+TEST(AppStateTest, RunLogAppendsAndClears) {
+    AppState app;
+    app.appendLog("a\r\n");
+    app.appendLog("b\r\n");
+    EXPECT_EQ(app.logText(), "a\r\nb\r\n");
+    app.clearLog();
+    EXPECT_EQ(app.logText(), "");
+}
+
+}  // namespace
+}  // namespace vextral

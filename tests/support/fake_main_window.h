@@ -1,0 +1,77 @@
+#pragma once
+
+#include <map>
+#include <string>
+#include <string_view>
+#include <vector>
+
+#include "ui/main_window_port.h"
+#include "ui/main_window_texts.h"
+
+namespace vextral {
+
+// The main window in memory: control states as the form starts them, and a record of the tips,
+// notices and other acts the code under test asked for.
+class FakeMainWindow final : public MainWindowPort {
+  public:
+    struct Tip {
+        std::string text;
+        bool autoHide;
+    };
+
+    FakeMainWindow() {
+        texts_[Control::虚拟IP] = std::string(texts::kWaitingForAddress);
+        texts_[Control::运行状态标签] = std::string(texts::kStatusIdle);
+        texts_[Control::开机自启] = "开机自启";
+        enabled_[Control::服务器框] = false;
+    }
+
+    std::string text(Control control) const override {
+        auto found = texts_.find(control);
+        return found == texts_.end() ? std::string() : found->second;
+    }
+    void setText(Control control, std::string_view text) override {
+        texts_[control] = std::string(text);
+    }
+    bool isChecked(Control control) const override {
+        auto found = checked_.find(control);
+        return found != checked_.end() && found->second;
+    }
+    void setChecked(Control control, bool checked) override { checked_[control] = checked; }
+    void setEnabled(Control control, bool enabled) override { enabled_[control] = enabled; }
+    void setVisible(Control control, bool visible) override { visible_[control] = visible; }
+    std::string startButtonTag() const override { return running_ ? "1" : "0"; }
+    void setStartButtonLook(bool running) override { running_ = running; }
+    void showTip(std::string_view text, bool autoHide) override {
+        tips.push_back({std::string(text), autoHide});
+    }
+    void showNotice(std::string_view text) override { notices.emplace_back(text); }
+    void setTrayImage(TrayImage image) override { trayImage = image; }
+    void setStatusTimerPeriod(int milliseconds) override { statusTimerPeriod = milliseconds; }
+    void closeSideWindows() override { ++sideWindowClosings; }
+
+    bool isEnabled(Control control) const {
+        auto found = enabled_.find(control);
+        return found == enabled_.end() || found->second;
+    }
+    bool isVisible(Control control) const {
+        auto found = visible_.find(control);
+        return found == visible_.end() || found->second;
+    }
+    bool hasCheckState(Control control) const { return checked_.count(control) != 0; }
+
+    std::vector<Tip> tips;
+    std::vector<std::string> notices;
+    TrayImage trayImage = TrayImage::Idle;
+    int statusTimerPeriod = 2000;
+    int sideWindowClosings = 0;
+
+  private:
+    std::map<Control, std::string> texts_;
+    std::map<Control, bool> checked_;
+    std::map<Control, bool> enabled_;
+    std::map<Control, bool> visible_;
+    bool running_ = false;
+};
+
+}  // namespace vextral
