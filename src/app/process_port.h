@@ -11,7 +11,7 @@ namespace vextral {
 // What terminateOtherInstances needs from the system; the Windows build provides the real one
 // (systemProcessPort), tests a fake.
 class ProcessPort {
-public:
+  public:
     virtual ~ProcessPort() = default;
     virtual std::string ownExecutableName() const = 0;
     virtual ProcessId currentProcessId() const = 0;

@@ -6,11 +6,11 @@ namespace vextral {
 
 // Character classes of randomText, combined as bits.
 enum RandomTextClass : unsigned {
-    kRandomDigits = 1,        // "0123456789"
-    kRandomLowerCase = 2,     // "abcdefghijklmnopqrstuvwxyz"
-    kRandomUpperCase = 4,     // "ABCDEFGHIJKLMNOPQRSTUVWXYZ"
-    kRandomPunctuation = 8,   // the 33 printable ASCII characters from the space to the tilde
-                              // that are neither letters nor digits, in code order
+    kRandomDigits = 1,       // "0123456789"
+    kRandomLowerCase = 2,    // "abcdefghijklmnopqrstuvwxyz"
+    kRandomUpperCase = 4,    // "ABCDEFGHIJKLMNOPQRSTUVWXYZ"
+    kRandomPunctuation = 8,  // the 33 printable ASCII characters from the space to the tilde
+                             // that are neither letters nor digits, in code order
 };
 
 // The alphabet of the set classes, appended in the order above; digits alone when none is set.

@@ -13,7 +13,7 @@ namespace vextral {
 // Settings kept in memory, for tests. Behaves like the registry store: a missing, empty or
 // non-text value reads as the caller's default.
 class MemorySettingsStore final : public SettingsStore {
-public:
+  public:
     std::string readSetting(std::string_view name, std::string_view defaultValue) const override {
         std::lock_guard lock(mutex_);
         auto found = values_.find(std::string(name));
@@ -53,7 +53,7 @@ public:
         return found == values_.end() ? std::nullopt : found->second;
     }
 
-private:
+  private:
     mutable std::mutex mutex_;
     std::map<std::string, std::optional<std::string>, std::less<>> values_;
 };

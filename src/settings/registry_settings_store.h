@@ -14,14 +14,14 @@ namespace vextral {
 // stored through the wide registry functions, so they are the same on every system code page.
 // Windows build only.
 class RegistrySettingsStore final : public SettingsStore {
-public:
+  public:
     explicit RegistrySettingsStore(std::string keyText = std::string(kSettingsKey));
 
     std::string readSetting(std::string_view name, std::string_view defaultValue) const override;
     bool writeSetting(std::string_view name, std::string_view value) override;
     bool deleteSetting(std::string_view name) override;
 
-private:
+  private:
     std::string keyText_;
 };
 

@@ -10,7 +10,7 @@ namespace vextral {
 // report through their result only; no caller shows anything on failure.
 // Implementations are safe to call from any thread; each call touches one value.
 class SettingsStore {
-public:
+  public:
     virtual ~SettingsStore() = default;
 
     virtual std::string readSetting(std::string_view name, std::string_view defaultValue) const = 0;

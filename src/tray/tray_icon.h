@@ -21,7 +21,7 @@ namespace vextral {
 // belong on the owner's thread (the UI thread). The handler runs on the owner's thread.
 // Windows build only (library vextral_tray).
 class TrayIcon {
-public:
+  public:
     using WindowHandle = void*;  // HWND
     using IconHandle = void*;    // HICON
     using EventHandler = std::function<void(int eventCode)>;
@@ -96,7 +96,7 @@ public:
     NotifyIconRecord iconData() const;
     std::uint32_t taskbarCreatedMessage() const { return taskbarCreatedMessage_; }
 
-private:
+  private:
     struct TrayProcedure;
     bool notify(std::uint32_t message);
     bool setButtonHidden(int index, bool hidden);

@@ -17,7 +17,7 @@ inline constexpr std::string_view kAutostartFailedNotice =
 
 // The autostart entry: one text value that starts the launcher at logon.
 class AutostartEntry {
-public:
+  public:
     virtual ~AutostartEntry() = default;
     // nullopt when the entry does not exist; the empty text for an entry that is not text.
     virtual std::optional<std::string> readEntry() const = 0;

@@ -14,7 +14,7 @@ inline constexpr std::string_view kRunValueName = "Vextral";
 // The autostart entry as the value "Vextral" of the machine's Run key, 32-bit registry view.
 // Windows build only. Any thread.
 class RunKeyAutostartEntry final : public AutostartEntry {
-public:
+  public:
     std::optional<std::string> readEntry() const override;
     bool writeEntry(std::string_view text) override;
     bool deleteEntry() override;

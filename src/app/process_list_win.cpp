@@ -1,0 +1,120 @@
+#include <windows.h>
+
+#include <tlhelp32.h>
+
+#include <memory>
+#include <type_traits>
+
+#include "app/process_list.h"
+#include "app/process_port.h"
+#include "text/gbk.h"
+
+namespace vextral {
+namespace {
+
+struct HandleCloser {
+    void operator()(HANDLE handle) const { CloseHandle(handle); }
+};
+using UniqueHandle = std::unique_ptr<std::remove_pointer_t<HANDLE>, HandleCloser>;
+
+std::u16string toUtf16(const wchar_t* text) {
+    return std::u16string(reinterpret_cast<const char16_t*>(text));
+}
+
+std::wstring ownPathWide() {
+    std::wstring path(MAX_PATH, L'\0');
+    for (;;) {
+        const DWORD length =
+            GetModuleFileNameW(nullptr, path.data(), static_cast<DWORD>(path.size()));
+        if (length == 0) {
+            return std::wstring();
+        }
+        if (length < path.size()) {
+            path.resize(length);
+            return path;
+        }
+        path.resize(path.size() * 2);
+    }
+}
+
+class SystemProcessPort final : public ProcessPort {
+  public:
+    std::string ownExecutableName() const override { return vextral::ownExecutableName(); }
+    ProcessId currentProcessId() const override { return GetCurrentProcessId(); }
+    std::vector<ProcessId> listProcessIdsByName(std::string_view imageName,
+                                                bool caseSensitive) const override {
+        return vextral::listProcessIdsByName(imageName, caseSensitive);
+    }
+    bool terminateProcess(ProcessId id) override { return vextral::terminateProcess(id); }
+};
+
+}  // namespace
+
+std::vector<ProcessId> listProcessIdsByName(std::string_view imageName, bool caseSensitive) {
+    std::vector<ProcessId> ids;
+    const HANDLE snapshot = CreateToolhelp32Snapshot(TH32CS_SNAPPROCESS, 0);
+    if (snapshot == INVALID_HANDLE_VALUE) {
+        return ids;
+    }
+    const UniqueHandle snapshotHandle(snapshot);
+    const std::u16string wanted = gbkToUtf16(imageName);
+    PROCESSENTRY32W entry{};
+    entry.dwSize = sizeof(entry);
+    for (BOOL more = Process32FirstW(snapshot, &entry); more;
+         more = Process32NextW(snapshot, &entry)) {
+        if (processNameEquals(toUtf16(entry.szExeFile), wanted, caseSensitive)) {
+            ids.push_back(entry.th32ProcessID);
+        }
+    }
+    return ids;
+}
+
+bool terminateProcess(ProcessId id) {
+    if (id == 0) {
+        return TerminateProcess(GetCurrentProcess(), 0) != FALSE;
+    }
+    const UniqueHandle process(OpenProcess(PROCESS_TERMINATE, FALSE, id));
+    if (!process) {
+        return false;
+    }
+    return TerminateProcess(process.get(), 0) != FALSE;
+}
+
+void terminateOtherInstances() {
+    terminateOtherInstances(systemProcessPort());
+}
+
+ProcessPort& systemProcessPort() {
+    static SystemProcessPort port;
+    return port;
+}
+
+std::string ownExecutablePath() {
+    const std::wstring path = ownPathWide();
+    return utf16ToGbk(std::u16string(path.begin(), path.end()));
+}
+
+std::string ownExecutableName() {
+    const std::wstring path = ownPathWide();
+    const std::wstring name = path.substr(path.find_last_of(L"\\/") + 1);
+    return utf16ToGbk(std::u16string(name.begin(), name.end()));
+}
+
+bool startHidden(std::string_view commandLine) {
+    const std::u16string command = gbkToUtf16(commandLine);
+    std::wstring mutableCommand(command.begin(), command.end());  // CreateProcessW may write to it
+    STARTUPINFOW startup{};
+    startup.cb = sizeof(startup);
+    startup.dwFlags = STARTF_USESHOWWINDOW;
+    startup.wShowWindow = SW_HIDE;
+    PROCESS_INFORMATION info{};
+    if (!CreateProcessW(nullptr, mutableCommand.data(), nullptr, nullptr, FALSE, CREATE_NO_WINDOW,
+                        nullptr, nullptr, &startup, &info)) {
+        return false;
+    }
+    CloseHandle(info.hThread);
+    CloseHandle(info.hProcess);
+    return true;
+}
+
+}  // namespace vextral

@@ -1,0 +1,445 @@
+#include <windows.h>
+
+#include <commctrl.h>
+#include <shellapi.h>
+
+#include <cstddef>
+#include <cstring>
+#include <memory>
+#include <type_traits>
+#include <vector>
+
+#include "text/gbk.h"
+#include "tray/tray_icon.h"
+
+namespace vextral {
+
+// The record must be NOTIFYICONDATAA field for field, so that it means the same to the shell.
+static_assert(sizeof(NotifyIconRecord) == NOTIFYICONDATAA_V2_SIZE);
+static_assert(offsetof(NotifyIconRecord, ownerWindow) == offsetof(NOTIFYICONDATAA, hWnd));
+static_assert(offsetof(NotifyIconRecord, iconId) == offsetof(NOTIFYICONDATAA, uID));
+static_assert(offsetof(NotifyIconRecord, flags) == offsetof(NOTIFYICONDATAA, uFlags));
+static_assert(offsetof(NotifyIconRecord, callbackMessage) ==
+              offsetof(NOTIFYICONDATAA, uCallbackMessage));
+static_assert(offsetof(NotifyIconRecord, icon) == offsetof(NOTIFYICONDATAA, hIcon));
+static_assert(offsetof(NotifyIconRecord, tip) == offsetof(NOTIFYICONDATAA, szTip));
+static_assert(offsetof(NotifyIconRecord, state) == offsetof(NOTIFYICONDATAA, dwState));
+static_assert(offsetof(NotifyIconRecord, balloonText) == offsetof(NOTIFYICONDATAA, szInfo));
+static_assert(offsetof(NotifyIconRecord, balloonTimeout) == offsetof(NOTIFYICONDATAA, uTimeout));
+static_assert(offsetof(NotifyIconRecord, balloonTitle) == offsetof(NOTIFYICONDATAA, szInfoTitle));
+static_assert(offsetof(NotifyIconRecord, balloonIconFlags) ==
+              offsetof(NOTIFYICONDATAA, dwInfoFlags));
+#ifndef _WIN64
+static_assert(sizeof(NotifyIconRecord) == 488);
+#endif
+
+namespace {
+
+constexpr const wchar_t* kOldProcProperty = L"WinProc";
+constexpr const wchar_t* kCallbackProperty = L"CallbackMessage";
+constexpr const wchar_t* kTaskbarCreatedProperty = L"TaskbarCreatedMessage";
+constexpr const wchar_t* kHandlerProperty = L"Exec Event";
+constexpr UINT kDefaultBalloonTimeout = 3000;
+constexpr UINT kAddBalloonTimeout = 10000;
+
+struct HandleCloser {
+    void operator()(HANDLE handle) const { CloseHandle(handle); }
+};
+using UniqueHandle = std::unique_ptr<std::remove_pointer_t<HANDLE>, HandleCloser>;
+
+HWND hwnd(void* window) {
+    return static_cast<HWND>(window);
+}
+
+// Copies `text` into a zero-terminated array of `arraySize` bytes, cut to at most arraySize - 1
+// bytes at a character boundary, so no half of a double-byte character is left at the end.
+template <std::size_t arraySize>
+void copyCut(char (&array)[arraySize], std::string_view text) {
+    std::size_t length = 0;
+    while (length < text.size()) {
+        const auto byte = static_cast<unsigned char>(text[length]);
+        const std::size_t width = byte >= 0x81 && byte <= 0xFE && length + 1 < text.size() ? 2 : 1;
+        if (length + width > arraySize - 1) {
+            break;
+        }
+        length += width;
+    }
+    std::memset(array, 0, arraySize);
+    std::memcpy(array, text.data(), length);
+}
+
+template <std::size_t wideSize, std::size_t arraySize>
+void copyWide(WCHAR (&target)[wideSize], const char (&source)[arraySize]) {
+    static_assert(wideSize >= arraySize);
+    const std::u16string text = gbkToUtf16(std::string_view(source, strnlen(source, arraySize)));
+    const std::size_t length = std::min(text.size(), wideSize - 1);
+    std::memset(target, 0, sizeof(target));
+    std::memcpy(target, text.data(), length * sizeof(WCHAR));
+}
+
+HWND findChild(HWND parent, const wchar_t* className) {
+    return parent ? FindWindowExW(parent, nullptr, className, nullptr) : nullptr;
+}
+
+// A buffer in the process that owns `window`, for messages whose data must live there.
+class RemoteBuffer {
+  public:
+    RemoteBuffer(HWND window, std::size_t size) : size_(size) {
+        DWORD processId = 0;
+        if (!window || !GetWindowThreadProcessId(window, &processId)) {
+            return;
+        }
+        process_.reset(OpenProcess(PROCESS_VM_OPERATION | PROCESS_VM_READ | PROCESS_VM_WRITE, FALSE,
+                                   processId));
+        if (process_) {
+            address_ = VirtualAllocEx(process_.get(), nullptr, size, MEM_COMMIT | MEM_RESERVE,
+                                      PAGE_READWRITE);
+        }
+    }
+    ~RemoteBuffer() {
+        if (address_) {
+            VirtualFreeEx(process_.get(), address_, 0, MEM_RELEASE);
+        }
+    }
+    RemoteBuffer(const RemoteBuffer&) = delete;
+    RemoteBuffer& operator=(const RemoteBuffer&) = delete;
+
+    explicit operator bool() const { return address_ != nullptr; }
+    LPARAM address() const { return reinterpret_cast<LPARAM>(address_); }
+    bool read(void* target) const {
+        SIZE_T done = 0;
+        return ReadProcessMemory(process_.get(), address_, target, size_, &done) && done == size_;
+    }
+
+  private:
+    UniqueHandle process_;
+    void* address_ = nullptr;
+    std::size_t size_;
+};
+
+}  // namespace
+
+struct TrayIcon::TrayProcedure {
+    static LRESULT CALLBACK run(HWND window, UINT message, WPARAM wParam, LPARAM lParam) {
+        const auto oldProc = reinterpret_cast<WNDPROC>(GetPropW(window, kOldProcProperty));
+        const auto callback =
+            static_cast<UINT>(reinterpret_cast<UINT_PTR>(GetPropW(window, kCallbackProperty)));
+        const auto taskbarCreated = static_cast<UINT>(
+            reinterpret_cast<UINT_PTR>(GetPropW(window, kTaskbarCreatedProperty)));
+        const auto* handler = static_cast<const EventHandler*>(GetPropW(window, kHandlerProperty));
+        const bool hasHandler = handler && *handler;
+
+        if (hasHandler &&
+            ((callback && message == callback) || (taskbarCreated && message == taskbarCreated))) {
+            // A copy: the handler may remove the icon and register itself again meanwhile.
+            const EventHandler call = *handler;
+            call(message == callback ? static_cast<int>(lParam) : kTaskbarCreatedEvent);
+            return 0;
+        }
+        if (hasHandler && message == WM_DESTROY) {
+            const EventHandler call = *handler;
+            call(kOwnerDestroyedEvent);
+        }
+        if (oldProc) {
+            return CallWindowProcW(oldProc, window, message, wParam, lParam);
+        }
+        return DefWindowProcW(window, message, wParam, lParam);
+    }
+};
+
+TrayIcon::TrayIcon() : TrayIcon(nullptr) {
+    HWND window = FindWindowW(L"Shell_TrayWnd", nullptr);
+    if (HWND notify = findChild(window, L"TrayNotifyWnd")) {
+        window = notify;
+        if (HWND pager = findChild(window, L"SysPager")) {
+            window = pager;
+        }
+        if (HWND toolbar = findChild(window, L"ToolbarWindow32")) {
+            window = toolbar;
+        }
+    }
+    notifyToolbar_ = window;
+}
+
+TrayIcon::TrayIcon(WindowHandle notifyToolbar) : notifyToolbar_(notifyToolbar) {
+    taskbarCreatedMessage_ = RegisterWindowMessageW(L"TaskbarCreated");
+}
+
+TrayIcon::~TrayIcon() {
+    notifyToolbar_ = nullptr;
+    removeIcon();
+    if (ownedIcon_) {
+        DestroyIcon(static_cast<HICON>(ownedIcon_));
+    }
+}
+
+TrayIcon::WindowHandle TrayIcon::mainToolbar() const {
+    HWND pager =
+        findChild(findChild(FindWindowW(L"Shell_TrayWnd", nullptr), L"TrayNotifyWnd"), L"SysPager");
+    return findChild(pager, L"ToolbarWindow32");
+}
+
+TrayIcon::WindowHandle TrayIcon::overflowToolbar() const {
+    return findChild(FindWindowW(L"NotifyIconOverflowWindow", nullptr), L"ToolbarWindow32");
+}
+
+bool TrayIcon::notify(std::uint32_t message) {
+    // The record keeps GBK texts; the shell gets them as UTF-16, so they read the same whatever
+    // the system's code page.
+    NOTIFYICONDATAW data{};
+    data.cbSize = NOTIFYICONDATAW_V2_SIZE;
+    data.hWnd = hwnd(iconData_.ownerWindow);
+    data.uID = iconData_.iconId;
+    data.uFlags = iconData_.flags;
+    data.uCallbackMessage = iconData_.callbackMessage;
+    data.hIcon = static_cast<HICON>(iconData_.icon);
+    copyWide(data.szTip, iconData_.tip);
+    data.dwState = iconData_.state;
+    data.dwStateMask = iconData_.stateMask;
+    copyWide(data.szInfo, iconData_.balloonText);
+    data.uTimeout = iconData_.balloonTimeout;
+    copyWide(data.szInfoTitle, iconData_.balloonTitle);
+    data.dwInfoFlags = iconData_.balloonIconFlags;
+    return Shell_NotifyIconW(message, &data) != FALSE;
+}
+
+bool TrayIcon::addIcon(WindowHandle owner, std::span<const unsigned char> iconFile,
+                       std::string_view tip) {
+    if (!IsWindow(hwnd(owner))) {
+        return false;
+    }
+    // Made before taking the lock: WM_GETICON waits for the owner's thread.
+    HICON created = nullptr;
+    HICON icon = nullptr;
+    if (!iconFile.empty()) {
+        created = static_cast<HICON>(iconFromBytes(iconFile, 0, nullptr, nullptr));
+        icon = created;
+    } else {
+        icon = reinterpret_cast<HICON>(SendMessageW(hwnd(owner), WM_GETICON, ICON_SMALL, 0));
+    }
+    std::lock_guard lock(mutex_);
+    ownerWindow_ = owner;
+    iconData_.size = sizeof(NotifyIconRecord);
+    iconData_.ownerWindow = owner;
+    iconData_.iconId = kIconId;
+    iconData_.flags = kIconFlags;
+    iconData_.callbackMessage = kCallbackMessage;
+    iconData_.balloonTimeout = kAddBalloonTimeout;
+    copyCut(iconData_.tip, tip);
+    iconData_.icon = icon;
+    if (ownedIcon_) {
+        DestroyIcon(static_cast<HICON>(ownedIcon_));
+    }
+    ownedIcon_ = created;
+    return notify(NIM_ADD);
+}
+
+bool TrayIcon::removeIcon() {
+    std::lock_guard lock(mutex_);
+    if (oldWindowProc_) {
+        HWND owner = hwnd(ownerWindow_);
+        SetWindowLongPtrW(owner, GWLP_WNDPROC, reinterpret_cast<LONG_PTR>(oldWindowProc_));
+        RemovePropW(owner, kOldProcProperty);
+        RemovePropW(owner, kCallbackProperty);
+        RemovePropW(owner, kTaskbarCreatedProperty);
+        RemovePropW(owner, kHandlerProperty);
+    }
+    ownerWindow_ = nullptr;
+    oldWindowProc_ = nullptr;
+    std::memset(iconData_.balloonText, 0, sizeof(iconData_.balloonText));
+    std::memset(iconData_.balloonTitle, 0, sizeof(iconData_.balloonTitle));
+    return notify(NIM_DELETE);
+}
+
+bool TrayIcon::setTip(std::string_view tip) {
+    std::lock_guard lock(mutex_);
+    copyCut(iconData_.tip, tip);
+    return notify(NIM_MODIFY);
+}
+
+bool TrayIcon::showBalloon(std::string_view title, std::string_view text, std::uint32_t iconFlags,
+                           std::uint32_t timeoutMs) {
+    std::lock_guard lock(mutex_);
+    iconData_.balloonIconFlags = iconFlags;
+    copyCut(iconData_.balloonTitle, title);
+    copyCut(iconData_.balloonText, text);
+    iconData_.balloonTimeout = timeoutMs != 0 ? timeoutMs : kDefaultBalloonTimeout;
+    return notify(NIM_MODIFY);
+}
+
+bool TrayIcon::setIcon(std::span<const unsigned char> iconFile) {
+    const auto icon = static_cast<HICON>(iconFromBytes(iconFile, 0, nullptr, nullptr));
+    if (!icon) {
+        return false;
+    }
+    std::lock_guard lock(mutex_);
+    void* const previous = iconData_.icon;
+    const std::uint32_t previousFlags = iconData_.flags;
+    iconData_.flags = kIconFlags;
+    iconData_.icon = icon;
+    if (!notify(NIM_MODIFY)) {
+        // The shell kept the old image; so does the record.
+        iconData_.icon = previous;
+        iconData_.flags = previousFlags;
+        DestroyIcon(icon);
+        return false;
+    }
+    if (ownedIcon_) {
+        DestroyIcon(static_cast<HICON>(ownedIcon_));
+    }
+    ownedIcon_ = icon;
+    return true;
+}
+
+TrayIcon::IconHandle TrayIcon::iconFromBytes(std::span<const unsigned char> iconFile, int index,
+                                             int* width, int* height) const {
+    // Header: reserved 0, type 1 (icon), image count; then 16-byte directory entries.
+    auto word = [&](std::size_t at) { return iconFile[at] | (iconFile[at + 1] << 8); };
+    auto dword = [&](std::size_t at) {
+        return static_cast<std::uint32_t>(word(at)) | static_cast<std::uint32_t>(word(at + 2))
+                                                          << 16;
+    };
+    if (index < 0 || iconFile.size() < 6 || word(0) != 0 || word(2) != 1 || index >= word(4)) {
+        return nullptr;
+    }
+    const std::size_t entry = 6 + 16 * static_cast<std::size_t>(index);
+    if (entry + 16 > iconFile.size()) {
+        return nullptr;
+    }
+    const int imageWidth = iconFile[entry] == 0 ? 256 : iconFile[entry];
+    const int imageHeight = iconFile[entry + 1] == 0 ? 256 : iconFile[entry + 1];
+    const std::uint64_t size = dword(entry + 8);
+    const std::uint64_t offset = dword(entry + 12);
+    if (size == 0 || offset + size > iconFile.size()) {
+        return nullptr;
+    }
+    if (width)
+        *width = imageWidth;
+    if (height)
+        *height = imageHeight;
+    auto* image = const_cast<PBYTE>(iconFile.data() + offset);  // read only by the call
+    return CreateIconFromResourceEx(image, static_cast<DWORD>(size), TRUE, 0x00030000, imageWidth,
+                                    imageHeight, LR_DEFAULTCOLOR);
+}
+
+void TrayIcon::setEventHandler(EventHandler handler, bool hasHandler) {
+    std::lock_guard lock(mutex_);
+    HWND owner = hwnd(ownerWindow_);
+    if (!IsWindow(owner)) {
+        return;
+    }
+    handler_ = hasHandler ? std::move(handler) : EventHandler();
+    if (!oldWindowProc_) {
+        oldWindowProc_ = reinterpret_cast<void*>(SetWindowLongPtrW(
+            owner, GWLP_WNDPROC, reinterpret_cast<LONG_PTR>(&TrayProcedure::run)));
+    }
+    SetPropW(owner, kOldProcProperty, oldWindowProc_);
+    SetPropW(owner, kCallbackProperty,
+             reinterpret_cast<HANDLE>(static_cast<UINT_PTR>(kCallbackMessage)));
+    SetPropW(owner, kTaskbarCreatedProperty,
+             reinterpret_cast<HANDLE>(static_cast<UINT_PTR>(taskbarCreatedMessage_)));
+    if (handler_) {
+        SetPropW(owner, kHandlerProperty, &handler_);
+    } else {
+        RemovePropW(owner, kHandlerProperty);
+    }
+}
+
+void TrayIcon::sweepToolbar(bool overflow) {
+    HWND toolbar = hwnd(overflow ? overflowToolbar() : notifyToolbar_);
+    RECT client{};
+    if (!toolbar || !GetClientRect(toolbar, &client)) {
+        return;
+    }
+    // Hovering over an icon whose program has ended makes the toolbar drop it.
+    for (LONG y = 2; y <= client.bottom; y += 2) {
+        for (LONG x = 2; x <= client.right; x += 2) {
+            SendMessageW(toolbar, WM_MOUSEMOVE, 0, MAKELPARAM(x, y));
+        }
+    }
+}
+
+int TrayIcon::buttonCommandId(int index) {
+    HWND toolbar = hwnd(notifyToolbar_);
+    RemoteBuffer buffer(toolbar, sizeof(TBBUTTON));
+    if (!buffer || !SendMessageW(toolbar, TB_GETBUTTON, index, buffer.address())) {
+        return -1;
+    }
+    TBBUTTON button{};
+    return buffer.read(&button) ? button.idCommand : -1;
+}
+
+int TrayIcon::buttonCount(bool overflow) {
+    HWND toolbar = hwnd(overflow ? overflowToolbar() : notifyToolbar_);
+    return toolbar ? static_cast<int>(SendMessageW(toolbar, TB_BUTTONCOUNT, 0, 0)) : 0;
+}
+
+bool TrayIcon::deleteButton(int index) {
+    HWND toolbar = hwnd(notifyToolbar_);
+    return toolbar && SendMessageW(toolbar, TB_DELETEBUTTON, index, 0) != 0;
+}
+
+bool TrayIcon::setButtonHidden(int index, bool hidden) {
+    HWND toolbar = hwnd(notifyToolbar_);
+    const int id = buttonCommandId(index);
+    if (id < 0) {
+        return false;
+    }
+    const LRESULT state = SendMessageW(toolbar, TB_GETSTATE, id, 0);
+    if (state == -1) {
+        return false;
+    }
+    const auto newState = static_cast<WORD>(
+        hidden ? (state | TBSTATE_HIDDEN) : (state & ~static_cast<LRESULT>(TBSTATE_HIDDEN)));
+    return SendMessageW(toolbar, TB_SETSTATE, id, MAKELPARAM(newState, 0)) != 0;
+}
+
+bool TrayIcon::hideButton(int index) {
+    return setButtonHidden(index, true);
+}
+bool TrayIcon::showButton(int index) {
+    return setButtonHidden(index, false);
+}
+
+bool TrayIcon::setButtonEnabled(int index, bool enabled) {
+    const int id = buttonCommandId(index);
+    return id >= 0 &&
+           SendMessageW(hwnd(notifyToolbar_), TB_ENABLEBUTTON, id, MAKELPARAM(enabled, 0)) != 0;
+}
+
+bool TrayIcon::disableButton(int index) {
+    return setButtonEnabled(index, false);
+}
+bool TrayIcon::enableButton(int index) {
+    return setButtonEnabled(index, true);
+}
+
+std::string TrayIcon::buttonText(int index) {
+    HWND toolbar = hwnd(notifyToolbar_);
+    const int id = buttonCommandId(index);
+    if (id < 0) {
+        return std::string();
+    }
+    const LRESULT length = SendMessageW(toolbar, TB_GETBUTTONTEXTW, id, 0);
+    if (length <= 0) {
+        return std::string();
+    }
+    const std::size_t bytes = (static_cast<std::size_t>(length) + 1) * sizeof(char16_t);
+    RemoteBuffer buffer(toolbar, bytes);
+    if (!buffer || SendMessageW(toolbar, TB_GETBUTTONTEXTW, id, buffer.address()) <= 0) {
+        return std::string();
+    }
+    std::u16string text(static_cast<std::size_t>(length) + 1, u'\0');
+    if (!buffer.read(text.data())) {
+        return std::string();
+    }
+    text.resize(std::char_traits<char16_t>::length(text.c_str()));
+    return utf16ToGbk(text);
+}
+
+NotifyIconRecord TrayIcon::iconData() const {
+    std::lock_guard lock(mutex_);
+    return iconData_;
+}
+
+}  // namespace vextral

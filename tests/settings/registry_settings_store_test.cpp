@@ -1,0 +1,110 @@
+#include "settings/registry_settings_store.h"
+
+#include <windows.h>
+
+#include <gtest/gtest.h>
+
+#include <string>
+
+#include "settings/machine_registry.h"
+#include "text/gbk.h"
+
+namespace vextral {
+namespace {
+
+// A key of this test alone, below the software branch, so that the settings of a launcher run in
+// the same prefix are never touched; deleted before and after each test.
+constexpr const char* kTestKeyText = "software\\Pelladon\\VextralTest\\setting\\";
+constexpr const wchar_t* kTestKey = L"software\\Pelladon\\VextralTest\\setting";
+constexpr const wchar_t* kTestRoot = L"software\\Pelladon\\VextralTest";
+
+void deleteTestKeys() {
+    RegDeleteTreeW(HKEY_LOCAL_MACHINE, L"software\\Wow6432Node\\Pelladon\\VextralTest");
+    RegDeleteTreeW(HKEY_LOCAL_MACHINE, kTestRoot);
+}
+
+// Writes a raw value in the 32-bit view, as another program could have left it.
+void writeRaw(const wchar_t* name, DWORD type, const void* data, DWORD size) {
+    HKEY key = nullptr;
+    ASSERT_EQ(RegCreateKeyExW(HKEY_LOCAL_MACHINE, kTestKey, 0, nullptr, 0,
+                              KEY_SET_VALUE | KEY_WOW64_32KEY, nullptr, &key, nullptr),
+              ERROR_SUCCESS);
+    ASSERT_EQ(RegSetValueExW(key, name, 0, type, static_cast<const BYTE*>(data), size),
+              ERROR_SUCCESS);
+    RegCloseKey(key);
+}
+
+std::wstring readWith(REGSAM view, const wchar_t* keyPath, const wchar_t* name) {
+    wchar_t buffer[256] = {};
+    DWORD size = sizeof(buffer);
+    if (RegGetValueW(HKEY_LOCAL_MACHINE, keyPath, name, RRF_RT_REG_SZ | view, nullptr, buffer,
+                     &size) != ERROR_SUCCESS) {
+        return L"<missing>";
+    }
+    return buffer;
+}
+
+class RegistrySettingsStoreTest : public testing::Test {
+  protected:
+    void SetUp() override { deleteTestKeys(); }
+    void TearDown() override { deleteTestKeys(); }
+    RegistrySettingsStore store{kTestKeyText};
+};
+
+TEST_F(RegistrySettingsStoreTest, MissingKeyReadsDefaultsAndFirstWriteCreatesIt) {
+    EXPECT_EQ(store.readSetting("Name", "dflt"), "dflt");
+    EXPECT_TRUE(store.deleteSetting("Name"));  // no key: nothing to delete, not an error
+    EXPECT_TRUE(store.writeSetting("Name", "组名"));
+    EXPECT_EQ(store.readSetting("Name", "dflt"), "组名");
+}
+
+TEST_F(RegistrySettingsStoreTest, WritesTextIntoTheRedirected32BitBranch) {
+    ASSERT_TRUE(store.writeSetting("Name", "pelladon_组"));
+    // This test runs as a 64-bit process: the 64-bit view shows the value under Wow6432Node,
+    // and not at the plain path.
+    EXPECT_EQ(readWith(RRF_SUBKEY_WOW6464KEY,
+                       L"software\\Wow6432Node\\Pelladon\\VextralTest\\setting", L"Name"),
+              L"pelladon_\u7ec4");
+    EXPECT_EQ(readWith(RRF_SUBKEY_WOW6464KEY, kTestKey, L"Name"), L"<missing>");
+    EXPECT_EQ(readWith(RRF_SUBKEY_WOW6432KEY, kTestKey, L"Name"), L"pelladon_\u7ec4");
+}
+
+TEST_F(RegistrySettingsStoreTest, OnlyTextTypesAreText) {
+    const DWORD number = 0x0A010203;
+    writeRaw(L"IP", REG_DWORD, &number, sizeof(number));
+    const wchar_t expand[] = L"%SystemRoot%\\vextral";
+    writeRaw(L"Param", REG_EXPAND_SZ, expand, sizeof(expand));
+    const wchar_t unterminated[] = {L'n', L'o'};
+    writeRaw(L"P2P", REG_SZ, unterminated, sizeof(unterminated));
+
+    EXPECT_EQ(store.readSetting("IP", ""), "");
+    EXPECT_EQ(store.readSetting("IP", "192.168.155.1"), "192.168.155.1");
+    wchar_t systemRoot[MAX_PATH] = {};
+    ASSERT_GT(GetEnvironmentVariableW(L"SystemRoot", systemRoot, MAX_PATH), 0u);
+    const std::wstring expected = std::wstring(systemRoot) + L"\\vextral";
+    EXPECT_EQ(store.readSetting("Param", "-r"),
+              utf16ToGbk(std::u16string(expected.begin(), expected.end())));
+    EXPECT_EQ(store.readSetting("P2P", "yes"), "no");
+}
+
+TEST_F(RegistrySettingsStoreTest, EmptyTextReadsAsDefaultAndDeleteRemovesTheValue) {
+    ASSERT_TRUE(store.writeSetting("Param", ""));
+    EXPECT_EQ(store.readSetting("Param", "-r"), "-r");
+    ASSERT_TRUE(store.writeSetting("Param", "-r -v"));
+    EXPECT_EQ(store.readSetting("Param", "-r"), "-r -v");
+    EXPECT_TRUE(store.deleteSetting("Param"));
+    EXPECT_EQ(readMachineText("software\\Pelladon\\VextralTest\\setting", "Param"), std::nullopt);
+    EXPECT_TRUE(store.deleteSetting("Param"));
+}
+
+TEST(RegistrySettingsStore, DefaultKeyIsTheLaunchersSettingsKey) {
+    RegistrySettingsStore store;
+    const std::string name = "ShellbaseTestValue";
+    ASSERT_TRUE(store.writeSetting(name, "x"));
+    EXPECT_EQ(readMachineText("software\\Pelladon\\Vextral\\setting", name), "x");
+    EXPECT_TRUE(store.deleteSetting(name));
+    EXPECT_EQ(readMachineText("software\\Pelladon\\Vextral\\setting", name), std::nullopt);
+}
+
+}  // namespace
+}  // namespace vextral
