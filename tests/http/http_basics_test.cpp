@@ -1,0 +1,103 @@
+#include <gtest/gtest.h>
+
+#include "http/base64.h"
+#include "http/http_method.h"
+#include "http/http_text.h"
+#include "http/response_headers.h"
+#include "http/time_limits.h"
+
+namespace vextral {
+namespace {
+
+TEST(HttpMethod, NumbersOutsideTheTableMeanGet) {
+    const std::pair<int, const char*> cases[] = {
+        {0, "GET"},   {1, "POST"},    {2, "HEAD"}, {3, "PUT"}, {4, "OPTIONS"}, {5, "DELETE"},
+        {6, "TRACE"}, {7, "CONNECT"}, {8, "GET"},  {9, "GET"}, {-1, "GET"},
+    };
+    for (const auto& [method, verb] : cases)
+        EXPECT_EQ(methodVerb(method), verb) << method;
+}
+
+TEST(TimeLimits, ApiClientUsesThirtySecondsBelowOne) {
+    EXPECT_EQ(apiClientTimeoutMilliseconds(0), 30000);
+    EXPECT_EQ(apiClientTimeoutMilliseconds(-1), 30000);
+    EXPECT_EQ(apiClientTimeoutMilliseconds(5), 5000);
+    EXPECT_EQ(apiClientTimeoutMilliseconds(1), 1000);
+}
+
+TEST(TimeLimits, RequestClientUsesFifteenSecondsAndMinusOneKeepsTheObjects) {
+    EXPECT_EQ(requestClientTimeoutMilliseconds(0), 15000);
+    EXPECT_EQ(requestClientTimeoutMilliseconds(-2), 15000);
+    EXPECT_EQ(requestClientTimeoutMilliseconds(3), 3000);
+    EXPECT_EQ(requestClientTimeoutMilliseconds(-1), std::nullopt);
+}
+
+TEST(HttpText, TrimRemovesSpacesAndFullWidthSpacesOnly) {
+    const std::pair<std::string, std::string> cases[] = {
+        {"  a b  ", "a b"},
+        {"　a　", "a"},  // full-width spaces (GBK A1 A1)
+        {" 　 连接　 ", "连接"},
+        {"\ta\r\n", "\ta\r\n"},  // tabs and line breaks stay
+        {"啊　", "啊"},          // 啊 is B0 A1: its trail byte and the space's bytes stay apart
+        {"　", ""},
+        {"", ""},
+    };
+    for (const auto& [text, expected] : cases)
+        EXPECT_EQ(trimSpaces(text), expected) << text;
+}
+
+TEST(HttpText, SearchIgnoresCaseAndStepsOverDoubleByteCharacters) {
+    EXPECT_EQ(findNoCase("x-a: 1\r\nCOOKIE: b", "cookie:"), 8u);
+    EXPECT_TRUE(containsNoCase("user-agent: X", "User-Agent: "));
+    // 0x81 0x43 is one GBK character: the "C" after the lead byte starts no marker.
+    EXPECT_FALSE(
+        containsNoCase("\x81"
+                       "Cookie: a",
+                       "Cookie:"));
+    EXPECT_EQ(removeAllNoCase("Cookie: a=1; cookie:b=2", "Cookie:"), " a=1; b=2");
+    EXPECT_EQ(removeAll("a\r\nb\r\na", "a"), "\r\nb\r\n");
+    EXPECT_EQ(splitCrLf("a\r\nb\r\n"), (std::vector<std::string>{"a", "b", ""}));
+}
+
+TEST(Base64, EncodesTheRfc4648Vectors) {
+    const std::pair<std::string, std::string> cases[] = {
+        {"", ""},
+        {"f", "Zg=="},
+        {"fo", "Zm8="},
+        {"foo", "Zm9v"},
+        {"foob", "Zm9vYg=="},
+        {"fooba", "Zm9vYmE="},
+        {"foobar", "Zm9vYmFy"},
+        {"\xFF\xFE\xFD", "//79"},
+    };
+    for (const auto& [bytes, encoded] : cases)
+        EXPECT_EQ(base64Encode(bytes), encoded) << bytes;
+}
+
+TEST(Base64, ProxyAuthorizationEncodesTheGbkCredentials) {
+    EXPECT_EQ(basicAuthorization("u", ""), "Basic dTo=");
+    EXPECT_EQ(basicAuthorization("user", "pass"), "Basic dXNlcjpwYXNz");
+    EXPECT_EQ(basicAuthorization("中", "p"), "Basic " + base64Encode("\xD6\xD0:p"));
+}
+
+TEST(ResponseHeaders, StatusIsTheTextAfterTheProtocolVersion) {
+    const std::pair<std::string, std::string> cases[] = {
+        {"HTTP/1.1 404 Not Found\r\nServer: x\r\n\r\n", "404 Not Found"},
+        {"HTTP/1.0 200 OK", "200 OK"},
+        {"HTTP/1.1 ", ""},
+        {"", ""},
+    };
+    for (const auto& [headers, status] : cases)
+        EXPECT_EQ(statusFromRawHeaders(headers), status) << headers;
+}
+
+TEST(ResponseHeaders, LocationIsTheLastLocationLine) {
+    EXPECT_EQ(locationFromRawHeaders("HTTP/1.1 302 Found\r\nlocation: /a?b=1\r\n\r\n"), "/a?b=1");
+    EXPECT_EQ(locationFromRawHeaders("HTTP/1.1 302 Found\r\nLocation: /a\r\nLOCATION: /b\r\n\r\n"),
+              "/b");
+    EXPECT_EQ(locationFromRawHeaders("HTTP/1.1 302 Found\r\nLocation:/a\r\n\r\n"), std::nullopt);
+    EXPECT_EQ(locationFromRawHeaders("HTTP/1.1 200 OK\r\nX-Location: /a\r\n\r\n"), std::nullopt);
+}
+
+}  // namespace
+}  // namespace vextral
