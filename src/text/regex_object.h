@@ -30,7 +30,9 @@ class RegexObject {
     // `replacement`, in which "$n", "$&", "$`", "$'" and "$$" are expanded.
     std::string replaceAll(std::string_view replacement) const;
     int matchCount() const;
-    // `position`, when given, receives the 0-based byte offset of the returned text in the subject.
+    // `position`, when given, receives the 0-based byte offset of the returned text in the subject
+    // (where the match or the group itself starts), or -1 when the index is out of range or the
+    // group did not take part.
     std::string matchText(int matchIndex, int* position = nullptr) const;
     std::string groupText(int matchIndex, int groupIndex, int* position = nullptr) const;
     int groupCount() const;

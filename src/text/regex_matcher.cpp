@@ -1,0 +1,394 @@
+// The backtracking machine. Every choice point and every undo record lives on Scratch::stack, so
+// the depth of the C++ call stack never depends on the subject.
+#include <climits>
+
+#include "text/regex_engine.h"
+#include "text/regex_program.h"
+
+namespace vextral::regex {
+namespace {
+
+enum FrameKind : uint32_t {
+    kChoice,    // resume at pc with pos
+    kUndoSlot,  // capture slot pc := pos
+    kUndoReg,   // register pc := pos
+    kGreedy,    // Repeat at pc gives back one character: current end pos, lowest end a
+    kLazy,      // Repeat at pc takes one more character: current end pos, count a
+    kLook,      // look-ahead begun at pc from pos
+};
+
+bool isLineBreak(char16_t c) {
+    return c == u'\n' || c == u'\r';
+}
+
+class Machine {
+  public:
+    Machine(const Program& program, std::u16string_view subject, Scratch& scratch,
+            std::vector<int32_t>& slots)
+        : code_(program.code.data()),
+          program_(program),
+          s_(subject.data()),
+          len_(static_cast<int32_t>(subject.size())),
+          stack_(scratch.stack),
+          regs_(scratch.registers),
+          slots_(slots) {}
+
+    bool attempt(int32_t start);
+
+  private:
+    void push(FrameKind kind, int32_t pc, int32_t pos, int32_t a) {
+        stack_.push_back({static_cast<uint32_t>(kind) | static_cast<uint32_t>(pc) << 4, pos, a});
+    }
+
+    bool one(const Inst& atom, char16_t c) const {
+        switch (atom.op) {
+            case Op::Char:
+                return c == atom.a;
+            case Op::Char2:
+                return c == atom.a || c == atom.b;
+            case Op::Any:
+                return c != u'\n';
+            default:
+                return program_.classes[atom.a].contains(c);
+        }
+    }
+
+    static bool hint(const Inst& rep, char16_t c) { return c == rep.hint1 || c == rep.hint2; }
+
+    bool wordAt(int32_t pos) const { return pos >= 0 && pos < len_ && isWordChar(s_[pos]); }
+
+    // Greedy repeat: the longest run, then the highest end where the continuation may start.
+    bool greedy(int32_t pc, int32_t& pos);
+    // Lazy repeat from end `q` having taken `count`: the first end where the continuation may
+    // start, taking one more character first when `extend`.
+    bool lazy(int32_t pc, int32_t& q, int32_t& count, bool extend);
+    bool backRef(int group, int32_t& pos) const;
+
+    const Inst* code_;
+    const Program& program_;
+    const char16_t* s_;
+    int32_t len_;
+    std::vector<Scratch::Frame>& stack_;
+    std::vector<int32_t>& regs_;
+    std::vector<int32_t>& slots_;
+};
+
+bool Machine::greedy(int32_t pc, int32_t& pos) {
+    const Inst& rep = code_[pc];
+    const Inst& atom = code_[pc + 1];
+    int32_t p = pos;
+    if (len_ - p < rep.a)
+        return false;
+    int32_t minEnd = p + rep.a;
+    for (; p < minEnd; ++p) {
+        if (!one(atom, s_[p]))
+            return false;
+    }
+    int32_t maxEnd = (rep.b == INT_MAX || len_ - pos <= rep.b) ? len_ : pos + rep.b;
+    int32_t end = p;
+    if (atom.op == Op::Any) {
+        while (end < maxEnd && s_[end] != u'\n')
+            ++end;
+    } else {
+        while (end < maxEnd && one(atom, s_[end]))
+            ++end;
+    }
+    if (rep.c & kRepeatHasHint) {
+        while (end >= minEnd && (end == len_ || !hint(rep, s_[end])))
+            --end;
+        if (end < minEnd)
+            return false;
+    }
+    if (end > minEnd)
+        push(kGreedy, pc, end, minEnd);
+    pos = end;
+    return true;
+}
+
+bool Machine::lazy(int32_t pc, int32_t& q, int32_t& count, bool extend) {
+    const Inst& rep = code_[pc];
+    const Inst& atom = code_[pc + 1];
+    auto step = [&] {
+        if (q >= len_ || count >= rep.b || !one(atom, s_[q]))
+            return false;
+        ++q;
+        ++count;
+        return true;
+    };
+    if (extend && !step())
+        return false;
+    if (rep.c & kRepeatHasHint) {
+        while (q >= len_ || !hint(rep, s_[q])) {
+            if (!step())
+                return false;
+        }
+    }
+    if (count < rep.b)
+        push(kLazy, pc, q, count);
+    return true;
+}
+
+bool Machine::backRef(int group, int32_t& pos) const {
+    int32_t begin = slots_[2 * group], end = slots_[2 * group + 1];
+    if (begin < 0 || end < 0)
+        return true;  // a group that did not take part matches empty
+    int32_t n = end - begin;
+    if (len_ - pos < n)
+        return false;
+    for (int32_t k = 0; k < n; ++k) {
+        char16_t a = s_[begin + k], b = s_[pos + k];
+        if (a != b && !(program_.ignoreCase && toLowerCase(a) == toLowerCase(b)))
+            return false;
+    }
+    pos += n;
+    return true;
+}
+
+bool Machine::attempt(int32_t start) {
+    int32_t pc = 0;
+    int32_t pos = start;
+    for (;;) {
+        const Inst& in = code_[pc];
+        switch (in.op) {
+            case Op::Char:
+                if (pos < len_ && s_[pos] == in.a) {
+                    ++pos;
+                    ++pc;
+                    continue;
+                }
+                goto fail;
+            case Op::Char2:
+                if (pos < len_ && (s_[pos] == in.a || s_[pos] == in.b)) {
+                    ++pos;
+                    ++pc;
+                    continue;
+                }
+                goto fail;
+            case Op::Any:
+                if (pos < len_ && s_[pos] != u'\n') {
+                    ++pos;
+                    ++pc;
+                    continue;
+                }
+                goto fail;
+            case Op::Class:
+                if (pos < len_ && program_.classes[in.a].contains(s_[pos])) {
+                    ++pos;
+                    ++pc;
+                    continue;
+                }
+                goto fail;
+            case Op::Split:
+                push(kChoice, in.b, pos, 0);
+                pc = in.a;
+                continue;
+            case Op::Jump:
+                pc = in.a;
+                continue;
+            case Op::Save:
+                push(kUndoSlot, in.a, slots_[in.a], 0);
+                slots_[in.a] = pos;
+                ++pc;
+                continue;
+            case Op::ClearCaps:
+                for (int32_t k = in.a; k < in.b; ++k) {
+                    if (slots_[k] != -1) {
+                        push(kUndoSlot, k, slots_[k], 0);
+                        slots_[k] = -1;
+                    }
+                }
+                ++pc;
+                continue;
+            case Op::SetReg:
+                push(kUndoReg, in.a, regs_[in.a], 0);
+                regs_[in.a] = pos;
+                ++pc;
+                continue;
+            case Op::EmptyCheck:
+                if (pos == regs_[in.a])
+                    goto fail;
+                ++pc;
+                continue;
+            case Op::LineStart:
+                if (pos == 0 || (program_.multiLine && isLineBreak(s_[pos - 1]))) {
+                    ++pc;
+                    continue;
+                }
+                goto fail;
+            case Op::LineEnd:
+                if (pos == len_ || (program_.multiLine && isLineBreak(s_[pos]))) {
+                    ++pc;
+                    continue;
+                }
+                goto fail;
+            case Op::WordBoundary:
+            case Op::NotWordBoundary:
+                if ((wordAt(pos - 1) != wordAt(pos)) == (in.op == Op::WordBoundary)) {
+                    ++pc;
+                    continue;
+                }
+                goto fail;
+            case Op::BackRef:
+                if (backRef(in.a, pos)) {
+                    ++pc;
+                    continue;
+                }
+                goto fail;
+            case Op::LookBegin:
+                push(kUndoReg, in.a, regs_[in.a], 0);
+                regs_[in.a] = static_cast<int32_t>(stack_.size());
+                push(kLook, pc, pos, 0);
+                ++pc;
+                continue;
+            case Op::LookEnd: {
+                size_t mark = static_cast<size_t>(regs_[in.a]);
+                if (in.c == 0) {
+                    // Matched: the look-ahead is atomic, so drop its choice points but keep the
+                    // undo records that restore its captures should the match backtrack past it.
+                    pos = stack_[mark].pos;
+                    size_t kept = mark;
+                    for (size_t k = mark + 1; k < stack_.size(); ++k) {
+                        uint32_t kind = stack_[k].kindPc & 15;
+                        if (kind == kUndoSlot || kind == kUndoReg)
+                            stack_[kept++] = stack_[k];
+                    }
+                    stack_.resize(kept);
+                    ++pc;
+                    continue;
+                }
+                // A negative look-ahead whose body matched fails: undo back to its start.
+                while (stack_.size() > mark + 1) {
+                    Scratch::Frame f = stack_.back();
+                    stack_.pop_back();
+                    uint32_t kind = f.kindPc & 15;
+                    if (kind == kUndoSlot)
+                        slots_[f.kindPc >> 4] = f.pos;
+                    else if (kind == kUndoReg)
+                        regs_[f.kindPc >> 4] = f.pos;
+                }
+                stack_.pop_back();
+                goto fail;
+            }
+            case Op::Repeat: {
+                if (in.c & kRepeatGreedy) {
+                    if (!greedy(pc, pos))
+                        goto fail;
+                } else {
+                    const Inst& atom = code_[pc + 1];
+                    if (len_ - pos < in.a)
+                        goto fail;
+                    int32_t q = pos;
+                    for (int32_t end = pos + in.a; q < end; ++q) {
+                        if (!one(atom, s_[q]))
+                            goto fail;
+                    }
+                    int32_t count = in.a;
+                    if (!lazy(pc, q, count, false))
+                        goto fail;
+                    pos = q;
+                }
+                pc += 2;
+                continue;
+            }
+            case Op::Match:
+                slots_[0] = start;
+                slots_[1] = pos;
+                stack_.clear();
+                return true;
+        }
+    fail:
+        for (;;) {
+            if (stack_.empty())
+                return false;
+            Scratch::Frame f = stack_.back();
+            stack_.pop_back();
+            int32_t fpc = static_cast<int32_t>(f.kindPc >> 4);
+            switch (static_cast<FrameKind>(f.kindPc & 15)) {
+                case kUndoSlot:
+                    slots_[fpc] = f.pos;
+                    continue;
+                case kUndoReg:
+                    regs_[fpc] = f.pos;
+                    continue;
+                case kChoice:
+                    pc = fpc;
+                    pos = f.pos;
+                    break;
+                case kLook:
+                    if (code_[fpc].c == 0)
+                        continue;  // the body of a positive look-ahead failed
+                    pc = code_[fpc].b + 1;
+                    pos = f.pos;
+                    break;
+                case kGreedy: {
+                    const Inst& rep = code_[fpc];
+                    int32_t end = f.pos - 1;
+                    if (rep.c & kRepeatHasHint) {
+                        while (end >= f.a && !hint(rep, s_[end]))
+                            --end;
+                    }
+                    if (end < f.a)
+                        continue;
+                    if (end > f.a)
+                        push(kGreedy, fpc, end, f.a);
+                    pc = fpc + 2;
+                    pos = end;
+                    break;
+                }
+                case kLazy: {
+                    int32_t q = f.pos, count = f.a;
+                    if (!lazy(fpc, q, count, true))
+                        continue;
+                    pc = fpc + 2;
+                    pos = q;
+                    break;
+                }
+            }
+            break;
+        }
+    }
+}
+
+}  // namespace
+
+Regex::Regex(std::unique_ptr<Program> program) : program_(std::move(program)) {}
+Regex::~Regex() = default;
+
+int Regex::groupCount() const {
+    return program_->groups;
+}
+
+bool Regex::find(std::u16string_view subject, size_t start, Scratch& scratch,
+                 std::vector<int32_t>& slots) const {
+    const Program& program = *program_;
+    slots.assign(2 * (program.groups + 1), -1);
+    scratch.registers.assign(program.registers, -1);
+    scratch.stack.clear();
+    if (subject.size() > static_cast<size_t>(INT32_MAX / 2) || start > subject.size())
+        return false;
+    const char16_t* s = subject.data();
+    const int32_t len = static_cast<int32_t>(subject.size());
+    Machine machine(program, subject, scratch, slots);
+    int32_t requiredAt = -1;  // where the required character was last seen
+    for (int32_t at = static_cast<int32_t>(start); at <= len; ++at) {
+        if (!program.canStartEmpty) {
+            while (at < len && !program.first.contains(s[at]))
+                ++at;
+            if (at == len)
+                return false;
+        }
+        if (program.required1 != 0 && requiredAt < at) {
+            requiredAt = at;
+            while (requiredAt < len && s[requiredAt] != program.required1 &&
+                   s[requiredAt] != program.required2)
+                ++requiredAt;
+            if (requiredAt == len)
+                return false;
+        }
+        if (machine.attempt(at))
+            return true;
+    }
+    return false;
+}
+
+}  // namespace vextral::regex
