@@ -1,0 +1,12 @@
+#include <windows.h>
+
+#include <commctrl.h>
+
+#include "app/app_shell_win.h"
+
+int WINAPI wWinMain(HINSTANCE instance, HINSTANCE, PWSTR, int) {
+    INITCOMMONCONTROLSEX controls{sizeof(controls), ICC_STANDARD_CLASSES | ICC_WIN95_CLASSES};
+    InitCommonControlsEx(&controls);
+    vextral::AppShell shell(instance);
+    return shell.run();
+}

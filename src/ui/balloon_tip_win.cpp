@@ -1,0 +1,82 @@
+#include "ui/balloon_tip_win.h"
+
+#include <commctrl.h>
+
+#include <string>
+
+#include "res/resource_ids.h"
+#include "ui/main_window_texts.h"
+#include "ui/wide_text_win.h"
+
+namespace vextral {
+namespace {
+
+TOOLINFOW toolFor(HWND owner) {
+    TOOLINFOW tool{};
+    tool.cbSize = sizeof(tool);
+    tool.uFlags = TTF_TRACK | TTF_ABSOLUTE;
+    tool.hwnd = owner;
+    tool.uId = 1;
+    return tool;
+}
+
+}  // namespace
+
+BalloonTip::~BalloonTip() {
+    if (tip_) {
+        DestroyWindow(tip_);
+    }
+}
+
+bool BalloonTip::create(HWND owner) {
+    owner_ = owner;
+    tip_ = CreateWindowExW(WS_EX_TOPMOST, TOOLTIPS_CLASSW, nullptr,
+                           WS_POPUP | TTS_BALLOON | TTS_NOPREFIX | TTS_ALWAYSTIP | TTS_CLOSE,
+                           CW_USEDEFAULT, CW_USEDEFAULT, CW_USEDEFAULT, CW_USEDEFAULT, owner,
+                           nullptr, GetModuleHandleW(nullptr), nullptr);
+    if (!tip_) {
+        return false;
+    }
+    TOOLINFOW tool = toolFor(owner_);
+    tool.lpszText = const_cast<wchar_t*>(L"");
+    SendMessageW(tip_, TTM_ADDTOOLW, 0, reinterpret_cast<LPARAM>(&tool));
+    SendMessageW(tip_, TTM_SETMAXTIPWIDTH, 0, 320);
+    icon_ = iconFromPngResource(VEXTRAL_PNG_TIP);
+    return true;
+}
+
+void BalloonTip::show(std::string_view text, POINT at, bool autoHide) {
+    if (!tip_) {
+        return;
+    }
+    hide();
+    std::wstring wide = toWide(text);
+    TOOLINFOW tool = toolFor(owner_);
+    tool.lpszText = wide.data();
+    SendMessageW(tip_, TTM_UPDATETIPTEXTW, 0, reinterpret_cast<LPARAM>(&tool));
+    // The shell shows a balloon's icon only beside a title.
+    const std::wstring title = toWide(texts::kProductName);
+    SendMessageW(tip_, TTM_SETTITLEW,
+                 icon_ ? reinterpret_cast<WPARAM>(icon_.get()) : static_cast<WPARAM>(TTI_INFO),
+                 reinterpret_cast<LPARAM>(title.c_str()));
+    SendMessageW(tip_, TTM_TRACKPOSITION, 0, MAKELPARAM(at.x, at.y));
+    SendMessageW(tip_, TTM_TRACKACTIVATE, TRUE, reinterpret_cast<LPARAM>(&tool));
+    if (autoHide) {
+        SetTimer(owner_, kTimerId, kAutoHideMs, nullptr);
+    }
+}
+
+void BalloonTip::hide() {
+    if (!tip_) {
+        return;
+    }
+    KillTimer(owner_, kTimerId);
+    TOOLINFOW tool = toolFor(owner_);
+    SendMessageW(tip_, TTM_TRACKACTIVATE, FALSE, reinterpret_cast<LPARAM>(&tool));
+}
+
+void BalloonTip::onTimer() {
+    hide();
+}
+
+}  // namespace vextral

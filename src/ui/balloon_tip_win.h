@@ -1,0 +1,38 @@
+#pragma once
+
+#include <windows.h>
+
+#include <string_view>
+
+#include "ui/png_picture_win.h"
+
+namespace vextral {
+
+// The balloon tip control 汽球提示框1: one tip at a time, at a screen point, with the control's
+// icon, closing by itself after kAutoHideMs or staying until closed or replaced.
+class BalloonTip {
+  public:
+    static constexpr UINT kAutoHideMs = 4000;
+
+    BalloonTip() = default;
+    ~BalloonTip();
+    BalloonTip(const BalloonTip&) = delete;
+    BalloonTip& operator=(const BalloonTip&) = delete;
+
+    // Creates the control for the owner window; the owner forwards its timer kTimerId to
+    // onTimer.
+    bool create(HWND owner);
+    void show(std::string_view text, POINT at, bool autoHide);
+    void hide();
+    void onTimer();
+    HWND handle() const { return tip_; }
+
+    static constexpr UINT_PTR kTimerId = 3;
+
+  private:
+    HWND owner_ = nullptr;
+    HWND tip_ = nullptr;
+    UniqueIcon icon_;
+};
+
+}  // namespace vextral
