@@ -118,17 +118,22 @@ struct JsonDocument::State {
         return value ? json::toCallerGbk(json::textForm(*value)) : std::string();
     }
 
-    // A new document holding the value read back from the JSON text of `value`.
+    // A new document holding the value read back from the JSON text of `value`; its root is null
+    // when there is no value or the text does not read back.
     static JsonDocument documentOf(const Json* value) {
         JsonDocument document;
         document.state_->root = nullptr;
-        if (value) {
+        if (!value)
+            return document;
+        try {
             std::u16string text = compactJson(*value);
             for (char16_t& c : text) {
                 if (c == json::backslashPlaceholder)
                     c = u'\\';
             }
             json::readJson(json::utf16ToUtf8(text), document.state_->root);
+        } catch (...) {
+            document.state_->root = nullptr;
         }
         return document;
     }

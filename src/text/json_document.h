@@ -41,7 +41,8 @@ enum JsonKind : int {
 // as it was passed in, and reaches the JSON text unescaped. Numbers are doubles and read as
 // JavaScript writes them. Nothing throws: failures show as false, empty text or 0.
 //
-// The document is native (no script engine, no COM). It belongs to the thread that uses it.
+// The document is native (no script engine, no COM). It belongs to the thread that uses it. A
+// moved-from document may only be assigned to or destroyed.
 class JsonDocument {
   public:
     JsonDocument();  // root: an empty object

@@ -3,6 +3,9 @@
 #include <gtest/gtest.h>
 
 #include <cmath>
+#include <cstdint>
+#include <cstdlib>
+#include <cstring>
 #include <limits>
 #include <string>
 #include <vector>
@@ -188,6 +191,30 @@ TEST(JsonNumberText, FollowsJavaScript) {
     }
 }
 
+TEST(JsonNumberText, ReadsBackToTheSameDouble) {
+    // Doubles spread over the whole range, from a fixed sequence of bit patterns.
+    std::uint64_t state = 0x9E3779B97F4A7C15u;
+    for (int i = 0; i < 20000; ++i) {
+        state = state * 6364136223846793005u + 1442695040888963407u;
+        double value;
+        std::memcpy(&value, &state, sizeof value);
+        if (!std::isfinite(value))
+            continue;
+        const std::string text = json::javaScriptNumberText(value);
+        EXPECT_EQ(std::strtod(text.c_str(), nullptr), value == 0 ? 0.0 : value) << text;
+        // No more digits than needed: dropping the last significant digit loses the value.
+        const std::size_t e = text.find('e');
+        std::string mantissa = text.substr(0, e);
+        while (mantissa.size() > 1 && (mantissa.back() == '0' || mantissa.back() == '.'))
+            mantissa.pop_back();
+        if (mantissa.find('.') != std::string::npos && e != std::string::npos) {
+            mantissa.pop_back();
+            const std::string shorter = mantissa + text.substr(e);
+            EXPECT_NE(std::strtod(shorter.c_str(), nullptr), value) << text;
+        }
+    }
+}
+
 TEST(JsonNumberText, ParsedNumbersAreDoubles) {
     JsonDocument document = parsed(R"([12345678901234567890,-0,1.0,2E3,0.1e1,1e-400,-5e-325])");
     EXPECT_EQ(document.getText(), "12345678901234567000,0,1,2000,1,0,0");
@@ -266,6 +293,10 @@ TEST(JsonDocument, KeepsBackslashesOfStoredTexts) {
     JsonDocument read = parsed(R"({"p":"C:\\dir"})");
     EXPECT_EQ(read.getText("p"), "C:\\dir");
     EXPECT_EQ(read.toText(), R"({"p":"C:\\dir"})");
+    // The placeholder itself, read from JSON text, also comes back as a backslash.
+    JsonDocument placeholder = parsed(R"(["a\u2400b"])");
+    EXPECT_EQ(placeholder.getText("[0]"), "a\\b");
+    EXPECT_EQ(placeholder.toText(), "[\"a\\b\"]");
 
     // The other setting operations store texts the same way; leafValues leaves the placeholder.
     ASSERT_TRUE(document.addItem("a\\b", "list"));
