@@ -117,6 +117,38 @@ class RemoteBuffer {
     std::size_t size_;
 };
 
+// Whether `image` holds a whole icon image: a PNG (which the system checks itself against the
+// given size) or a bitmap header whose colour table, colour bits and mask fit into the bytes. The
+// system's icon loader trusts the bitmap header and would read past a short image.
+bool holdsWholeIconImage(std::span<const unsigned char> image) {
+    static constexpr unsigned char kPngSignature[] = {0x89, 'P', 'N', 'G', '\r', '\n', 0x1A, '\n'};
+    if (image.size() >= sizeof(kPngSignature) &&
+        std::memcmp(image.data(), kPngSignature, sizeof(kPngSignature)) == 0) {
+        return true;
+    }
+    if (image.size() < sizeof(BITMAPINFOHEADER)) {
+        return false;
+    }
+    BITMAPINFOHEADER header;
+    std::memcpy(&header, image.data(), sizeof(header));
+    const LONG height = header.biHeight / 2;  // colour rows, then as many mask rows
+    const WORD bits = header.biBitCount;
+    if (header.biSize < sizeof(BITMAPINFOHEADER) || header.biSize > image.size() ||
+        header.biWidth <= 0 || header.biWidth > 1024 || height <= 0 || height > 1024 ||
+        header.biPlanes != 1 ||
+        (bits != 1 && bits != 4 && bits != 8 && bits != 16 && bits != 24 && bits != 32)) {
+        return false;
+    }
+    const std::uint64_t colours =
+        header.biClrUsed != 0 ? header.biClrUsed : (bits <= 8 ? 1u << bits : 0u);
+    auto rowBytes = [&](std::uint64_t bitsPerPixel) {
+        return (static_cast<std::uint64_t>(header.biWidth) * bitsPerPixel + 31) / 32 * 4;
+    };
+    const std::uint64_t needed =
+        header.biSize + colours * 4 + rowBytes(bits) * height + rowBytes(1) * height;
+    return needed <= image.size();
+}
+
 }  // namespace
 
 struct TrayIcon::TrayProcedure {
@@ -313,13 +345,19 @@ TrayIcon::IconHandle TrayIcon::iconFromBytes(std::span<const unsigned char> icon
     if (size == 0 || offset + size > iconFile.size()) {
         return nullptr;
     }
-    if (width)
+    const std::span<const unsigned char> image = iconFile.subspan(offset, size);
+    if (!holdsWholeIconImage(image)) {
+        return nullptr;
+    }
+    if (width) {
         *width = imageWidth;
-    if (height)
+    }
+    if (height) {
         *height = imageHeight;
-    auto* image = const_cast<PBYTE>(iconFile.data() + offset);  // read only by the call
-    return CreateIconFromResourceEx(image, static_cast<DWORD>(size), TRUE, 0x00030000, imageWidth,
-                                    imageHeight, LR_DEFAULTCOLOR);
+    }
+    // The call only reads the bytes.
+    return CreateIconFromResourceEx(const_cast<PBYTE>(image.data()), static_cast<DWORD>(size), TRUE,
+                                    0x00030000, imageWidth, imageHeight, LR_DEFAULTCOLOR);
 }
 
 void TrayIcon::setEventHandler(EventHandler handler, bool hasHandler) {

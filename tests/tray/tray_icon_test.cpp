@@ -112,12 +112,18 @@ TEST_F(TrayIconTest, FailedSetIconKeepsTheOldImage) {
     const std::span<const unsigned char> running = runningTrayIcon();
     std::vector<unsigned char> noImageData(running.begin(), running.begin() + 6 + 3 * 16);
     std::vector<unsigned char> pastTheEnd(running.begin(), running.end());
-    pastTheEnd[6 + 8] = 0xFF;  // byte size of the first image larger than the file
-    std::vector<unsigned char> garbageImage(running.begin(), running.end());
-    std::memset(garbageImage.data() + 54, 0xA5, 40);  // the first image's header destroyed
+    pastTheEnd[6 + 10] = 0x01;  // byte size of the first image: 64 KiB more than the file
+    std::vector<unsigned char> tooSmall(running.begin(), running.end());
+    tooSmall[6 + 8] = 8;  // an image of 8 bytes cannot even hold a bitmap header
+    tooSmall[6 + 9] = tooSmall[6 + 10] = tooSmall[6 + 11] = 0;
+    std::vector<unsigned char> zeroedImage(running.begin(), running.end());
+    std::fill(zeroedImage.begin() + 54, zeroedImage.begin() + 54 + 4264, 0);  // the first image
+    std::vector<unsigned char> shortBitmap(running.begin(), running.end());
+    shortBitmap[6 + 8] = 0x00;  // 4096 bytes of 4264: the mask rows are missing
+    shortBitmap[6 + 9] = 0x10;
     const std::vector<unsigned char> notAnIcon = {'n', 'o', 't', ' ', 'a', 'n', ' ', 'i', 'c', 'o'};
     const std::vector<std::vector<unsigned char>> broken = {
-        {}, notAnIcon, noImageData, pastTheEnd, garbageImage};
+        {}, notAnIcon, noImageData, pastTheEnd, tooSmall, zeroedImage, shortBitmap};
     for (const auto& bytes : broken) {
         EXPECT_FALSE(tray.setIcon(bytes)) << bytes.size();
         EXPECT_EQ(tray.iconData().icon, idle);

@@ -25,9 +25,14 @@ class RunKeyAutostartEntryTest : public testing::Test {
     }
 
     static bool visibleIn64BitViewAt(const wchar_t* keyPath) {
-        return RegGetValueW(HKEY_LOCAL_MACHINE, keyPath, L"Vextral",
-                            RRF_RT_REG_SZ | RRF_SUBKEY_WOW6464KEY, nullptr, nullptr,
-                            nullptr) == ERROR_SUCCESS;
+        HKEY key = nullptr;
+        if (RegOpenKeyExW(HKEY_LOCAL_MACHINE, keyPath, 0, KEY_QUERY_VALUE | KEY_WOW64_64KEY,
+                          &key) != ERROR_SUCCESS) {
+            return false;
+        }
+        const LONG status = RegQueryValueExW(key, L"Vextral", nullptr, nullptr, nullptr, nullptr);
+        RegCloseKey(key);
+        return status == ERROR_SUCCESS;
     }
 
     RunKeyAutostartEntry entry;
