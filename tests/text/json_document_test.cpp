@@ -405,6 +405,9 @@ TEST(JsonDocument, AddsSetsAndRemovesItems) {
     EXPECT_TRUE(document.addItem("zero", "l", false, true));
     EXPECT_EQ(document.toTextAt("l"), R"(["zero",1,2,3])");
     EXPECT_FALSE(document.addItem("{", "l", true));
+    EXPECT_FALSE(document.addItem("{", "s", true));  // a failed add leaves the value in place
+    EXPECT_EQ(document.toTextAt("s"), R"("x")");
+    EXPECT_FALSE(document.addItem("v", "missing.l"));
     EXPECT_TRUE(document.addItem("{\"a\":1}", "s", true));  // a non-array becomes an array
     EXPECT_EQ(document.toTextAt("s"), R"([{"a":1}])");
     EXPECT_TRUE(document.addItem("first", "new"));
