@@ -340,9 +340,7 @@ class Parser {
                 out = u'\b';
                 break;
             default:
-                if (isDigit(c)) {
-                    if (!inClass && c != u'0')
-                        return false;
+                if (isDigit(c)) {  // not a back-reference: an octal escape
                     out = octal();
                     return true;
                 }
