@@ -192,13 +192,15 @@ void MainWindow::createControls() {
         }
     }
 
-    // The combo box's field: the item height plus the frame gives the form's 27 pixels.
+    // The combo box's field grows with its item height plus a frame whose size differs between
+    // systems: measure it with a probe height, then set the height that gives the form's 27.
     HWND servers = control(Control::服务器框);
+    constexpr int kProbeHeight = 16;
+    SendMessageW(servers, CB_SETITEMHEIGHT, static_cast<WPARAM>(-1), kProbeHeight);
     RECT field{};
     GetWindowRect(servers, &field);
-    const LRESULT itemHeight = SendMessageW(servers, CB_GETITEMHEIGHT, static_cast<WPARAM>(-1), 0);
-    const int frame = (field.bottom - field.top) - static_cast<int>(itemHeight);
-    SendMessageW(servers, CB_SETITEMHEIGHT, static_cast<WPARAM>(-1), std::max(27 - frame, 8));
+    SendMessageW(servers, CB_SETITEMHEIGHT, static_cast<WPARAM>(-1),
+                 std::max(kProbeHeight + 27 - static_cast<int>(field.bottom - field.top), 8));
 
     // Leave room for the copy glyphs inside the edit boxes.
     for (Control edit : {Control::组名称, Control::虚拟IP}) {
