@@ -1,5 +1,6 @@
 // Parses a pattern of the scripting engine's dialect into a syntax tree and translates the tree
 // into the backtracking machine's instructions.
+#include <algorithm>
 #include <climits>
 #include <memory>
 #include <string_view>
@@ -391,7 +392,7 @@ class Parser {
                 return backRef(one);
             }
         }
-        char16_t out;
+        char16_t out = 0;
         characterEscape(false, out);  // "\c" without a letter leaves the "c" to follow
         return makeChar(out);
     }
@@ -441,13 +442,13 @@ class Parser {
                 ++i_;
                 break;
             }
-            char16_t from;
+            char16_t from = 0;
             bool fromIsChar;
             if (!classAtom(set, from, fromIsChar))
                 return nullptr;
             if (peek() == u'-' && i_ + 1 < p_.size() && p_[i_ + 1] != u']') {
                 ++i_;
-                char16_t to;
+                char16_t to = 0;
                 bool toIsChar;
                 if (!classAtom(set, to, toIsChar))
                     return nullptr;
@@ -708,9 +709,9 @@ class FirstSet {
     bool add(const Node& node) {
         switch (node.kind) {
             case Node::Char: {
-                set_.add(node.ch);
+                addLiteral(node.ch);
                 if (program_.ignoreCase)
-                    set_.add(otherCase(node.ch));
+                    addLiteral(otherCase(node.ch));
                 return false;
             }
             case Node::Any:
@@ -742,13 +743,24 @@ class FirstSet {
     }
 
     bool unknown() const { return unknown_; }
+    // The characters a match can begin with, when they are only a few literals.
+    std::vector<char16_t> literals() const {
+        return onlyLiterals_ ? literals_ : std::vector<char16_t>();
+    }
     CharSet take() {
         set_.finish(false, false);
         return std::move(set_);
     }
 
   private:
+    void addLiteral(char16_t c) {
+        set_.add(c);
+        if (std::find(literals_.begin(), literals_.end(), c) == literals_.end())
+            literals_.push_back(c);
+    }
+
     void addClass(const CharSet* cls) {
+        onlyLiterals_ = false;
         for (char16_t c = 0; c < 256; ++c) {
             if (cls ? cls->contains(c) : c != u'\n')
                 set_.add(c);
@@ -758,6 +770,8 @@ class FirstSet {
 
     const Program& program_;
     CharSet set_;
+    std::vector<char16_t> literals_;
+    bool onlyLiterals_ = true;
     bool unknown_ = false;
 };
 
@@ -802,6 +816,12 @@ std::unique_ptr<Regex> Regex::compile(std::u16string_view pattern, bool ignoreCa
     FirstSet first(*program);
     bool empty = first.add(*root);
     program->canStartEmpty = empty || first.unknown();
+    std::vector<char16_t> literals = first.literals();
+    if (!program->canStartEmpty && !literals.empty() && literals.size() <= 2) {
+        program->firstCount = static_cast<int>(literals.size());
+        program->firstA = literals.front();
+        program->firstB = literals.back();
+    }
     program->first = first.take();
 
     char16_t required = 0;

@@ -2,6 +2,10 @@
 // the depth of the C++ call stack never depends on the subject.
 #include <climits>
 
+#if defined(__SSE2__)
+#include <emmintrin.h>
+#endif
+
 #include "text/regex_engine.h"
 #include "text/regex_program.h"
 
@@ -16,6 +20,31 @@ enum FrameKind : uint32_t {
     kLazy,      // Repeat at pc takes one more character: current end pos, count a
     kLook,      // look-ahead begun at pc from pos
 };
+
+// The first index from `at` holding `a` or `b`, or `len`.
+int32_t findEither(const char16_t* s, int32_t at, int32_t len, char16_t a, char16_t b) {
+#if defined(__SSE2__)
+    const __m128i wantA = _mm_set1_epi16(static_cast<short>(a));
+    const __m128i wantB = _mm_set1_epi16(static_cast<short>(b));
+    auto hits = [&](int32_t from) {
+        __m128i units = _mm_loadu_si128(reinterpret_cast<const __m128i*>(s + from));
+        return _mm_or_si128(_mm_cmpeq_epi16(units, wantA), _mm_cmpeq_epi16(units, wantB));
+    };
+    for (; len - at >= 16; at += 16) {
+        __m128i low = hits(at), high = hits(at + 8);
+        if (_mm_movemask_epi8(_mm_or_si128(low, high)) != 0)
+            break;
+    }
+    for (; len - at >= 8; at += 8) {
+        int mask = _mm_movemask_epi8(hits(at));
+        if (mask != 0)
+            return at + (__builtin_ctz(static_cast<unsigned>(mask)) >> 1);
+    }
+#endif
+    while (at < len && s[at] != a && s[at] != b)
+        ++at;
+    return at;
+}
 
 bool isLineBreak(char16_t c) {
     return c == u'\n' || c == u'\r';
@@ -371,17 +400,18 @@ bool Regex::find(std::u16string_view subject, size_t start, Scratch& scratch,
     Machine machine(program, subject, scratch, slots);
     int32_t requiredAt = -1;  // where the required character was last seen
     for (int32_t at = static_cast<int32_t>(start); at <= len; ++at) {
-        if (!program.canStartEmpty) {
+        if (program.firstCount > 0) {
+            at = findEither(s, at, len, program.firstA, program.firstB);
+            if (at == len)
+                return false;
+        } else if (!program.canStartEmpty) {
             while (at < len && !program.first.contains(s[at]))
                 ++at;
             if (at == len)
                 return false;
         }
         if (program.required1 != 0 && requiredAt < at) {
-            requiredAt = at;
-            while (requiredAt < len && s[requiredAt] != program.required1 &&
-                   s[requiredAt] != program.required2)
-                ++requiredAt;
+            requiredAt = findEither(s, at, len, program.required1, program.required2);
             if (requiredAt == len)
                 return false;
         }

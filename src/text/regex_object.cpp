@@ -2,18 +2,71 @@
 
 #include <array>
 
+#if defined(__SSE2__)
+#include <emmintrin.h>
+#endif
+
 #include "text/gbk.h"
 #include "text/regex_engine.h"
 
 namespace vextral {
 namespace {
 
+// A UTF-16 buffer whose growth leaves the new units uninitialised: every unit is written at once.
+template <class T>
+struct UninitializedAllocator : std::allocator<T> {
+    template <class U>
+    struct rebind {
+        using other = UninitializedAllocator<U>;
+    };
+    template <class U>
+    void construct(U* p) noexcept {
+        ::new (static_cast<void*>(p)) U;
+    }
+    template <class U, class... Args>
+    void construct(U* p, Args&&... args) {
+        ::new (static_cast<void*>(p)) U(std::forward<Args>(args)...);
+    }
+};
+using Utf16Buffer = std::vector<char16_t, UninitializedAllocator<char16_t>>;
+
+// ASCII is the same in GBK and UTF-16; the conversion service is needed only beyond it.
+void toUtf16(std::string_view gbk, Utf16Buffer& out) {
+    out.resize(gbk.size());
+    size_t i = 0;
+#if defined(__SSE2__)
+    const __m128i zero = _mm_setzero_si128();
+    for (; gbk.size() - i >= 16; i += 16) {
+        __m128i bytes = _mm_loadu_si128(reinterpret_cast<const __m128i*>(gbk.data() + i));
+        if (_mm_movemask_epi8(bytes) != 0)
+            break;
+        _mm_storeu_si128(reinterpret_cast<__m128i*>(&out[i]), _mm_unpacklo_epi8(bytes, zero));
+        _mm_storeu_si128(reinterpret_cast<__m128i*>(&out[i + 8]), _mm_unpackhi_epi8(bytes, zero));
+    }
+#endif
+    for (; i < gbk.size(); ++i) {
+        auto c = static_cast<unsigned char>(gbk[i]);
+        if (c >= 0x80) {
+            std::u16string converted = gbkToUtf16(gbk);
+            out.assign(converted.begin(), converted.end());
+            return;
+        }
+        out[i] = c;
+    }
+}
+
+std::u16string toUtf16(std::string_view gbk) {
+    Utf16Buffer buffer;
+    toUtf16(gbk, buffer);
+    return std::u16string(buffer.begin(), buffer.end());
+}
+
 // Compiled patterns are immutable; each thread keeps its last few, since callers search the same
-// pattern line after line.
-std::shared_ptr<const regex::Regex> compileCached(const std::u16string& pattern, bool ignoreCase,
+// pattern line after line. They are known by their GBK text.
+std::shared_ptr<const regex::Regex> compileCached(const std::string& pattern, bool ignoreCase,
                                                   bool multiLine) {
     struct Entry {
-        std::u16string pattern;
+        std::string pattern;
         bool ignoreCase = false;
         bool multiLine = false;
         std::shared_ptr<const regex::Regex> regex;
@@ -26,12 +79,24 @@ std::shared_ptr<const regex::Regex> compileCached(const std::u16string& pattern,
             return entry.regex;
     }
     std::shared_ptr<const regex::Regex> regex =
-        regex::Regex::compile(pattern, ignoreCase, multiLine);
+        regex::Regex::compile(toUtf16(pattern), ignoreCase, multiLine);
     if (regex) {
         cache[next] = {pattern, ignoreCase, multiLine, regex};
         next = (next + 1) % cache.size();
     }
     return regex;
+}
+
+std::string toGbk(std::u16string_view text) {
+    char16_t high = 0;
+    for (char16_t c : text)
+        high |= c;
+    if (high >= 0x80)
+        return utf16ToGbk(text);
+    std::string out(text.size(), '\0');
+    for (size_t i = 0; i < text.size(); ++i)
+        out[i] = static_cast<char>(text[i]);
+    return out;
 }
 
 void replaceAllText(std::string& text, std::string_view from, std::string_view to) {
@@ -46,7 +111,8 @@ struct RegexObject::State {
     std::string pattern;
     std::shared_ptr<const regex::Regex> engine;  // absent after a failed search
     bool global = true;
-    std::u16string subject;
+    Utf16Buffer subjectUnits;
+    std::u16string_view subject() const { return {subjectUnits.data(), subjectUnits.size()}; }
     int groups = 0;
     // 2 * (groups + 1) offsets per match, in UTF-16 units of the subject; -1 for a group that did
     // not take part.
@@ -77,15 +143,14 @@ struct RegexObject::State {
         // The group's own start, in bytes of the GBK subject (a character that is not GBK became
         // one unit per byte, so the byte count survives the round trip).
         if (position)
-            *position = static_cast<int>(
-                utf16ToGbk(std::u16string_view(subject).substr(0, static_cast<size_t>(begin)))
-                    .size());
-        return utf16ToGbk(std::u16string_view(subject).substr(begin, end - begin));
+            *position =
+                static_cast<int>(toGbk(subject().substr(0, static_cast<size_t>(begin))).size());
+        return toGbk(subject().substr(begin, end - begin));
     }
 
     void expand(std::u16string_view replacement, int index, std::u16string& out) const {
         const int32_t* m = match(index);
-        std::u16string_view whole(subject);
+        std::u16string_view whole = subject();
         auto group = [&](int g) {
             if (m[2 * g] >= 0 && m[2 * g + 1] >= 0)
                 out.append(whole.substr(m[2 * g], m[2 * g + 1] - m[2 * g]));
@@ -141,16 +206,17 @@ bool RegexObject::search(std::string_view pattern, std::string_view subject, boo
     if (quotePlaceholder)
         replaceAllText(s.pattern, "#引号", "\"");
     s.global = global;
-    s.engine = compileCached(gbkToUtf16(s.pattern), !caseSensitive, multiLine);
+    s.engine = compileCached(s.pattern, !caseSensitive, multiLine);
     if (!s.engine)
         return false;
-    s.subject = gbkToUtf16(subject);
+    toUtf16(subject, s.subjectUnits);
     s.groups = s.engine->groupCount();
 
     thread_local regex::Scratch scratch;
     std::vector<int32_t> slots;
     size_t at = 0;
-    while (at <= s.subject.size() && s.engine->find(s.subject, at, scratch, slots)) {
+    const std::u16string_view text = s.subject();
+    while (at <= text.size() && s.engine->find(text, at, scratch, slots)) {
         s.slots.insert(s.slots.end(), slots.begin(), slots.end());
         if (!global)
             break;
@@ -168,18 +234,19 @@ std::string RegexObject::replaceAll(std::string_view replacement) const {
     const State& s = *state_;
     if (!s.engine)
         return std::string();
-    std::u16string rep = gbkToUtf16(replacement);
+    std::u16string rep = toUtf16(replacement);
     std::u16string out;
-    out.reserve(s.subject.size());
+    const std::u16string_view text = s.subject();
+    out.reserve(text.size());
     size_t last = 0;
     for (int i = 0; i < s.matchCount(); ++i) {
         const int32_t* m = s.match(i);
-        out.append(s.subject, last, static_cast<size_t>(m[0]) - last);
+        out.append(text.substr(last, static_cast<size_t>(m[0]) - last));
         s.expand(rep, i, out);
         last = static_cast<size_t>(m[1]);
     }
-    out.append(s.subject, last);
-    return utf16ToGbk(out);
+    out.append(text.substr(last));
+    return toGbk(out);
 }
 
 int RegexObject::matchCount() const {

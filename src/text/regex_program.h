@@ -57,6 +57,11 @@ struct Program {
     // can only start at a character in `first`.
     bool canStartEmpty = true;
     CharSet first;
+    // When a match can only begin with one or two characters (a letter in both cases), they are
+    // looked for directly: firstCount is 1 or 2, else 0.
+    int firstCount = 0;
+    char16_t firstA = 0;
+    char16_t firstB = 0;
     // A literal character every match must contain (with its other case), or 0.
     char16_t required1 = 0;
     char16_t required2 = 0;
