@@ -1,0 +1,164 @@
+// The main window's Windows side under Wine: port calls from a worker thread, side windows,
+// minimising to the notification area, tips.
+#include "ui/main_window_win.h"
+
+#include <gtest/gtest.h>
+
+#include <atomic>
+#include <string>
+#include <thread>
+#include <vector>
+
+#include "app/admin_check_win.h"
+#include "app/app_state.h"
+#include "settings/memory_settings_store.h"
+
+namespace vextral {
+namespace {
+
+// Serves the calling thread's windows until done() holds.
+template <typename Done>
+void pumpUntil(Done done) {
+    const DWORD end = GetTickCount() + 20000;
+    while (!done() && GetTickCount() < end) {
+        MsgWaitForMultipleObjects(0, nullptr, FALSE, 50, QS_ALLINPUT);
+        MSG message;
+        while (PeekMessageW(&message, nullptr, 0, 0, PM_REMOVE)) {
+            TranslateMessage(&message);
+            DispatchMessageW(&message);
+        }
+    }
+}
+
+class MainWindowWinTest : public testing::Test {
+  protected:
+    void SetUp() override {
+        ASSERT_TRUE(window.create(GetModuleHandleW(nullptr)));
+        ShowWindow(window.handle(), SW_SHOWNORMAL);
+    }
+
+    AppState app;
+    MemorySettingsStore settings;
+    MainWindow window{app, settings};
+};
+
+TEST_F(MainWindowWinTest, WorkerCallsRunOnTheUiThreadInOrder) {
+    std::atomic<bool> done{false};
+    std::vector<std::string> readBack;
+    std::thread worker([&] {
+        for (int i = 0; i < 50; ++i) {
+            const std::string text = "pelladon_" + std::to_string(i);
+            window.setText(Control::组名称, text);
+            readBack.push_back(window.text(Control::组名称));
+        }
+        window.setChecked(Control::强制中转, true);
+        window.setText(Control::开机自启, "开机自启 √");
+        window.setStartButtonLook(true);
+        done = true;
+    });
+    pumpUntil([&] { return done.load(); });
+    worker.join();
+
+    ASSERT_EQ(readBack.size(), 50u);
+    for (int i = 0; i < 50; ++i) {
+        EXPECT_EQ(readBack[static_cast<std::size_t>(i)], "pelladon_" + std::to_string(i));
+    }
+    EXPECT_TRUE(window.isChecked(Control::强制中转));
+    EXPECT_EQ(window.text(Control::开机自启), "开机自启 √");
+    EXPECT_EQ(window.startButtonTag(), "1");
+}
+
+class FakeSideWindow final : public SideWindow {
+  public:
+    ~FakeSideWindow() override {
+        if (IsWindow(window_)) {
+            DestroyWindow(window_);
+        }
+    }
+    HWND handle() const override { return IsWindow(window_) ? window_ : nullptr; }
+    HWND create(HWND owner) override {
+        window_ = CreateWindowExW(WS_EX_TOOLWINDOW, L"STATIC", L"side", WS_POPUP | WS_CAPTION, 0, 0,
+                                  150, 120, owner, nullptr, GetModuleHandleW(nullptr), nullptr);
+        return window_;
+    }
+
+  private:
+    HWND window_ = nullptr;
+};
+
+TEST_F(MainWindowWinTest, SideWindowOpensBesideAndClosesOnSecondToggle) {
+    FakeSideWindow side;
+    window.toggleSideWindow(side);
+    ASSERT_NE(side.handle(), nullptr);
+    RECT main{};
+    RECT beside{};
+    GetWindowRect(window.handle(), &main);
+    GetWindowRect(side.handle(), &beside);
+    EXPECT_EQ(beside.left, main.right + 5);
+    EXPECT_EQ(beside.top, main.top);
+    EXPECT_TRUE(IsWindowVisible(side.handle()));
+
+    window.toggleSideWindow(side);
+    EXPECT_EQ(side.handle(), nullptr);
+}
+
+TEST_F(MainWindowWinTest, MinimisingHidesClosesSideWindowsAndCounts) {
+    FakeSideWindow side;
+    window.closeOnMinimize(side);
+    window.toggleSideWindow(side);
+    ASSERT_NE(side.handle(), nullptr);
+
+    ShowWindow(window.handle(), SW_MINIMIZE);
+    EXPECT_FALSE(IsWindowVisible(window.handle()));
+    EXPECT_TRUE(IsIconic(window.handle()));
+    EXPECT_EQ(side.handle(), nullptr);
+    EXPECT_EQ(app.minimizeNoticeCount, 1);
+
+    ShowWindow(window.handle(), SW_RESTORE);
+    SendMessageW(window.handle(), WM_CLOSE, 0, 0);
+    EXPECT_TRUE(IsWindow(window.handle())) << "closing only hides";
+    EXPECT_FALSE(IsWindowVisible(window.handle()));
+    EXPECT_EQ(app.minimizeNoticeCount, 2);
+}
+
+TEST_F(MainWindowWinTest, TipShowsAtTheTipPoint) {
+    app.tipPoint.set({300, 200});
+    window.showTip("已复制", true);
+    HWND tip = nullptr;
+    EnumThreadWindows(
+        GetCurrentThreadId(),
+        [](HWND candidate, LPARAM found) {
+            wchar_t className[64] = {};
+            GetClassNameW(candidate, className, 64);
+            if (std::wstring(className) == L"tooltips_class32" && IsWindowVisible(candidate)) {
+                *reinterpret_cast<HWND*>(found) = candidate;
+                return FALSE;
+            }
+            return TRUE;
+        },
+        reinterpret_cast<LPARAM>(&tip));
+    ASSERT_NE(tip, nullptr);
+    RECT place{};
+    GetWindowRect(tip, &place);
+    // A balloon points at the point from just beside it.
+    EXPECT_LE(std::abs(place.left - 300), 250);
+    EXPECT_LE(std::abs(place.top - 200), 120);
+}
+
+TEST_F(MainWindowWinTest, CopyPutsTheTextOnTheClipboard) {
+    ASSERT_TRUE(window.putOnClipboard("小组pelladon"));
+    ASSERT_TRUE(OpenClipboard(nullptr));
+    HANDLE data = GetClipboardData(CF_UNICODETEXT);
+    ASSERT_NE(data, nullptr);
+    const std::wstring text(static_cast<const wchar_t*>(GlobalLock(data)));
+    GlobalUnlock(data);
+    CloseClipboard();
+    EXPECT_EQ(text, L"\u5c0f\u7ec4pelladon");
+}
+
+TEST(AdminCheckTest, WineCountsAsAdministrator) {
+    EXPECT_TRUE(isNtAdmin());
+}
+
+}  // namespace
+}  // namespace vextral
