@@ -1,0 +1,176 @@
+// The API client over the WinHttp functions: one request, every handle closed on every way out.
+#include <windows.h>
+#include <winhttp.h>
+
+#include <memory>
+
+#include "http/client_responses.h"
+#include "http/http_method.h"
+#include "http/request_headers.h"
+#include "http/time_limits.h"
+#include "http/wide_text_win.h"
+#include "http/winhttp_api_client.h"
+
+namespace vextral {
+namespace {
+
+struct InternetHandleCloser {
+    void operator()(void* handle) const { WinHttpCloseHandle(handle); }
+};
+using InternetHandle = std::unique_ptr<void, InternetHandleCloser>;
+
+bool setDwordOption(HINTERNET request, DWORD option, DWORD value) {
+    return WinHttpSetOption(request, option, &value, sizeof value);
+}
+
+bool setBasicCredentials(HINTERNET request, DWORD target, const std::string& user,
+                         const std::string& password) {
+    return WinHttpSetCredentials(request, target, WINHTTP_AUTH_SCHEME_BASIC, toWide(user).c_str(),
+                                 toWide(password).c_str(), nullptr);
+}
+
+std::string readBody(HINTERNET request, std::string& status) {
+    std::string body;
+    for (;;) {
+        DWORD available = 0;
+        if (!WinHttpQueryDataAvailable(request, &available) || available < 1)
+            break;
+        const size_t start = body.size();
+        body.resize(start + available);
+        DWORD read = 0;
+        if (!WinHttpReadData(request, body.data() + start, available, &read)) {
+            body.resize(start);
+            status = "713 读取数据失败!";
+            break;
+        }
+        body.resize(start + read);
+    }
+    return body;
+}
+
+bool queryRawHeaders(HINTERNET request, std::wstring& headers) {
+    DWORD size = 0;
+    WinHttpQueryHeaders(request, WINHTTP_QUERY_RAW_HEADERS_CRLF, WINHTTP_HEADER_NAME_BY_INDEX,
+                        WINHTTP_NO_OUTPUT_BUFFER, &size, WINHTTP_NO_HEADER_INDEX);
+    std::wstring buffer(size / sizeof(wchar_t) + 1, L'\0');
+    size = static_cast<DWORD>(buffer.size() * sizeof(wchar_t));
+    if (!WinHttpQueryHeaders(request, WINHTTP_QUERY_RAW_HEADERS_CRLF, WINHTTP_HEADER_NAME_BY_INDEX,
+                             buffer.data(), &size, WINHTTP_NO_HEADER_INDEX)) {
+        return false;
+    }
+    buffer.resize(size / sizeof(wchar_t));
+    headers = std::move(buffer);
+    return true;
+}
+
+std::string fail(HttpApiCall& call, const char* message) {
+    call.status = message;
+    return {};
+}
+
+}  // namespace
+
+std::string WinHttpApiClient::fetch(HttpApiCall& call) {
+    if (!WinHttpCheckPlatform())
+        return fail(call, "700 当前系统不支持WinHttp服务!");
+
+    const std::wstring url = toWide(call.url);
+    URL_COMPONENTS parts{};
+    parts.dwStructSize = sizeof parts;
+    parts.dwSchemeLength = static_cast<DWORD>(-1);
+    parts.dwHostNameLength = static_cast<DWORD>(-1);
+    parts.dwUrlPathLength = static_cast<DWORD>(-1);
+    parts.dwExtraInfoLength = static_cast<DWORD>(-1);
+    if (!WinHttpCrackUrl(url.c_str(), static_cast<DWORD>(url.size()), 0, &parts))
+        return fail(call, "701 解析URL地址失败!");
+    const bool secure = parts.nScheme == INTERNET_SCHEME_HTTPS;
+    const std::wstring host(parts.lpszHostName, parts.dwHostNameLength);
+    std::wstring target(parts.lpszUrlPath, parts.dwUrlPathLength);
+    if (target.empty())
+        target = L"/";
+    target.append(parts.lpszExtraInfo, parts.dwExtraInfoLength);
+
+    InternetHandle session;
+    if (call.proxy.empty()) {
+        session.reset(WinHttpOpen(nullptr, WINHTTP_ACCESS_TYPE_NO_PROXY, WINHTTP_NO_PROXY_NAME,
+                                  WINHTTP_NO_PROXY_BYPASS, 0));
+    } else {
+        // A plain request names its proxy for the http scheme; a secure one tunnels through it.
+        const std::wstring proxy = toWide(secure ? call.proxy : "http=" + call.proxy);
+        session.reset(WinHttpOpen(nullptr, WINHTTP_ACCESS_TYPE_NAMED_PROXY, proxy.c_str(),
+                                  WINHTTP_NO_PROXY_BYPASS, 0));
+    }
+    if (!session)
+        return fail(call, "702 创建WinHttp会话失败!");
+
+    const int timeout = apiClientTimeoutMilliseconds(call.timeoutSeconds);
+    if (!WinHttpSetTimeouts(session.get(), timeout, timeout, timeout, timeout))
+        return fail(call, "705 设置超时时间失败!");
+
+    InternetHandle connection(WinHttpConnect(session.get(), host.c_str(), parts.nPort, 0));
+    if (!connection)
+        return fail(call, "703 创建WinHttp连接失败!");
+
+    const std::wstring verb = toWide(methodVerb(call.method));
+    InternetHandle request(WinHttpOpenRequest(
+        connection.get(), verb.c_str(), target.c_str(), nullptr, WINHTTP_NO_REFERER,
+        WINHTTP_DEFAULT_ACCEPT_TYPES, secure ? WINHTTP_FLAG_SECURE : 0));
+    if (!request)
+        return fail(call, "704 创建WinHttp请求失败!");
+    // The limit also bounds the wait for the response headers: WinHttp keeps a separate limit for
+    // that (90 seconds on Windows, none on Wine) which the four limits above do not reach.
+    setDwordOption(request.get(), WINHTTP_OPTION_RECEIVE_RESPONSE_TIMEOUT, timeout);
+
+    if (!call.serverUser.empty() && !call.serverPassword.empty() &&
+        !setBasicCredentials(request.get(), WINHTTP_AUTH_TARGET_SERVER, call.serverUser,
+                             call.serverPassword)) {
+        return fail(call, "707 设置代理凭证失败!");
+    }
+    if (!call.proxyUser.empty() && !call.proxyPassword.empty() &&
+        !setBasicCredentials(request.get(), WINHTTP_AUTH_TARGET_PROXY, call.proxyUser,
+                             call.proxyPassword)) {
+        return fail(call, "707 设置代理凭证失败!");
+    }
+
+    // Without cookies to send WinHttp's own cookie handling is switched off; with them,
+    // certificate revocation checking is switched on.
+    const bool featureSet =
+        call.cookies.empty()
+            ? setDwordOption(request.get(), WINHTTP_OPTION_DISABLE_FEATURE, WINHTTP_DISABLE_COOKIES)
+            : setDwordOption(request.get(), WINHTTP_OPTION_ENABLE_FEATURE,
+                             WINHTTP_ENABLE_SSL_REVOCATION);
+    if (!featureSet)
+        return fail(call, "708 禁止自动设置Cookies失败!");
+
+    if (call.noRedirect &&
+        !setDwordOption(request.get(), WINHTTP_OPTION_DISABLE_FEATURE, WINHTTP_DISABLE_REDIRECTS)) {
+        return fail(call, "709 重定向设置失败!");
+    }
+
+    const std::wstring headers = toWide(buildApiRequestHeaders(
+        call.headers, call.method, call.cookies, call.addDefaultHeaders, call.normalizeHeaders));
+    // WinHttp refuses an empty header text; with nothing to add there is nothing to refuse.
+    if (!headers.empty() &&
+        !WinHttpAddRequestHeaders(request.get(), headers.c_str(),
+                                  static_cast<DWORD>(headers.size()), WINHTTP_ADDREQ_FLAG_ADD)) {
+        return fail(call, "710 设置协议头失败!");
+    }
+
+    std::string& payload = call.bodyBytes.empty() ? call.body : call.bodyBytes;
+    const DWORD payloadSize = static_cast<DWORD>(payload.size());
+    if (!WinHttpSendRequest(request.get(), WINHTTP_NO_ADDITIONAL_HEADERS, 0,
+                            payload.empty() ? WINHTTP_NO_REQUEST_DATA : payload.data(), payloadSize,
+                            payloadSize, 0)) {
+        return fail(call, "711 发送请求失败!");
+    }
+    if (!WinHttpReceiveResponse(request.get(), nullptr))
+        return fail(call, "712 服务器未响应!");
+
+    std::string body = readBody(request.get(), call.status);
+    std::wstring rawHeaders;
+    if (!queryRawHeaders(request.get(), rawHeaders))
+        return {};
+    return applyApiResponse(call, fromWide(rawHeaders), std::move(body));
+}
+
+}  // namespace vextral

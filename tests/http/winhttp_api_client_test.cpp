@@ -1,0 +1,232 @@
+#include "http/winhttp_api_client.h"
+
+#include <chrono>
+
+#include <gtest/gtest.h>
+
+#include "http_test_services_win.h"
+
+namespace vextral {
+namespace {
+
+using testing::EchoedRequest;
+using testing::httpTestServices;
+using testing::parseEcho;
+
+std::string fetch(HttpApiCall& call) {
+    WinHttpApiClient client;
+    return client.fetch(call);
+}
+
+TEST(WinHttpApiClient, GetWithDefaultsSendsTheDefaultHeaderLines) {
+    HttpApiCall call{.url = httpTestServices().httpUrl("/echo?q=1"), .timeoutSeconds = 5};
+    const EchoedRequest echoed = parseEcho(fetch(call));
+    EXPECT_EQ(call.status, "200 OK");
+    EXPECT_EQ(echoed.requestLine, "ORIGIN GET /echo?q=1 HTTP/1.1");
+    const std::map<std::string, std::string> expected = {
+        {"User-Agent", "Mozilla/5.0 (compatible; MSIE 9.0; Windows NT 6.1; WOW64; Trident/5.0)"},
+        {"Accept", "text/html, application/xhtml+xml, */*"},
+        {"Accept-Encoding", "identity"},
+        {"Accept-Language", "zh-cn"},
+        {"Cache-Control", "no-cache"},
+    };
+    for (const auto& [name, value] : expected)
+        EXPECT_EQ(echoed.headers.count(name) ? echoed.headers.at(name) : "<none>", value) << name;
+    EXPECT_EQ(echoed.headers.count("Cookie"), 0u);
+    EXPECT_EQ(echoed.headers.count("Content-Type"), 0u);
+    EXPECT_EQ(echoed.headers.at("Host"), "127.0.0.1:" + std::to_string(httpTestServices().http));
+}
+
+TEST(WinHttpApiClient, PostSendsItsBodyAndTheFormContentTypeUnlessGiven) {
+    struct Case {
+        std::string headers;
+        std::string body;
+        std::string bodyBytes;
+        std::string contentType;
+        std::string sent;
+    };
+    const Case cases[] = {
+        {"", "a=1&b=中", "", "application/x-www-form-urlencoded", "a=1&b=中"},
+        {"content-type: application/json", "", "{\"k\":1}", "application/json", "{\"k\":1}"},
+        {"", "ignored", std::string("x\0y", 3), "application/x-www-form-urlencoded",
+         std::string("x\0y", 3)},
+    };
+    for (const Case& c : cases) {
+        HttpApiCall call{.url = httpTestServices().httpUrl("/echo"),
+                         .method = 1,
+                         .body = c.body,
+                         .headers = c.headers,
+                         .timeoutSeconds = 5,
+                         .bodyBytes = c.bodyBytes};
+        fetch(call);
+        const EchoedRequest echoed = parseEcho(call.responseBody);
+        EXPECT_EQ(echoed.requestLine, "ORIGIN POST /echo HTTP/1.1");
+        EXPECT_EQ(echoed.headers.at("Content-Type"), c.contentType);
+        EXPECT_EQ(echoed.body, c.sent);
+    }
+}
+
+TEST(WinHttpApiClient, UserAgentLineReplacesTheDefaultAndMethodNineIsGet) {
+    HttpApiCall call{.url = httpTestServices().httpUrl("/echo"),
+                     .method = 9,
+                     .headers = "user-agent: X\r\nx-my-TOKEN: 7",
+                     .timeoutSeconds = 5};
+    const EchoedRequest echoed = parseEcho(fetch(call));
+    EXPECT_EQ(echoed.requestLine, "ORIGIN GET /echo HTTP/1.1");
+    EXPECT_EQ(echoed.headers.at("User-Agent"), "X");
+    EXPECT_EQ(echoed.headers.at("X-My-TOKEN"), "7");
+}
+
+TEST(WinHttpApiClient, ErrorStatusIsNoFailure) {
+    HttpApiCall call{.url = httpTestServices().httpUrl("/missing"), .timeoutSeconds = 5};
+    EXPECT_EQ(fetch(call), "nothing here");
+    EXPECT_EQ(call.status, "404 Not Found");
+    EXPECT_TRUE(call.receivedHeaders.starts_with("HTTP/1.1 404 Not Found\r\n"));
+}
+
+TEST(WinHttpApiClient, CookiesAreSentCollectedAndMerged) {
+    HttpApiCall merged{
+        .url = httpTestServices().httpUrl("/cookies"), .cookies = "a=0; c=3", .timeoutSeconds = 5};
+    const EchoedRequest echoed = parseEcho(fetch(merged));
+    EXPECT_EQ(echoed.headers.at("Cookie"), "a=0; c=3");
+    EXPECT_EQ(merged.cookies, "a=1; b=2; c=3");
+    EXPECT_EQ(merged.receivedCookies, "a=1; b=2; c=3");
+
+    HttpApiCall unmerged{.url = httpTestServices().httpUrl("/cookies"),
+                         .cookies = "a=0; c=3",
+                         .timeoutSeconds = 5,
+                         .mergeCookies = false};
+    fetch(unmerged);
+    EXPECT_EQ(unmerged.receivedCookies, "a=1; b=2");
+    EXPECT_EQ(unmerged.cookies, "a=0; c=3");
+
+    HttpApiCall deleted{
+        .url = httpTestServices().httpUrl("/deleted"), .cookies = "x=5; y=1", .timeoutSeconds = 5};
+    fetch(deleted);
+    EXPECT_EQ(deleted.cookies, "y=1");
+}
+
+TEST(WinHttpApiClient, RedirectIsFollowedUnlessSwitchedOff) {
+    HttpApiCall followed{.url = httpTestServices().httpUrl("/redirect"), .timeoutSeconds = 5};
+    EXPECT_EQ(fetch(followed), "arrived");
+    EXPECT_EQ(followed.status, "200 OK");
+
+    HttpApiCall stopped{
+        .url = httpTestServices().httpUrl("/redirect"), .noRedirect = true, .timeoutSeconds = 5};
+    EXPECT_EQ(fetch(stopped), "moved");
+    EXPECT_EQ(stopped.status, "302 Found");
+    EXPECT_EQ(stopped.location, "/target");
+}
+
+TEST(WinHttpApiClient, ZeroByteEndsTheTextButNotTheBody) {
+    HttpApiCall call{.url = httpTestServices().httpUrl("/zero"), .timeoutSeconds = 5};
+    EXPECT_EQ(fetch(call), "abc");
+    EXPECT_EQ(call.responseBody, std::string("abc\0def", 7));
+}
+
+TEST(WinHttpApiClient, DeclaredUtf8IsDecodedAndGbkStaysRaw) {
+    HttpApiCall utf8{.url = httpTestServices().httpUrl("/utf8"), .timeoutSeconds = 5};
+    EXPECT_EQ(fetch(utf8),
+              "<html><head><meta charset=\"utf-8\"></head><body>连接成功</body></html>");
+    EXPECT_NE(utf8.responseBody.find("\xE8\xBF\x9E"), std::string::npos);  // raw UTF-8 kept
+
+    HttpApiCall gbk{.url = httpTestServices().httpUrl("/gbk"), .timeoutSeconds = 5};
+    const std::string text = fetch(gbk);
+    EXPECT_NE(text.find("<body>连接成功</body>"), std::string::npos);
+    EXPECT_EQ(text, gbk.responseBody);
+}
+
+TEST(WinHttpApiClient, HttpsWorksWithATrustedCertificate) {
+    if (!testing::authorityTrusted)
+        GTEST_SKIP() << "the system does not trust the test certificate authority";
+    HttpApiCall call{.url = httpTestServices().httpsUrl("/echo"), .timeoutSeconds = 5};
+    const EchoedRequest echoed = parseEcho(fetch(call));
+    EXPECT_EQ(call.status, "200 OK");
+    EXPECT_EQ(echoed.requestLine, "ORIGIN GET /echo HTTP/1.1");
+}
+
+TEST(WinHttpApiClient, FailuresStoreTheirNumberedText) {
+    const auto& services = httpTestServices();
+    struct Case {
+        std::string url;
+        std::string status;
+    };
+    std::vector<Case> cases = {
+        {"no url at all", "701 解析URL地址失败!"},
+        {"http://127.0.0.1:" + std::to_string(services.closed) + "/", "711 发送请求失败!"},
+        {"https://127.0.0.1:" + std::to_string(services.untrusted) + "/echo", "711 发送请求失败!"},
+    };
+    if (services.loopbackOnly)
+        cases.push_back({"http://vextral-test-host.invalid/", "711 发送请求失败!"});
+    for (const Case& c : cases) {
+        HttpApiCall call{.url = c.url, .timeoutSeconds = 5, .responseBody = "kept"};
+        EXPECT_EQ(fetch(call), "") << c.url;
+        EXPECT_EQ(call.status, c.status) << c.url;
+        EXPECT_EQ(call.responseBody, "kept") << c.url;
+    }
+}
+
+TEST(WinHttpApiClient, SilentServerEndsNearTheTimeLimit) {
+    HttpApiCall call{.url = "http://127.0.0.1:" + std::to_string(httpTestServices().silent) + "/",
+                     .timeoutSeconds = 2};
+    const auto start = std::chrono::steady_clock::now();
+    EXPECT_EQ(fetch(call), "");
+    const auto elapsed = std::chrono::steady_clock::now() - start;
+    EXPECT_EQ(call.status, "712 服务器未响应!");
+    EXPECT_GE(elapsed, std::chrono::milliseconds(1500));
+    EXPECT_LE(elapsed, std::chrono::seconds(8));
+}
+
+std::string headerOrNone(const EchoedRequest& echoed, const std::string& name) {
+    auto found = echoed.headers.find(name);
+    return found != echoed.headers.end() ? found->second : "<none>";
+}
+
+TEST(WinHttpApiClient, PlainRequestGoesToTheHttpProxyWithItsCredentials) {
+    if (testing::runningOnWine())
+        GTEST_SKIP() << "Wine's WinHttp takes the proxy list \"http=host:port\" for a host name";
+    HttpApiCall call{.url = "http://vextral-origin.invalid/echo",
+                     .proxy = httpTestServices().proxyAddress(),
+                     .proxyUser = "u",
+                     .proxyPassword = "p",
+                     .timeoutSeconds = 5};
+    const EchoedRequest echoed = parseEcho(fetch(call));
+    EXPECT_EQ(call.status, "200 OK");
+    EXPECT_EQ(echoed.requestLine, "PROXY GET http://vextral-origin.invalid/echo HTTP/1.1");
+    EXPECT_EQ(headerOrNone(echoed, "Proxy-Authorization"), "Basic dTpw");
+}
+
+TEST(WinHttpApiClient, SecureRequestTunnelsThroughTheProxy) {
+    if (testing::runningOnWine())
+        GTEST_SKIP() << "Wine's WinHttp starts TLS with the proxy itself instead of a CONNECT";
+    if (!testing::authorityTrusted)
+        GTEST_SKIP() << "the system does not trust the test certificate authority";
+    const auto& services = httpTestServices();
+    HttpApiCall call{.url = services.httpsUrl("/echo"),
+                     .proxy = services.proxyAddress(),
+                     .proxyUser = "u",
+                     .proxyPassword = "p",
+                     .timeoutSeconds = 5};
+    EXPECT_EQ(parseEcho(fetch(call)).requestLine, "ORIGIN GET /echo HTTP/1.1");
+    EXPECT_EQ(call.status, "200 OK");
+
+    HttpApiCall log{.url = "http://" + services.proxyAddress() + "/last-connect",
+                    .timeoutSeconds = 5};
+    const EchoedRequest connect = parseEcho(fetch(log));
+    EXPECT_EQ(connect.requestLine,
+              "PROXY CONNECT 127.0.0.1:" + std::to_string(services.https) + " HTTP/1.1");
+    EXPECT_EQ(headerOrNone(connect, "Proxy-Authorization"), "Basic dTpw");
+}
+
+TEST(WinHttpApiClient, ServerCredentialsTravelAsBasicAuthorization) {
+    HttpApiCall call{.url = httpTestServices().httpUrl("/echo"),
+                     .serverUser = "user",
+                     .serverPassword = "pass",
+                     .timeoutSeconds = 5};
+    const EchoedRequest echoed = parseEcho(fetch(call));
+    EXPECT_EQ(echoed.headers.count("Authorization") ? echoed.headers.at("Authorization") : "<none>",
+              "Basic dXNlcjpwYXNz");
+}
+
+}  // namespace
+}  // namespace vextral
