@@ -44,10 +44,10 @@ bool waitFor(const std::function<bool()>& condition, int milliseconds = 20000) {
 
 class Launcher {
   public:
-    Launcher() {
+    explicit Launcher(const std::wstring& arguments = L"") {
         STARTUPINFOW startup{};
         startup.cb = sizeof(startup);
-        std::wstring commandLine = L"\"" + programPath + L"\"";
+        std::wstring commandLine = L"\"" + programPath + L"\"" + arguments;
         if (!CreateProcessW(programPath.c_str(), commandLine.data(), nullptr, nullptr, FALSE, 0,
                             nullptr, nullptr, &startup, &process_)) {
             ADD_FAILURE() << "vextral.exe did not start: " << GetLastError();
@@ -148,11 +148,11 @@ std::optional<Child> childAt(const std::vector<Child>& children, int x, int y) {
     return std::nullopt;
 }
 
-// Reads a setting as the program stores it: HKLM, 32-bit view.
-std::optional<std::string> storedSetting(const wchar_t* name) {
+// Reads a text value as the program stores it: HKLM, 32-bit view.
+std::optional<std::string> storedText(const wchar_t* keyName, const wchar_t* name) {
     HKEY key = nullptr;
-    if (RegOpenKeyExW(HKEY_LOCAL_MACHINE, L"software\\Pelladon\\Vextral\\setting", 0,
-                      KEY_QUERY_VALUE | KEY_WOW64_32KEY, &key) != ERROR_SUCCESS) {
+    if (RegOpenKeyExW(HKEY_LOCAL_MACHINE, keyName, 0, KEY_QUERY_VALUE | KEY_WOW64_32KEY, &key) !=
+        ERROR_SUCCESS) {
         return std::nullopt;
     }
     wchar_t value[256] = {};
@@ -167,7 +167,22 @@ std::optional<std::string> storedSetting(const wchar_t* name) {
     return narrow(value);
 }
 
+std::optional<std::string> storedSetting(const wchar_t* name) {
+    return storedText(L"software\\Pelladon\\Vextral\\setting", name);
+}
+
+std::optional<std::string> autostartEntry() {
+    return storedText(L"software\\microsoft\\windows\\CurrentVersion\\Run", L"Vextral");
+}
+
+// A first start: no settings and no autostart entry.
 void deleteAllSettings() {
+    HKEY run = nullptr;
+    if (RegOpenKeyExW(HKEY_LOCAL_MACHINE, L"software\\microsoft\\windows\\CurrentVersion\\Run", 0,
+                      KEY_SET_VALUE | KEY_WOW64_32KEY, &run) == ERROR_SUCCESS) {
+        RegDeleteValueW(run, L"Vextral");
+        RegCloseKey(run);
+    }
     HKEY parent = nullptr;
     if (RegOpenKeyExW(HKEY_LOCAL_MACHINE, L"software\\Pelladon\\Vextral", 0,
                       KEY_ALL_ACCESS | KEY_WOW64_32KEY, &parent) == ERROR_SUCCESS) {
@@ -335,10 +350,25 @@ TEST(MainWindowEndToEnd, FormSettingsHidingSecondCopyAndExit) {
     EXPECT_TRUE(first->waitForEnd(20000));
     EXPECT_TRUE(second.running());
 
+    // "开机自启" writes the Run entry with the quoted path and " auto", and deletes it again.
+    SendMessageW(secondWindow, WM_COMMAND, menu::kAutostart, 0);
+    EXPECT_EQ(autostartEntry(), "\"" + narrow(programPath) + "\" auto");
+    SendMessageW(secondWindow, WM_COMMAND, menu::kAutostart, 0);
+    EXPECT_EQ(autostartEntry(), std::nullopt);
+
     // "退出" ends it at once with exit code 0.
     PostMessageW(secondWindow, WM_COMMAND, menu::kExit, 0);
     EXPECT_TRUE(second.waitForEnd(20000));
     EXPECT_EQ(second.exitCode(), 0u);
+
+    // With an argument the launcher starts hidden in the notification area.
+    Launcher automatic(L" auto");
+    HWND hidden = automatic.window();
+    ASSERT_NE(hidden, nullptr);
+    ASSERT_TRUE(waitFor([&] { return IsIconic(hidden) != FALSE; }));
+    EXPECT_FALSE(IsWindowVisible(hidden));
+    PostMessageW(hidden, WM_COMMAND, menu::kExit, 0);
+    EXPECT_TRUE(automatic.waitForEnd(20000));
 }
 
 }  // namespace
