@@ -40,6 +40,10 @@ class Regex {
     // that did not take part.
     bool find(std::u16string_view subject, size_t start, Scratch& scratch,
               std::vector<int32_t>& slots) const;
+    // The same on bytes taken as the code units 0 to 255 (Latin-1); for ASCII text this equals
+    // the search of its UTF-16 form, without widening it first.
+    bool find(std::string_view latin1, size_t start, Scratch& scratch,
+              std::vector<int32_t>& slots) const;
 
   private:
     explicit Regex(std::unique_ptr<Program> program);

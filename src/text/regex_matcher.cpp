@@ -30,9 +30,10 @@ int32_t findEither(const char16_t* s, int32_t at, int32_t len, char16_t a, char1
         __m128i units = _mm_loadu_si128(reinterpret_cast<const __m128i*>(s + from));
         return _mm_or_si128(_mm_cmpeq_epi16(units, wantA), _mm_cmpeq_epi16(units, wantB));
     };
-    for (; len - at >= 16; at += 16) {
-        __m128i low = hits(at), high = hits(at + 8);
-        if (_mm_movemask_epi8(_mm_or_si128(low, high)) != 0)
+    for (; len - at >= 32; at += 32) {
+        __m128i any = _mm_or_si128(_mm_or_si128(hits(at), hits(at + 8)),
+                                   _mm_or_si128(hits(at + 16), hits(at + 24)));
+        if (_mm_movemask_epi8(any) != 0)
             break;
     }
     for (; len - at >= 8; at += 8) {
@@ -46,18 +47,52 @@ int32_t findEither(const char16_t* s, int32_t at, int32_t len, char16_t a, char1
     return at;
 }
 
+// The same on bytes; a character above 255 is never among them.
+int32_t findEither(const unsigned char* s, int32_t at, int32_t len, char16_t a, char16_t b) {
+    if (a > 0xFF)
+        a = b;
+    if (b > 0xFF)
+        b = a;
+    if (a > 0xFF)
+        return len;
+#if defined(__SSE2__)
+    const __m128i wantA = _mm_set1_epi8(static_cast<char>(a));
+    const __m128i wantB = _mm_set1_epi8(static_cast<char>(b));
+    auto hits = [&](int32_t from) {
+        __m128i bytes = _mm_loadu_si128(reinterpret_cast<const __m128i*>(s + from));
+        return _mm_or_si128(_mm_cmpeq_epi8(bytes, wantA), _mm_cmpeq_epi8(bytes, wantB));
+    };
+    for (; len - at >= 64; at += 64) {
+        __m128i any = _mm_or_si128(_mm_or_si128(hits(at), hits(at + 16)),
+                                   _mm_or_si128(hits(at + 32), hits(at + 48)));
+        if (_mm_movemask_epi8(any) != 0)
+            break;
+    }
+    for (; len - at >= 16; at += 16) {
+        int mask = _mm_movemask_epi8(hits(at));
+        if (mask != 0)
+            return at + __builtin_ctz(static_cast<unsigned>(mask));
+    }
+#endif
+    while (at < len && s[at] != a && s[at] != b)
+        ++at;
+    return at;
+}
+
 bool isLineBreak(char16_t c) {
     return c == u'\n' || c == u'\r';
 }
 
+// Runs on UTF-16 units, or on bytes taken as the code units 0 to 255.
+template <class Unit>
 class Machine {
   public:
-    Machine(const Program& program, std::u16string_view subject, Scratch& scratch,
+    Machine(const Program& program, const Unit* subject, int32_t length, Scratch& scratch,
             std::vector<int32_t>& slots)
         : code_(program.code.data()),
           program_(program),
-          s_(subject.data()),
-          len_(static_cast<int32_t>(subject.size())),
+          s_(subject),
+          len_(length),
           stack_(scratch.stack),
           regs_(scratch.registers),
           slots_(slots) {}
@@ -95,33 +130,49 @@ class Machine {
 
     const Inst* code_;
     const Program& program_;
-    const char16_t* s_;
+    const Unit* s_;
     int32_t len_;
     std::vector<Scratch::Frame>& stack_;
     std::vector<int32_t>& regs_;
     std::vector<int32_t>& slots_;
 };
 
-bool Machine::greedy(int32_t pc, int32_t& pos) {
+template <class Unit>
+bool Machine<Unit>::greedy(int32_t pc, int32_t& pos) {
     const Inst& rep = code_[pc];
     const Inst& atom = code_[pc + 1];
     int32_t p = pos;
     if (len_ - p < rep.a)
         return false;
-    int32_t minEnd = p + rep.a;
-    for (; p < minEnd; ++p) {
-        if (!one(atom, s_[p]))
-            return false;
-    }
-    int32_t maxEnd = (rep.b == INT_MAX || len_ - pos <= rep.b) ? len_ : pos + rep.b;
+    const int32_t minEnd = p + rep.a;
+    const int32_t maxEnd = (rep.b == INT_MAX || len_ - pos <= rep.b) ? len_ : pos + rep.b;
     int32_t end = p;
-    if (atom.op == Op::Any) {
-        while (end < maxEnd && s_[end] != u'\n')
+    // The longest run of matching characters, at least `minEnd`.
+    auto run = [&](auto matches) {
+        for (; end < minEnd; ++end) {
+            if (!matches(s_[end]))
+                return false;
+        }
+        while (end < maxEnd && matches(s_[end]))
             ++end;
-    } else {
-        while (end < maxEnd && one(atom, s_[end]))
-            ++end;
+        return true;
+    };
+    bool ok;
+    switch (atom.op) {
+        case Op::Any:
+            ok = run([](char16_t c) { return c != u'\n'; });
+            break;
+        case Op::Class: {
+            const CharSet& set = program_.classes[atom.a];
+            ok = run([&set](char16_t c) { return set.contains(c); });
+            break;
+        }
+        default:
+            ok = run([&](char16_t c) { return one(atom, c); });
+            break;
     }
+    if (!ok)
+        return false;
     if (rep.c & kRepeatHasHint) {
         while (end >= minEnd && (end == len_ || !hint(rep, s_[end])))
             --end;
@@ -134,7 +185,8 @@ bool Machine::greedy(int32_t pc, int32_t& pos) {
     return true;
 }
 
-bool Machine::lazy(int32_t pc, int32_t& q, int32_t& count, bool extend) {
+template <class Unit>
+bool Machine<Unit>::lazy(int32_t pc, int32_t& q, int32_t& count, bool extend) {
     const Inst& rep = code_[pc];
     const Inst& atom = code_[pc + 1];
     auto step = [&] {
@@ -157,7 +209,8 @@ bool Machine::lazy(int32_t pc, int32_t& q, int32_t& count, bool extend) {
     return true;
 }
 
-bool Machine::backRef(int group, int32_t& pos) const {
+template <class Unit>
+bool Machine<Unit>::backRef(int group, int32_t& pos) const {
     int32_t begin = slots_[2 * group], end = slots_[2 * group + 1];
     if (begin < 0 || end < 0)
         return true;  // a group that did not take part matches empty
@@ -173,7 +226,8 @@ bool Machine::backRef(int group, int32_t& pos) const {
     return true;
 }
 
-bool Machine::attempt(int32_t start) {
+template <class Unit>
+bool Machine<Unit>::attempt(int32_t start) {
     int32_t pc = 0;
     int32_t pos = start;
     for (;;) {
@@ -387,17 +441,18 @@ int Regex::groupCount() const {
     return program_->groups;
 }
 
-bool Regex::find(std::u16string_view subject, size_t start, Scratch& scratch,
-                 std::vector<int32_t>& slots) const {
-    const Program& program = *program_;
+namespace {
+
+template <class Unit>
+bool findIn(const Program& program, const Unit* s, size_t size, size_t start, Scratch& scratch,
+            std::vector<int32_t>& slots) {
     slots.assign(2 * (program.groups + 1), -1);
     scratch.registers.assign(program.registers, -1);
     scratch.stack.clear();
-    if (subject.size() > static_cast<size_t>(INT32_MAX / 2) || start > subject.size())
+    if (size > static_cast<size_t>(INT32_MAX / 2) || start > size)
         return false;
-    const char16_t* s = subject.data();
-    const int32_t len = static_cast<int32_t>(subject.size());
-    Machine machine(program, subject, scratch, slots);
+    const int32_t len = static_cast<int32_t>(size);
+    Machine<Unit> machine(program, s, len, scratch, slots);
     int32_t requiredAt = -1;  // where the required character was last seen
     for (int32_t at = static_cast<int32_t>(start); at <= len; ++at) {
         if (program.firstCount > 0) {
@@ -419,6 +474,19 @@ bool Regex::find(std::u16string_view subject, size_t start, Scratch& scratch,
             return true;
     }
     return false;
+}
+
+}  // namespace
+
+bool Regex::find(std::u16string_view subject, size_t start, Scratch& scratch,
+                 std::vector<int32_t>& slots) const {
+    return findIn(*program_, subject.data(), subject.size(), start, scratch, slots);
+}
+
+bool Regex::find(std::string_view latin1, size_t start, Scratch& scratch,
+                 std::vector<int32_t>& slots) const {
+    return findIn(*program_, reinterpret_cast<const unsigned char*>(latin1.data()), latin1.size(),
+                  start, scratch, slots);
 }
 
 }  // namespace vextral::regex

@@ -104,6 +104,92 @@ void replaceAllText(std::string& text, std::string_view from, std::string_view t
         text.replace(at, from.size(), to);
 }
 
+bool allAscii(std::string_view text) {
+    size_t i = 0;
+    unsigned char high = 0;
+#if defined(__SSE2__)
+    auto load = [&](size_t at) {
+        return _mm_loadu_si128(reinterpret_cast<const __m128i*>(text.data() + at));
+    };
+    __m128i any = _mm_setzero_si128();
+    for (; text.size() - i >= 64; i += 64) {
+        any = _mm_or_si128(any, _mm_or_si128(_mm_or_si128(load(i), load(i + 16)),
+                                             _mm_or_si128(load(i + 32), load(i + 48))));
+    }
+    for (; text.size() - i >= 16; i += 16)
+        any = _mm_or_si128(any, load(i));
+    if (_mm_movemask_epi8(any) != 0)
+        return false;
+#endif
+    for (; i < text.size(); ++i)
+        high |= static_cast<unsigned char>(text[i]);
+    return high < 0x80;
+}
+
+// Expands "$n", "$nn", "$&", "$`", "$'" and "$$" of `replacement` for the match `m` of `whole`.
+template <class Unit>
+void expand(std::basic_string_view<Unit> whole, std::basic_string_view<Unit> replacement,
+            const int32_t* m, int groups, std::basic_string<Unit>& out) {
+    auto group = [&](int g) {
+        if (m[2 * g] >= 0 && m[2 * g + 1] >= 0)
+            out.append(whole.substr(m[2 * g], m[2 * g + 1] - m[2 * g]));
+    };
+    auto digit = [](Unit c) { return c >= '0' && c <= '9'; };
+    for (size_t i = 0; i < replacement.size(); ++i) {
+        Unit c = replacement[i];
+        Unit next = i + 1 < replacement.size() ? replacement[i + 1] : Unit(0);
+        if (c != '$' || next == 0) {
+            out.push_back(c);
+        } else if (next == '$') {
+            out.push_back('$');
+            ++i;
+        } else if (next == '&') {
+            group(0);
+            ++i;
+        } else if (next == '`') {
+            out.append(whole.substr(0, m[0]));
+            ++i;
+        } else if (next == '\'') {
+            out.append(whole.substr(m[1]));
+            ++i;
+        } else if (digit(next)) {
+            int one = next - '0';
+            int two = i + 2 < replacement.size() && digit(replacement[i + 2])
+                          ? one * 10 + (replacement[i + 2] - '0')
+                          : -1;
+            if (two >= 1 && two <= groups) {
+                group(two);
+                i += 2;
+            } else if (one >= 1 && one <= groups) {
+                group(one);
+                ++i;
+            } else {
+                out.push_back('$');
+            }
+        } else {
+            out.push_back('$');
+        }
+    }
+}
+
+template <class Unit>
+std::basic_string<Unit> replaceMatches(std::basic_string_view<Unit> whole,
+                                       std::basic_string_view<Unit> replacement,
+                                       const std::vector<int32_t>& slots, int groups) {
+    std::basic_string<Unit> out;
+    out.reserve(whole.size());
+    size_t last = 0;
+    const size_t stride = 2 * (groups + 1);
+    for (size_t at = 0; at < slots.size(); at += stride) {
+        const int32_t* m = &slots[at];
+        out.append(whole.substr(last, static_cast<size_t>(m[0]) - last));
+        expand(whole, replacement, m, groups, out);
+        last = static_cast<size_t>(m[1]);
+    }
+    out.append(whole.substr(last));
+    return out;
+}
+
 }  // namespace
 
 struct RegexObject::State {
@@ -111,6 +197,9 @@ struct RegexObject::State {
     std::string pattern;
     std::shared_ptr<const regex::Regex> engine;  // absent after a failed search
     bool global = true;
+    // An ASCII subject is matched as it is (its bytes are its UTF-16 units); any other in UTF-16.
+    bool ascii = false;
+    std::string asciiSubject;
     Utf16Buffer subjectUnits;
     std::u16string_view subject() const { return {subjectUnits.data(), subjectUnits.size()}; }
     int groups = 0;
@@ -140,57 +229,17 @@ struct RegexObject::State {
                 *position = -1;
             return std::string();
         }
+        if (ascii) {
+            if (position)
+                *position = begin;
+            return asciiSubject.substr(begin, end - begin);
+        }
         // The group's own start, in bytes of the GBK subject (a character that is not GBK became
         // one unit per byte, so the byte count survives the round trip).
         if (position)
             *position =
                 static_cast<int>(toGbk(subject().substr(0, static_cast<size_t>(begin))).size());
         return toGbk(subject().substr(begin, end - begin));
-    }
-
-    void expand(std::u16string_view replacement, int index, std::u16string& out) const {
-        const int32_t* m = match(index);
-        std::u16string_view whole = subject();
-        auto group = [&](int g) {
-            if (m[2 * g] >= 0 && m[2 * g + 1] >= 0)
-                out.append(whole.substr(m[2 * g], m[2 * g + 1] - m[2 * g]));
-        };
-        auto digit = [](char16_t c) { return c >= u'0' && c <= u'9'; };
-        for (size_t i = 0; i < replacement.size(); ++i) {
-            char16_t c = replacement[i];
-            char16_t next = i + 1 < replacement.size() ? replacement[i + 1] : u'\0';
-            if (c != u'$' || next == u'\0') {
-                out.push_back(c);
-            } else if (next == u'$') {
-                out.push_back(u'$');
-                ++i;
-            } else if (next == u'&') {
-                group(0);
-                ++i;
-            } else if (next == u'`') {
-                out.append(whole.substr(0, m[0]));
-                ++i;
-            } else if (next == u'\'') {
-                out.append(whole.substr(m[1]));
-                ++i;
-            } else if (digit(next)) {
-                int one = next - u'0';
-                int two = i + 2 < replacement.size() && digit(replacement[i + 2])
-                              ? one * 10 + (replacement[i + 2] - u'0')
-                              : -1;
-                if (two >= 1 && two <= groups) {
-                    group(two);
-                    i += 2;
-                } else if (one >= 1 && one <= groups) {
-                    group(one);
-                    ++i;
-                } else {
-                    out.push_back(u'$');
-                }
-            } else {
-                out.push_back(u'$');
-            }
-        }
     }
 };
 
@@ -209,14 +258,19 @@ bool RegexObject::search(std::string_view pattern, std::string_view subject, boo
     s.engine = compileCached(s.pattern, !caseSensitive, multiLine);
     if (!s.engine)
         return false;
-    toUtf16(subject, s.subjectUnits);
     s.groups = s.engine->groupCount();
+    s.ascii = allAscii(subject);
+    if (s.ascii)
+        s.asciiSubject = std::string(subject);
+    else
+        toUtf16(subject, s.subjectUnits);
 
     thread_local regex::Scratch scratch;
     std::vector<int32_t> slots;
+    const size_t size = s.ascii ? s.asciiSubject.size() : s.subjectUnits.size();
     size_t at = 0;
-    const std::u16string_view text = s.subject();
-    while (at <= text.size() && s.engine->find(text, at, scratch, slots)) {
+    while (at <= size && (s.ascii ? s.engine->find(s.asciiSubject, at, scratch, slots)
+                                  : s.engine->find(s.subject(), at, scratch, slots))) {
         s.slots.insert(s.slots.end(), slots.begin(), slots.end());
         if (!global)
             break;
@@ -234,19 +288,13 @@ std::string RegexObject::replaceAll(std::string_view replacement) const {
     const State& s = *state_;
     if (!s.engine)
         return std::string();
-    std::u16string rep = toUtf16(replacement);
-    std::u16string out;
-    const std::u16string_view text = s.subject();
-    out.reserve(text.size());
-    size_t last = 0;
-    for (int i = 0; i < s.matchCount(); ++i) {
-        const int32_t* m = s.match(i);
-        out.append(text.substr(last, static_cast<size_t>(m[0]) - last));
-        s.expand(rep, i, out);
-        last = static_cast<size_t>(m[1]);
+    if (s.ascii) {
+        // The replacement's GBK text as its round trip through UTF-16 would leave it.
+        std::string rep =
+            allAscii(replacement) ? std::string(replacement) : toGbk(toUtf16(replacement));
+        return replaceMatches<char>(s.asciiSubject, rep, s.slots, s.groups);
     }
-    out.append(text.substr(last));
-    return toGbk(out);
+    return toGbk(replaceMatches<char16_t>(s.subject(), toUtf16(replacement), s.slots, s.groups));
 }
 
 int RegexObject::matchCount() const {

@@ -2,6 +2,7 @@
 
 #include <gtest/gtest.h>
 
+#include <cstring>
 #include <map>
 #include <sstream>
 
@@ -189,6 +190,11 @@ TEST(RegexObject, InvalidGbkBytesGiveDefinedResults) {
     int position = 0;
     EXPECT_EQ(regex.matchText(1, &position), "a? b");
     EXPECT_EQ(position, 1);
+    // The same for a replacement, whether the subject is plain ASCII or not.
+    for (const char* subject : {"a1", "号1"}) {
+        ASSERT_TRUE(regex.search("\\d", subject));
+        EXPECT_EQ(regex.replaceAll("\x81 $&"), std::string(subject, strlen(subject) - 1) + "? 1");
+    }
     ASSERT_TRUE(regex.search("\x81", "1\x82"));
     EXPECT_EQ(regex.matchCount(), 1);
     EXPECT_EQ(regex.replaceAll("-"), "1-");
