@@ -99,9 +99,15 @@ std::string toGbk(std::u16string_view text) {
     return out;
 }
 
-void replaceAllText(std::string& text, std::string_view from, std::string_view to) {
-    for (size_t at = text.find(from); at != std::string::npos; at = text.find(from, at + to.size()))
-        text.replace(at, from.size(), to);
+std::string replaceAllText(std::string_view text, std::string_view from, std::string_view to) {
+    std::string out;
+    size_t last = 0;
+    for (size_t at = text.find(from); at != std::string_view::npos; at = text.find(from, last)) {
+        out.append(text.substr(last, at - last)).append(to);
+        last = at + from.size();
+    }
+    out.append(text.substr(last));
+    return out;
 }
 
 bool allAscii(std::string_view text) {
@@ -251,9 +257,7 @@ bool RegexObject::search(std::string_view pattern, std::string_view subject, boo
     State& s = *state_;
     s = State();
     s.searched = true;
-    s.pattern = std::string(pattern);
-    if (quotePlaceholder)
-        replaceAllText(s.pattern, "#引号", "\"");
+    s.pattern = quotePlaceholder ? replaceAllText(pattern, "#引号", "\"") : std::string(pattern);
     s.global = global;
     s.engine = compileCached(s.pattern, !caseSensitive, multiLine);
     if (!s.engine)
