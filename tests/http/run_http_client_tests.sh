@@ -10,7 +10,9 @@
 # network has only a loopback interface, so a name lookup cannot leave the machine; and the
 # host's certificate folder is replaced, for these processes only, by one that holds the test
 # authority, because Wine takes its trusted roots from there (its ROOT store is a snapshot of
-# them, so a certificate added to it is not used for validation).
+# them, so a certificate added to it is not used for validation). Wine's sockets belong to its
+# wineserver, so the tests then use a prefix of their own whose wineserver starts inside the
+# namespaces (a persistent wineserver of the shared prefix would live outside them).
 set -euo pipefail
 wine_exec=$1
 prefix=$2
@@ -25,7 +27,12 @@ fi
 
 work=$(mktemp -d)
 server_pid=
+namespace_prefix=
 cleanup() {
+  if [ -n "$namespace_prefix" ]; then
+    (source "$(dirname "$wine_exec")/wine-env.sh" && use_wine_prefix "$namespace_prefix" &&
+      "$WINESERVER" -k 2>/dev/null) || true
+  fi
   if [ -n "$server_pid" ]; then
     kill "$server_pid" 2>/dev/null || true
     wait "$server_pid" 2>/dev/null || true
@@ -57,6 +64,8 @@ if [ -n "${VEXTRAL_HTTP_TEST_NAMESPACE:-}" ]; then
   mkdir "$work/roots"
   cp "$work/ca.pem" "$work/roots/ca-certificates.crt"
   mount --bind "$work/roots" /etc/ssl/certs
+  namespace_prefix="${prefix%/}-namespace"
+  prefix=$namespace_prefix
 fi
 
 python3 "$here/../support/http_test_server.py" --ready-file "$work/ports" \

@@ -181,8 +181,9 @@ TEST(WinHttpRequestClient, ProxyReceivesTheRequestWithBasicCredentials) {
                          .timeoutSeconds = 3,
                          .proxyUser = "u"};
     const EchoedRequest echoed = parseEcho(fetch(call));
-    if (!wine)
+    if (!wine) {
         EXPECT_EQ(echoed.requestLine, "PROXY GET " + url + " HTTP/1.1");
+    }
     EXPECT_EQ(headerOrNone(echoed, "Proxy-Authorization"), "Basic dTo=");
 }
 
