@@ -139,10 +139,17 @@ TEST(WinHttpApiClient, DeclaredUtf8IsDecodedAndGbkStaysRaw) {
 TEST(WinHttpApiClient, HttpsWorksWithATrustedCertificate) {
     if (!testing::authorityTrusted)
         GTEST_SKIP() << "the system does not trust the test certificate authority";
-    HttpApiCall call{.url = httpTestServices().httpsUrl("/echo"), .timeoutSeconds = 5};
-    const EchoedRequest echoed = parseEcho(fetch(call));
-    EXPECT_EQ(call.status, "200 OK");
-    EXPECT_EQ(echoed.requestLine, "ORIGIN GET /echo HTTP/1.1");
+    // With cookies to send, revocation checking is on as well (the server-list request).
+    for (const char* cookies : {"", "From:Vextral"}) {
+        HttpApiCall call{
+            .url = httpTestServices().httpsUrl("/echo"), .cookies = cookies, .timeoutSeconds = 5};
+        const EchoedRequest echoed = parseEcho(fetch(call));
+        EXPECT_EQ(call.status, "200 OK") << cookies;
+        EXPECT_EQ(echoed.requestLine, "ORIGIN GET /echo HTTP/1.1") << cookies;
+        if (*cookies != '\0') {
+            EXPECT_EQ(echoed.headers.at("Cookie"), cookies);
+        }
+    }
 }
 
 TEST(WinHttpApiClient, FailuresStoreTheirNumberedText) {
