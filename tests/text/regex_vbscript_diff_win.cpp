@@ -13,6 +13,7 @@
 #include <future>
 #include <memory>
 #include <optional>
+#include <random>
 #include <sstream>
 #include <thread>
 
@@ -270,6 +271,103 @@ TEST(RegexVbscriptDiff, DISABLED_RowsMarkedHangingStillHangOnWine) {
         SCOPED_TRACE(c.name);
         EXPECT_FALSE(runOnWineWithin(c, std::chrono::seconds(5)).has_value());
     }
+}
+
+// Random patterns over a small alphabet, searched for their first match only (in global mode Wine
+// hangs on empty matches). "." is left out for Wine's CR deviation.
+struct PatternMaker {
+    std::mt19937 rng{20261216};
+    int groups = 0;
+    bool backReferences = false;
+    int pick(int n) { return std::uniform_int_distribution<int>(0, n - 1)(rng); }
+    std::string quantifier() {
+        const char* q[] = {"", "", "", "*", "+", "?", "{1,2}", "{2}", "{0,1}", "{1,}"};
+        std::string s = q[pick(10)];
+        if (!s.empty() && pick(2))
+            s += "?";
+        return s;
+    }
+    std::string atom(int depth) {
+        switch (pick(depth > 2 ? 4 : 9)) {
+            case 0:
+                return "a" + quantifier();
+            case 1:
+                return "B" + quantifier();
+            case 2:
+                return "[ab]" + quantifier();
+            case 3:
+                return "[^\\n]" + quantifier();
+            case 4:
+                ++groups;
+                return "(" + alternatives(depth + 1) + ")" + quantifier();
+            case 5:
+                return "(?:" + alternatives(depth + 1) + ")" + quantifier();
+            case 6:
+                return backReferences && groups > 0 ? "\\" + std::to_string(1 + pick(groups)) : "b";
+            case 7: {
+                const char* assertions[] = {"^", "$", "\\b", "\\B"};
+                return assertions[pick(4)];
+            }
+            default:
+                return (pick(2) ? "(?=" : "(?!") + sequenceWithoutGroups() + ")";
+        }
+    }
+    std::string sequenceWithoutGroups() {
+        const char* atoms[] = {"a", "[ab]", "\\w", "B+", "\\s"};
+        return std::string(atoms[pick(5)]) + atoms[pick(5)];
+    }
+    std::string sequence(int depth) {
+        std::string s;
+        for (int n = 1 + pick(3); n > 0; --n)
+            s += atom(depth);
+        return s;
+    }
+    std::string alternatives(int depth) {
+        std::string s = sequence(depth);
+        if (pick(3) == 0)
+            s += "|" + sequence(depth);
+        return s;
+    }
+};
+
+int countRandomDifferences(bool backReferences, int patterns) {
+    PatternMaker maker;
+    maker.backReferences = backReferences;
+    int differences = 0;
+    for (int i = 0; i < patterns && differences < 20; ++i) {
+        maker.groups = 0;
+        RegexCase c;
+        c.pattern = maker.alternatives(0);
+        for (int n = maker.pick(9); n > 0; --n)
+            c.subject += "abcA\n\r "[maker.pick(7)];
+        c.global = false;
+        c.replacement = "<$&>";
+        std::optional<WineResult> wine = runOnWineWithin(c, std::chrono::seconds(10));
+        if (!wine)
+            continue;
+        OurResult ours = runOurs(c);
+        if (ours.matches != wine->matches || ours.replaced != wine->replaced) {
+            ++differences;
+            auto visible = [](std::string text) {
+                for (char& ch : text)
+                    ch = ch == '\n' ? '~' : ch == '\r' ? '%' : ch;
+                return text;
+            };
+            ADD_FAILURE() << c.pattern << " on \"" << visible(c.subject) << "\": ours "
+                          << visible(ours.matches) << " Wine " << visible(wine->matches);
+        }
+    }
+    return differences;
+}
+
+TEST(RegexVbscriptDiff, RandomPatternsAgreeWithTheSystemEngine) {
+    EXPECT_EQ(countRandomDifferences(false, 500), 0);
+}
+
+// With back-references Wine departs from ECMAScript in a few corners (a reference to a group
+// inside that group, captures of an abandoned iteration); run on demand to list them.
+TEST(RegexVbscriptDiff, DISABLED_RandomPatternsWithBackReferences) {
+    EXPECT_EQ(countRandomDifferences(true, 1500), 0);
 }
 
 }  // namespace
