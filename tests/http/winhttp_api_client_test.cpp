@@ -173,6 +173,25 @@ TEST(WinHttpApiClient, FailuresStoreTheirNumberedText) {
     }
 }
 
+TEST(WinHttpApiClient, HeaderTextWithoutANameIsRefused) {
+    HttpApiCall call{.url = httpTestServices().httpUrl("/echo"),
+                     .headers = "no name here",
+                     .timeoutSeconds = 5,
+                     .normalizeHeaders = false};
+    EXPECT_EQ(fetch(call), "");
+    EXPECT_EQ(call.status, "710 设置协议头失败!");
+}
+
+TEST(WinHttpApiClient, RequestWithoutHeaderTextIsSent) {
+    HttpApiCall call{.url = httpTestServices().httpUrl("/echo"),
+                     .timeoutSeconds = 5,
+                     .addDefaultHeaders = false};
+    const EchoedRequest echoed = parseEcho(fetch(call));
+    EXPECT_EQ(call.status, "200 OK");
+    EXPECT_EQ(echoed.headers.count("User-Agent"), 0u);
+    EXPECT_EQ(echoed.headers.count("Accept"), 0u);
+}
+
 TEST(WinHttpApiClient, SilentServerEndsNearTheTimeLimit) {
     HttpApiCall call{.url = "http://127.0.0.1:" + std::to_string(httpTestServices().silent) + "/",
                      .timeoutSeconds = 2};
