@@ -48,12 +48,14 @@ std::string trimSpaces(std::string_view text) {
     return begin < end ? std::string(text.substr(begin, end - begin)) : std::string();
 }
 
-size_t findNoCase(std::string_view text, std::string_view needle, size_t from) {
+size_t findNoCase(std::string_view text, std::string_view needle) {
+    if (needle.empty())
+        return 0;
     for (size_t at = 0; at < text.size(); at += characterLength(text, at)) {
-        if (at >= from && equalsNoCaseAt(text, at, needle))
+        if (equalsNoCaseAt(text, at, needle))
             return at;
     }
-    return needle.empty() && from <= text.size() ? from : std::string_view::npos;
+    return std::string_view::npos;
 }
 
 bool containsNoCase(std::string_view text, std::string_view needle) {

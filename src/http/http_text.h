@@ -12,9 +12,8 @@ namespace vextral {
 // Removes spaces and full-width spaces (GBK A1 A1) from both ends; tabs and line breaks stay.
 std::string trimSpaces(std::string_view text);
 
-// Byte offset of the first occurrence of `needle` at or after `from`, letter case ignored;
-// npos when there is none.
-size_t findNoCase(std::string_view text, std::string_view needle, size_t from = 0);
+// Byte offset of the first occurrence of `needle`, letter case ignored; npos when there is none.
+size_t findNoCase(std::string_view text, std::string_view needle);
 bool containsNoCase(std::string_view text, std::string_view needle);
 // Removes every occurrence of `needle`, letter case ignored.
 std::string removeAllNoCase(std::string_view text, std::string_view needle);
