@@ -273,8 +273,9 @@ TEST(RegexVbscriptDiff, DISABLED_RowsMarkedHangingStillHangOnWine) {
     }
 }
 
-// Random patterns over a small alphabet, searched for their first match only (in global mode Wine
-// hangs on empty matches). "." is left out for Wine's CR deviation.
+// Random patterns over a small alphabet, with random options. Global mode hangs Wine on empty
+// matches, so only patterns that cannot match empty run in it. "." is left out for Wine's CR
+// deviation.
 struct PatternMaker {
     std::mt19937 rng{20261216};
     int groups = 0;
@@ -340,7 +341,12 @@ int countRandomDifferences(bool backReferences, int patterns) {
         c.pattern = maker.alternatives(0);
         for (int n = maker.pick(9); n > 0; --n)
             c.subject += "abcA\n\r "[maker.pick(7)];
-        c.global = false;
+        c.caseSensitive = maker.pick(2) == 0;
+        c.multiLine = maker.pick(2) == 0;
+        // Global mode only for patterns that cannot match empty.
+        c.global = maker.pick(2) == 0;
+        if (c.global)
+            c.pattern = "[ab](?:" + c.pattern + ")";
         c.replacement = "<$&>";
         std::optional<WineResult> wine = runOnWineWithin(c, std::chrono::seconds(10));
         if (!wine)
@@ -361,7 +367,7 @@ int countRandomDifferences(bool backReferences, int patterns) {
 }
 
 TEST(RegexVbscriptDiff, RandomPatternsAgreeWithTheSystemEngine) {
-    EXPECT_EQ(countRandomDifferences(false, 500), 0);
+    EXPECT_EQ(countRandomDifferences(false, 1000), 0);
 }
 
 // With back-references Wine departs from ECMAScript in a few corners (a reference to a group
