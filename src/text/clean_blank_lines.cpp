@@ -14,7 +14,15 @@ std::string cleanBlankLines(std::string_view text) {
     RegexObject regex;
     if (!regex.search("(?:^\\r|\\n$)", rest))
         return std::string(text);
-    return regex.replaceAll("");
+    std::string cleaned = regex.replaceAll("");
+    // Blank lines at either end leave half a line break behind (an LF first, a CR last), since
+    // each break character is judged on its own; such a half is no line and would reach the
+    // caller's text as a stray control character.
+    if (!cleaned.empty() && cleaned.front() == '\n')
+        cleaned.erase(0, 1);
+    if (!cleaned.empty() && cleaned.back() == '\r')
+        cleaned.pop_back();
+    return cleaned;
 }
 
 }  // namespace vextral

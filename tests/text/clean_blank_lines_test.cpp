@@ -14,11 +14,11 @@ TEST(CleanBlankLines, CollapsesRunsOfEmptyLines) {
         {"a\r\nb\r\nc", "a\r\nb\r\nc"},
         {"a\r\n\r\n\r\nb", "a\r\nb"},
         {"\r\na\r\nb\r\n", "a\r\nb"},  // one leading and one trailing CR LF go
-        // Blank lines at the ends: each break character is judged on its own, so a lone LF stays
-        // in front and a lone CR at the end.
-        {"\r\n\r\na\r\n\r\n", "\na\r"},
-        {"\r\n\r\n\r\na\r\n\r\n\r\n", "\na\r"},
-        {"a\r\n\r\n-S1\r\n\r\n\r\n", "a\r\n-S1\r"},
+        // Blank lines at the ends go whole: no half line break (a lone LF in front, a lone CR
+        // at the end) is left behind.
+        {"\r\n\r\na\r\n\r\n", "a"},
+        {"\r\n\r\n\r\na\r\n\r\n\r\n", "a"},
+        {"a\r\n\r\n-S1\r\n\r\n\r\n", "a\r\n-S1"},
         {"x\n\ny", "x\ny"},  // bare LF lines
         {"x\r\ry", "x\ry"},
         {"", ""},
