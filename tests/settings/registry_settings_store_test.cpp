@@ -42,8 +42,8 @@ std::wstring readWith(REGSAM view, const wchar_t* keyPath, const wchar_t* name) 
     }
     wchar_t buffer[256] = {};
     DWORD size = sizeof(buffer) - sizeof(wchar_t);
-    const LONG status = RegQueryValueExW(key, name, nullptr, nullptr,
-                                         reinterpret_cast<BYTE*>(buffer), &size);
+    const LONG status =
+        RegQueryValueExW(key, name, nullptr, nullptr, reinterpret_cast<BYTE*>(buffer), &size);
     RegCloseKey(key);
     return status == ERROR_SUCCESS ? std::wstring(buffer) : L"<missing>";
 }
@@ -66,8 +66,8 @@ TEST_F(RegistrySettingsStoreTest, WritesTextIntoTheRedirected32BitBranch) {
     ASSERT_TRUE(store.writeSetting("Name", "pelladon_组"));
     // This test runs as a 64-bit process: the 64-bit view shows the value under Wow6432Node,
     // and not at the plain path.
-    EXPECT_EQ(readWith(KEY_WOW64_64KEY,
-                       L"software\\Wow6432Node\\Pelladon\\VextralTest\\setting", L"Name"),
+    EXPECT_EQ(readWith(KEY_WOW64_64KEY, L"software\\Wow6432Node\\Pelladon\\VextralTest\\setting",
+                       L"Name"),
               L"pelladon_\u7ec4");
     EXPECT_EQ(readWith(KEY_WOW64_64KEY, kTestKey, L"Name"), L"<missing>");
     EXPECT_EQ(readWith(KEY_WOW64_32KEY, kTestKey, L"Name"), L"pelladon_\u7ec4");
