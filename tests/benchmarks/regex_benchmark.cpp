@@ -14,6 +14,7 @@
 #include <string>
 #include <vector>
 
+#include "fixture_files.h"
 #include "text/gbk.h"
 #include "text/regex_engine.h"
 #include "text/regex_object.h"
@@ -28,21 +29,10 @@ const char kGuid[] =
     "(\\{[A-Fa-f0-9]{8}-[A-Fa-f0-9]{4}-[A-Fa-f0-9]{4}-[A-Fa-f0-9]{4}-[A-Fa-f0-9]{12}\\})";
 
 std::string readData(const std::string& name) {
-    std::ifstream in(std::string(VEXTRAL_TEXT_TEST_DATA) + "/" + name, std::ios::binary);
-    std::string text{std::istreambuf_iterator<char>(in), std::istreambuf_iterator<char>()};
+    std::string text = testing::readFixture(name);
     if (text.empty())
         throw std::runtime_error("missing benchmark data " + name);
     return text;
-}
-
-std::string toCrLf(const std::string& text) {
-    std::string out;
-    for (char c : text) {
-        if (c == '\n')
-            out += '\r';
-        out += c;
-    }
-    return out;
 }
 
 // The edge's console output as the launcher reads it: CR LF lines, in pieces of up to 2048 bytes.
@@ -51,7 +41,7 @@ std::vector<std::string> outputPieces() {
     for (const char* file :
          {"n2n-3.0/linux-edge-register-dhcp-v.txt", "n2n-3.0/linux-edge-register-dhcp.txt",
           "n2n-3.0/linux-edge-register-static.txt"})
-        output += toCrLf(readData(file));
+        output += testing::toCrLf(readData(file));
     std::vector<std::string> pieces;
     for (size_t at = 0; at < output.size(); at += 2048)
         pieces.push_back(output.substr(at, 2048));

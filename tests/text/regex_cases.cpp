@@ -21,21 +21,6 @@ std::string describeMatches(const RegexObject& regex, bool searched) {
     return out.str();
 }
 
-std::string readFixture(const std::string& name) {
-    std::ifstream in(std::string(VEXTRAL_TEXT_TEST_DATA) + "/" + name, std::ios::binary);
-    return std::string(std::istreambuf_iterator<char>(in), std::istreambuf_iterator<char>());
-}
-
-std::string toCrLf(const std::string& text) {
-    std::string out;
-    for (char c : text) {
-        if (c == '\n')
-            out += '\r';
-        out += c;
-    }
-    return out;
-}
-
 namespace {
 
 const char kTrace[] = "(.+?)/(.+?)/([0-9]{4})(.+?) \\[(.+?):(.+?)]";

@@ -7,6 +7,7 @@
 #include <string>
 #include <vector>
 
+#include "fixture_files.h"
 #include "text/regex_object.h"
 
 namespace vextral::testing {
@@ -37,9 +38,6 @@ struct RegexCase {
 // "invalid" for a failed search, else "<count>" followed by one "[whole|group1|...@start]" per
 // match, start in bytes of the subject.
 std::string describeMatches(const RegexObject& regex, bool searched);
-
-std::string readFixture(const std::string& name);  // a file of tests/text/data, as bytes
-std::string toCrLf(const std::string& text);       // LF line ends become CR LF
 
 const std::vector<RegexCase>& regexCases();
 
