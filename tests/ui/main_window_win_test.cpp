@@ -12,6 +12,8 @@
 #include "app/admin_check_win.h"
 #include "app/app_state.h"
 #include "settings/memory_settings_store.h"
+#include "tray/tray_icon.h"
+#include "ui/main_menu_win.h"
 
 namespace vextral {
 namespace {
@@ -154,6 +156,24 @@ TEST_F(MainWindowWinTest, CopyPutsTheTextOnTheClipboard) {
     GlobalUnlock(data);
     CloseClipboard();
     EXPECT_EQ(text, L"\u5c0f\u7ec4pelladon");
+}
+
+TEST_F(MainWindowWinTest, TrayClickTogglesTheWindowAndADoubleClickLeavesIt) {
+    HWND handle = window.handle();
+    handleTrayEvent(TrayIcon::kLeftButtonDown, window, app);
+    EXPECT_TRUE(IsIconic(handle));
+    EXPECT_FALSE(IsWindowVisible(handle));
+
+    handleTrayEvent(TrayIcon::kLeftButtonDown, window, app);
+    EXPECT_FALSE(IsIconic(handle));
+    EXPECT_TRUE(IsWindowVisible(handle));
+
+    // A double-click reports a button down and then a double-click.
+    handleTrayEvent(TrayIcon::kLeftButtonDown, window, app);
+    handleTrayEvent(TrayIcon::kLeftDoubleClick, window, app);
+    EXPECT_FALSE(IsIconic(handle));
+    EXPECT_TRUE(IsWindowVisible(handle));
+    EXPECT_EQ(app.minimizeNoticeCount, 2);
 }
 
 TEST(AdminCheckTest, WineCountsAsAdministrator) {
