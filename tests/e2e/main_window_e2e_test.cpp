@@ -115,15 +115,14 @@ std::string windowText(HWND window) {
     return narrow(text);
 }
 
+BOOL CALLBACK collectWindow(HWND child, LPARAM list) {
+    reinterpret_cast<std::vector<HWND>*>(list)->push_back(child);
+    return TRUE;
+}
+
 std::vector<Child> childrenOf(HWND window) {
     std::vector<HWND> handles;
-    EnumChildWindows(
-        window,
-        [](HWND child, LPARAM list) {
-            reinterpret_cast<std::vector<HWND>*>(list)->push_back(child);
-            return TRUE;
-        },
-        reinterpret_cast<LPARAM>(&handles));
+    EnumChildWindows(window, &collectWindow, reinterpret_cast<LPARAM>(&handles));
     std::vector<Child> children;
     for (HWND handle : handles) {
         if (GetParent(handle) != window) {

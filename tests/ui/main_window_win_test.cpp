@@ -123,22 +123,21 @@ TEST_F(MainWindowWinTest, MinimisingHidesClosesSideWindowsAndCounts) {
     EXPECT_EQ(app.minimizeNoticeCount, 2);
 }
 
+BOOL CALLBACK findVisibleTip(HWND candidate, LPARAM found) {
+    wchar_t className[64] = {};
+    GetClassNameW(candidate, className, 64);
+    if (std::wstring(className) == L"tooltips_class32" && IsWindowVisible(candidate)) {
+        *reinterpret_cast<HWND*>(found) = candidate;
+        return FALSE;
+    }
+    return TRUE;
+}
+
 TEST_F(MainWindowWinTest, TipShowsAtTheTipPoint) {
     app.tipPoint.set({300, 200});
     window.showTip("已复制", true);
     HWND tip = nullptr;
-    EnumThreadWindows(
-        GetCurrentThreadId(),
-        [](HWND candidate, LPARAM found) {
-            wchar_t className[64] = {};
-            GetClassNameW(candidate, className, 64);
-            if (std::wstring(className) == L"tooltips_class32" && IsWindowVisible(candidate)) {
-                *reinterpret_cast<HWND*>(found) = candidate;
-                return FALSE;
-            }
-            return TRUE;
-        },
-        reinterpret_cast<LPARAM>(&tip));
+    EnumThreadWindows(GetCurrentThreadId(), &findVisibleTip, reinterpret_cast<LPARAM>(&tip));
     ASSERT_NE(tip, nullptr);
     RECT place{};
     GetWindowRect(tip, &place);
