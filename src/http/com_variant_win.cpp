@@ -2,7 +2,7 @@
 
 #include <algorithm>
 
-#include "http/wide_text_win.h"
+#include "text/wide_text_win.h"
 
 namespace vextral {
 

@@ -8,7 +8,7 @@
 #include "http/http_method.h"
 #include "http/request_headers.h"
 #include "http/time_limits.h"
-#include "http/wide_text_win.h"
+#include "text/wide_text_win.h"
 #include "http/winhttp_api_client.h"
 
 namespace vextral {

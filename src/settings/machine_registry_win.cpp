@@ -7,7 +7,7 @@
 #include <type_traits>
 #include <vector>
 
-#include "text/gbk.h"
+#include "text/wide_text_win.h"
 
 namespace vextral {
 namespace {
@@ -17,18 +17,9 @@ struct KeyCloser {
 };
 using UniqueKey = std::unique_ptr<std::remove_pointer_t<HKEY>, KeyCloser>;
 
-std::wstring wide(std::string_view gbk) {
-    const std::u16string text = gbkToUtf16(gbk);
-    return std::wstring(text.begin(), text.end());
-}
-
-std::string gbk(std::wstring_view text) {
-    return utf16ToGbk(std::u16string(text.begin(), text.end()));
-}
-
 UniqueKey openKey(std::string_view key, REGSAM access) {
     HKEY handle = nullptr;
-    if (RegOpenKeyExW(HKEY_LOCAL_MACHINE, wide(key).c_str(), 0, access | KEY_WOW64_32KEY,
+    if (RegOpenKeyExW(HKEY_LOCAL_MACHINE, toWide(key).c_str(), 0, access | KEY_WOW64_32KEY,
                       &handle) != ERROR_SUCCESS) {
         return nullptr;
     }
@@ -70,7 +61,7 @@ std::optional<std::string> readMachineText(std::string_view key, std::string_vie
     if (!handle) {
         return std::nullopt;
     }
-    const std::wstring name = wide(valueName);
+    const std::wstring name = toWide(valueName);
     std::vector<BYTE> data(256);
     for (;;) {
         DWORD type = 0;
@@ -85,10 +76,10 @@ std::optional<std::string> readMachineText(std::string_view key, std::string_vie
             return std::nullopt;
         }
         if (type == REG_SZ) {
-            return gbk(dataText(data, size));
+            return fromWide(dataText(data, size));
         }
         if (type == REG_EXPAND_SZ) {
-            return gbk(expandEnvironment(dataText(data, size)));
+            return fromWide(expandEnvironment(dataText(data, size)));
         }
         return std::string();
     }
@@ -96,15 +87,15 @@ std::optional<std::string> readMachineText(std::string_view key, std::string_vie
 
 bool writeMachineText(std::string_view key, std::string_view valueName, std::string_view text) {
     HKEY created = nullptr;
-    if (RegCreateKeyExW(HKEY_LOCAL_MACHINE, wide(key).c_str(), 0, nullptr, REG_OPTION_NON_VOLATILE,
-                        KEY_SET_VALUE | KEY_WOW64_32KEY, nullptr, &created,
+    if (RegCreateKeyExW(HKEY_LOCAL_MACHINE, toWide(key).c_str(), 0, nullptr,
+                        REG_OPTION_NON_VOLATILE, KEY_SET_VALUE | KEY_WOW64_32KEY, nullptr, &created,
                         nullptr) != ERROR_SUCCESS) {
         return false;
     }
     const UniqueKey handle(created);
-    const std::wstring data = wide(text);
+    const std::wstring data = toWide(text);
     const auto bytes = static_cast<DWORD>((data.size() + 1) * sizeof(wchar_t));
-    return RegSetValueExW(handle.get(), wide(valueName).c_str(), 0, REG_SZ,
+    return RegSetValueExW(handle.get(), toWide(valueName).c_str(), 0, REG_SZ,
                           reinterpret_cast<const BYTE*>(data.c_str()), bytes) == ERROR_SUCCESS;
 }
 
@@ -113,7 +104,7 @@ bool deleteMachineValue(std::string_view key, std::string_view valueName) {
     if (!handle) {
         return true;  // no key, so no value
     }
-    const LONG status = RegDeleteValueW(handle.get(), wide(valueName).c_str());
+    const LONG status = RegDeleteValueW(handle.get(), toWide(valueName).c_str());
     return status == ERROR_SUCCESS || status == ERROR_FILE_NOT_FOUND;
 }
 

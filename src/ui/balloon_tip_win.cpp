@@ -6,7 +6,7 @@
 
 #include "res/resource_ids.h"
 #include "ui/main_window_texts.h"
-#include "ui/wide_text_win.h"
+#include "text/wide_text_win.h"
 
 namespace vextral {
 namespace {

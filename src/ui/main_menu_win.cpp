@@ -14,7 +14,7 @@
 #include "ui/reset_settings.h"
 #include "ui/restart_command.h"
 #include "ui/run_key_autostart_entry.h"
-#include "ui/wide_text_win.h"
+#include "text/wide_text_win.h"
 
 namespace vextral {
 namespace {

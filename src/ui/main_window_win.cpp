@@ -13,7 +13,7 @@
 #include "ui/main_menu_win.h"
 #include "ui/main_window_handlers.h"
 #include "ui/main_window_texts.h"
-#include "ui/wide_text_win.h"
+#include "text/wide_text_win.h"
 
 namespace vextral {
 namespace {
