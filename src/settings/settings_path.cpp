@@ -1,19 +1,13 @@
 #include "settings/settings_path.h"
 
+#include "text/gbk.h"
+
 namespace vextral {
 
 RegistryValuePath settingValuePath(std::string_view keyText, std::string_view name) {
     std::string full(keyText);
     full += name;
-    std::size_t lastBackslash = std::string::npos;
-    for (std::size_t i = 0; i < full.size(); ++i) {
-        const auto byte = static_cast<unsigned char>(full[i]);
-        if (byte == '\\') {
-            lastBackslash = i;
-        } else if (byte >= 0x81 && byte <= 0xFE && i + 1 < full.size()) {
-            ++i;  // the trail byte of a double-byte character
-        }
-    }
+    const std::size_t lastBackslash = findLastAsciiChar(full, '\\');
     if (lastBackslash == std::string::npos) {
         return {std::string(), full};
     }

@@ -46,6 +46,19 @@ std::u16string utf8ToUtf16(std::string_view utf8) {
     return text;
 }
 
+std::size_t findLastAsciiChar(std::string_view gbk, char ascii) {
+    std::size_t last = std::string_view::npos;
+    for (std::size_t i = 0; i < gbk.size(); ++i) {
+        const auto byte = static_cast<unsigned char>(gbk[i]);
+        if (gbk[i] == ascii) {
+            last = i;
+        } else if (byte >= 0x81 && byte <= 0xFE && i + 1 < gbk.size()) {
+            ++i;  // the trail byte of a double-byte character
+        }
+    }
+    return last;
+}
+
 std::string utf8ToGbk(std::string_view utf8) {
     return utf16ToGbk(utf8ToUtf16(utf8));
 }

@@ -15,6 +15,10 @@ std::u16string gbkToUtf16(std::string_view gbk);
 std::string utf16ToGbk(std::u16string_view text);
 std::string utf8ToGbk(std::string_view utf8);
 
+// The position of the last `ascii` byte in a GBK text that is a character of its own, not the
+// second byte of a double-byte character (such as the 0x5C in some characters); npos when none.
+std::size_t findLastAsciiChar(std::string_view gbk, char ascii);
+
 // Malformed sequences become U+FFFD, one per offending byte.
 std::u16string utf8ToUtf16(std::string_view utf8);
 
