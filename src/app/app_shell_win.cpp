@@ -6,12 +6,12 @@
 #include "app/command_line.h"
 #include "app/process_list.h"
 #include "app/startup.h"
+#include "text/wide_text_win.h"
 #include "tray/tray_icon.h"
 #include "ui/autostart.h"
 #include "ui/main_menu_win.h"
 #include "ui/main_window_texts.h"
 #include "ui/run_key_autostart_entry.h"
-#include "text/wide_text_win.h"
 
 namespace vextral {
 namespace {

@@ -8,8 +8,8 @@
 #include "http/http_method.h"
 #include "http/request_headers.h"
 #include "http/time_limits.h"
-#include "text/wide_text_win.h"
 #include "http/winhttp_api_client.h"
+#include "text/wide_text_win.h"
 
 namespace vextral {
 namespace {

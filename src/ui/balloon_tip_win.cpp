@@ -5,8 +5,8 @@
 #include <string>
 
 #include "res/resource_ids.h"
-#include "ui/main_window_texts.h"
 #include "text/wide_text_win.h"
+#include "ui/main_window_texts.h"
 
 namespace vextral {
 namespace {

@@ -6,6 +6,7 @@
 
 #include "app/app_state.h"
 #include "app/process_list.h"
+#include "text/wide_text_win.h"
 #include "tray/tray_icon.h"
 #include "tray/tray_icons.h"
 #include "ui/autostart.h"
@@ -14,7 +15,6 @@
 #include "ui/reset_settings.h"
 #include "ui/restart_command.h"
 #include "ui/run_key_autostart_entry.h"
-#include "text/wide_text_win.h"
 
 namespace vextral {
 namespace {

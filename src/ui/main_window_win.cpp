@@ -8,12 +8,12 @@
 #include "app/app_state.h"
 #include "res/resource_ids.h"
 #include "settings/settings_store.h"
+#include "text/wide_text_win.h"
 #include "tray/tray_icon.h"
 #include "tray/tray_icons.h"
 #include "ui/main_menu_win.h"
 #include "ui/main_window_handlers.h"
 #include "ui/main_window_texts.h"
-#include "text/wide_text_win.h"
 
 namespace vextral {
 namespace {
