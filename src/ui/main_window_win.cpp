@@ -30,7 +30,7 @@ constexpr UINT kBusyFrameMs = 100;
 
 // The form: kind, place and size (client coordinates), first text.
 enum class Kind { Label, Picture, ComboBox, Edit, CheckBox, PictureButton, Busy };
-struct ControlSpec {
+struct ControlLayout {
     Control control;
     Kind kind;
     int x, y, width, height;
@@ -38,7 +38,7 @@ struct ControlSpec {
     int picture;  // resource id of the glyph for picture boxes
 };
 
-const ControlSpec kForm[] = {
+const ControlLayout kForm[] = {
     {Control::标签3, Kind::Label, 12, 12, 36, 16, texts::kServerCaption, 0},
     {Control::服务器框, Kind::ComboBox, 12, 32, 194, 27, "", 0},
     {Control::标签1, Kind::Label, 12, 63, 60, 16, texts::kGroupCaption, 0},
@@ -140,15 +140,15 @@ void MainWindow::createControls() {
     startRunningHot_ = iconFromPngResource(VEXTRAL_PNG_START_RUNNING_HOT);
     busyFrames_ = iconsFromPngResource(VEXTRAL_PNG_BUSY_FRAMES, 16);
 
-    for (const ControlSpec& spec : kForm) {
+    for (const ControlLayout& layout : kForm) {
         const wchar_t* windowClass = L"STATIC";
         DWORD style = WS_CHILD | WS_VISIBLE;
         DWORD extended = 0;
-        int height = spec.height;
-        switch (spec.kind) {
+        int height = layout.height;
+        switch (layout.kind) {
             case Kind::Label:
                 style |= SS_NOTIFY | SS_LEFT;
-                if (spec.height > 16) {
+                if (layout.height > 16) {
                     style |= SS_CENTERIMAGE;  // one line, centred vertically
                 }
                 break;
@@ -177,17 +177,17 @@ void MainWindow::createControls() {
                 style |= WS_TABSTOP | BS_OWNERDRAW;
                 break;
         }
-        const std::wstring text = toWide(spec.text);
+        const std::wstring text = toWide(layout.text);
         HWND child = CreateWindowExW(
-            extended, windowClass, text.c_str(), style, spec.x, spec.y, spec.width, height, window_,
-            reinterpret_cast<HMENU>(static_cast<INT_PTR>(controlId(spec.control))), instance,
-            nullptr);
-        controls_[spec.control] = child;
+            extended, windowClass, text.c_str(), style, layout.x, layout.y, layout.width, height,
+            window_, reinterpret_cast<HMENU>(static_cast<INT_PTR>(controlId(layout.control))),
+            instance, nullptr);
+        controls_[layout.control] = child;
         SendMessageW(child, WM_SETFONT, reinterpret_cast<WPARAM>(font_.get()), FALSE);
-        if (spec.picture != 0) {
-            pictures_[spec.control] = iconFromPngResource(spec.picture);
+        if (layout.picture != 0) {
+            pictures_[layout.control] = iconFromPngResource(layout.picture);
         }
-        if (spec.kind == Kind::Picture) {
+        if (layout.kind == Kind::Picture) {
             SetWindowPos(child, HWND_TOP, 0, 0, 0, 0, SWP_NOMOVE | SWP_NOSIZE);
         }
     }
