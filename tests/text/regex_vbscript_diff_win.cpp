@@ -17,6 +17,7 @@
 #include <sstream>
 #include <thread>
 
+#include "http/com_initialization_win.h"
 #include "regex_cases.h"
 #include "text/gbk.h"
 
@@ -25,20 +26,6 @@ namespace {
 
 using testing::RegexCase;
 using testing::WineNote;
-
-class ComApartment {
-  public:
-    ComApartment() : ok_(SUCCEEDED(CoInitialize(nullptr))) {}
-    ~ComApartment() {
-        if (ok_)
-            CoUninitialize();
-    }
-    ComApartment(const ComApartment&) = delete;
-    ComApartment& operator=(const ComApartment&) = delete;
-
-  private:
-    bool ok_;
-};
 
 class Variant {
   public:
@@ -147,7 +134,7 @@ struct WineResult {
 
 // One row through "VBScript.RegExp", on the calling thread.
 WineResult runOnWine(const RegexCase& c) {
-    ComApartment apartment;
+    ComInitialization apartment;
     CLSID clsid;
     if (FAILED(CLSIDFromProgID(L"VBScript.RegExp", &clsid)))
         return {"no engine", ""};
