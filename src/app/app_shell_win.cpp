@@ -1,16 +1,17 @@
 #include "app/app_shell_win.h"
 
-#include <thread>
-
 #include "app/admin_check_win.h"
 #include "app/command_line.h"
-#include "app/process_list.h"
+#include "app/exit_program.h"
 #include "app/startup.h"
+#include "core/process_list.h"
+#include "core/worker_thread.h"
 #include "text/wide_text_win.h"
 #include "tray/tray_icon.h"
 #include "ui/autostart.h"
 #include "ui/main_menu_win.h"
 #include "ui/main_window_texts.h"
+#include "ui/message_box_win.h"
 #include "ui/run_key_autostart_entry.h"
 
 namespace vextral {
@@ -22,10 +23,6 @@ bool isProcessRunning(std::string_view imageName) {
     return !listProcessIdsByName(imageName, false).empty();
 }
 
-int messageBox(std::string_view text, UINT style) {
-    return MessageBoxW(nullptr, toWide(text).c_str(), toWide(texts::kProductName).c_str(), style);
-}
-
 std::string temporaryDirectory() {
     wchar_t buffer[MAX_PATH + 1] = {};
     const DWORD length = GetTempPathW(MAX_PATH + 1, buffer);
@@ -35,24 +32,21 @@ std::string temporaryDirectory() {
 
 }  // namespace
 
-AppShell::AppShell(HINSTANCE instance) : instance_(instance), window_(app_, settings_) {
+AppShell::AppShell() : window_(app_, settings_) {
     app_.tray = std::make_shared<TrayIcon>();
     // The edge subsystem creates app_.console here.
 }
 
-AppShell::~AppShell() {
-    releaseAppState(app_);
-}
-
 int AppShell::run() {
-    if (!window_.create(instance_)) {
+    if (!window_.create()) {
         return 1;
     }
     window_.hooks.menuCommand = [this](unsigned command) {
         runMenuCommand(command, window_, [this] { exitProgram(); });
     };
-    window_.hooks.resetRequested = [this] { resetSettings(window_, app_, settings_); };
+    window_.hooks.resetRequested = [this] { resetSettingsAndRestart(window_, app_, settings_); };
     if (!onMainWindowCreated()) {
+        releaseAppState(app_);
         return 0;
     }
     if (app_.commandLineArgs.empty()) {
@@ -64,18 +58,19 @@ int AppShell::run() {
         TranslateMessage(&message);
         DispatchMessageW(&message);
     }
+    releaseAppState(app_);
     return static_cast<int>(message.wParam);
 }
 
 bool AppShell::onMainWindowCreated() {
     if (!isNtAdmin()) {
-        messageBox(texts::kNotAdministrator, MB_OK | MB_ICONEXCLAMATION);
+        messageBox(nullptr, texts::kNotAdministrator, MB_OK | MB_ICONEXCLAMATION);
         return false;
     }
     app_.setTempDir(temporaryDirectory());
     app_.startupJobsDone = 0;
     app_.minimizeNoticeCount = 0;
-    addTrayIcon(window_, app_, false);
+    window_.addTrayIcon();
     startBackgroundJobs();
 
     app_.commandLineArgs = currentCommandLineArguments();
@@ -95,36 +90,45 @@ bool AppShell::onMainWindowCreated() {
 }
 
 void AppShell::startBackgroundJobs() {
-    std::thread([this] {
+    startWorker([this] {
         RunKeyAutostartEntry autostart;
         StartupServices services{window_, settings_,
                                  [&autostart] { return readAutostartState(autostart); },
                                  [] { terminateOtherInstances(); }, &isProcessRunning};
         runStartup(app_, services);
-    }).detach();
+    });
     // The server-list load and the version check start here, after the start-up job.
 }
 
 void AppShell::exitProgram() {
-    if (isProcessRunning(kEdgeFileName) &&
-        messageBox(texts::kExitWhileRunning, MB_OKCANCEL | MB_ICONQUESTION) != IDOK) {
-        return;
-    }
-    if (app_.tray) {
-        app_.tray->removeIcon();
-    }
-    terminateProcess(0);
+    vextral::exitProgram({
+        .edgeRunning = [] { return isProcessRunning(kEdgeFileName); },
+        .confirmLeavingEdgeRunning =
+            [] {
+                return messageBox(nullptr, texts::kExitWhileRunning,
+                                  MB_OKCANCEL | MB_ICONQUESTION) == IDOK;
+            },
+        .removeTrayIcon =
+            [this] {
+                if (app_.tray) {
+                    app_.tray->removeIcon();
+                }
+            },
+        .endProcess = [] { terminateProcess(0); },
+    });
+}
+
+void runLauncher() {
+    // Never destroyed: see AppShell.
+    auto* shell = new AppShell();
+    const int exitCode = shell->run();
+    // Ends every thread first and runs no destructors of this program's objects.
+    ExitProcess(static_cast<UINT>(exitCode));
 }
 
 void releaseAppState(AppState& app) {
+    // Only the UI thread uses the tray icon, so it can go here; its destructor removes the icon.
     app.tray.reset();
-    app.console.reset();
-    app.serverList.set({});
-    app.selectedServer.set({});
-    app.extraParams.set({});
-    app.peerQueryUrl.set({});
-    app.commandLineArgs.clear();
-    app.clearLog();
 }
 
 }  // namespace vextral

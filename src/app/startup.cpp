@@ -2,7 +2,7 @@
 
 #include <string>
 
-#include "app/app_state.h"
+#include "core/app_state.h"
 #include "app/random_text.h"
 #include "settings/settings_store.h"
 #include "ui/autostart.h"

@@ -2,7 +2,6 @@
 
 #include <cstdint>
 #include <functional>
-#include <mutex>
 #include <span>
 #include <string>
 #include <string_view>
@@ -16,9 +15,11 @@ namespace vextral {
 // the owner window. Besides, it offers operations on the notification area's own toolbar, which
 // the launcher does not use.
 //
-// Threads: the icon operations may be called from any thread (they share the record under a
-// lock); setEventHandler, removeIcon and the destructor change the owner's window procedure and
-// belong on the owner's thread (the UI thread). The handler runs on the owner's thread.
+// Threads: the object belongs to the thread that made it, the UI thread, which owns the owner
+// window too. Its icon operations refuse (return false, or do nothing) on any other thread:
+// workers reach the icon through the main window, which carries their calls to the UI thread.
+// So no lock is needed, and no thread ever waits for the shell while another holds the icon.
+// The handler runs on the owner's thread.
 // Windows build only (library vextral_tray).
 class TrayIcon {
   public:
@@ -102,7 +103,9 @@ class TrayIcon {
     bool setButtonHidden(int index, bool hidden);
     bool setButtonEnabled(int index, bool enabled);
 
-    mutable std::mutex mutex_;
+    bool onOwnerThread() const;
+
+    std::uint32_t ownerThread_ = 0;
     std::uint32_t taskbarCreatedMessage_ = 0;
     NotifyIconRecord iconData_{};
     void* oldWindowProc_ = nullptr;

@@ -9,6 +9,7 @@
 #include <type_traits>
 #include <vector>
 
+#include "core/unique_handle_win.h"
 #include "text/gbk.h"
 #include "tray/tray_icon.h"
 
@@ -41,11 +42,6 @@ constexpr const wchar_t* kTaskbarCreatedProperty = L"TaskbarCreatedMessage";
 constexpr const wchar_t* kHandlerProperty = L"Exec Event";
 constexpr UINT kDefaultBalloonTimeout = 3000;
 constexpr UINT kAddBalloonTimeout = 10000;
-
-struct HandleCloser {
-    void operator()(HANDLE handle) const { CloseHandle(handle); }
-};
-using UniqueHandle = std::unique_ptr<std::remove_pointer_t<HANDLE>, HandleCloser>;
 
 HWND hwnd(void* window) {
     return static_cast<HWND>(window);
@@ -193,8 +189,13 @@ TrayIcon::TrayIcon() : TrayIcon(nullptr) {
     notifyToolbar_ = window;
 }
 
-TrayIcon::TrayIcon(WindowHandle notifyToolbar) : notifyToolbar_(notifyToolbar) {
+TrayIcon::TrayIcon(WindowHandle notifyToolbar)
+    : ownerThread_(GetCurrentThreadId()), notifyToolbar_(notifyToolbar) {
     taskbarCreatedMessage_ = RegisterWindowMessageW(L"TaskbarCreated");
+}
+
+bool TrayIcon::onOwnerThread() const {
+    return GetCurrentThreadId() == ownerThread_;
 }
 
 TrayIcon::~TrayIcon() {
@@ -237,10 +238,9 @@ bool TrayIcon::notify(std::uint32_t message) {
 
 bool TrayIcon::addIcon(WindowHandle owner, std::span<const unsigned char> iconFile,
                        std::string_view tip) {
-    if (!IsWindow(hwnd(owner))) {
+    if (!onOwnerThread() || !IsWindow(hwnd(owner))) {
         return false;
     }
-    // Made before taking the lock: WM_GETICON waits for the owner's thread.
     HICON created = nullptr;
     HICON icon = nullptr;
     if (!iconFile.empty()) {
@@ -249,7 +249,6 @@ bool TrayIcon::addIcon(WindowHandle owner, std::span<const unsigned char> iconFi
     } else {
         icon = reinterpret_cast<HICON>(SendMessageW(hwnd(owner), WM_GETICON, ICON_SMALL, 0));
     }
-    std::lock_guard lock(mutex_);
     ownerWindow_ = owner;
     iconData_.size = sizeof(NotifyIconRecord);
     iconData_.ownerWindow = owner;
@@ -267,7 +266,9 @@ bool TrayIcon::addIcon(WindowHandle owner, std::span<const unsigned char> iconFi
 }
 
 bool TrayIcon::removeIcon() {
-    std::lock_guard lock(mutex_);
+    if (!onOwnerThread()) {
+        return false;
+    }
     if (oldWindowProc_) {
         HWND owner = hwnd(ownerWindow_);
         SetWindowLongPtrW(owner, GWLP_WNDPROC, reinterpret_cast<LONG_PTR>(oldWindowProc_));
@@ -284,14 +285,18 @@ bool TrayIcon::removeIcon() {
 }
 
 bool TrayIcon::setTip(std::string_view tip) {
-    std::lock_guard lock(mutex_);
+    if (!onOwnerThread()) {
+        return false;
+    }
     copyCut(iconData_.tip, tip);
     return notify(NIM_MODIFY);
 }
 
 bool TrayIcon::showBalloon(std::string_view title, std::string_view text, std::uint32_t iconFlags,
                            std::uint32_t timeoutMs) {
-    std::lock_guard lock(mutex_);
+    if (!onOwnerThread()) {
+        return false;
+    }
     iconData_.balloonIconFlags = iconFlags;
     copyCut(iconData_.balloonTitle, title);
     copyCut(iconData_.balloonText, text);
@@ -300,11 +305,13 @@ bool TrayIcon::showBalloon(std::string_view title, std::string_view text, std::u
 }
 
 bool TrayIcon::setIcon(std::span<const unsigned char> iconFile) {
+    if (!onOwnerThread()) {
+        return false;
+    }
     const auto icon = static_cast<HICON>(iconFromBytes(iconFile, 0, nullptr, nullptr));
     if (!icon) {
         return false;
     }
-    std::lock_guard lock(mutex_);
     void* const previous = iconData_.icon;
     const std::uint32_t previousFlags = iconData_.flags;
     iconData_.flags = kIconFlags;
@@ -361,9 +368,8 @@ TrayIcon::IconHandle TrayIcon::iconFromBytes(std::span<const unsigned char> icon
 }
 
 void TrayIcon::setEventHandler(EventHandler handler, bool hasHandler) {
-    std::lock_guard lock(mutex_);
     HWND owner = hwnd(ownerWindow_);
-    if (!IsWindow(owner)) {
+    if (!onOwnerThread() || !IsWindow(owner)) {
         return;
     }
     handler_ = hasHandler ? std::move(handler) : EventHandler();
@@ -476,7 +482,6 @@ std::string TrayIcon::buttonText(int index) {
 }
 
 NotifyIconRecord TrayIcon::iconData() const {
-    std::lock_guard lock(mutex_);
     return iconData_;
 }
 

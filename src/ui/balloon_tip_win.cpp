@@ -9,6 +9,8 @@
 #include "ui/main_window_texts.h"
 
 namespace vextral {
+static_assert(BalloonTip::kIconResource == VEXTRAL_PNG_TIP);
+
 namespace {
 
 TOOLINFOW toolFor(HWND owner) {
@@ -41,7 +43,6 @@ bool BalloonTip::create(HWND owner) {
     tool.lpszText = const_cast<wchar_t*>(L"");
     SendMessageW(tip_, TTM_ADDTOOLW, 0, reinterpret_cast<LPARAM>(&tool));
     SendMessageW(tip_, TTM_SETMAXTIPWIDTH, 0, 320);
-    icon_ = iconFromPngResource(VEXTRAL_PNG_TIP);
     return true;
 }
 
@@ -56,8 +57,9 @@ void BalloonTip::show(std::string_view text, POINT at, bool autoHide) {
     SendMessageW(tip_, TTM_UPDATETIPTEXTW, 0, reinterpret_cast<LPARAM>(&tool));
     // The shell shows a balloon's icon only beside a title.
     const std::wstring title = toWide(texts::kProductName);
+    HICON icon = icon_.frame();
     SendMessageW(tip_, TTM_SETTITLEW,
-                 icon_ ? reinterpret_cast<WPARAM>(icon_.get()) : static_cast<WPARAM>(TTI_INFO),
+                 icon ? reinterpret_cast<WPARAM>(icon) : static_cast<WPARAM>(TTI_INFO),
                  reinterpret_cast<LPARAM>(title.c_str()));
     SendMessageW(tip_, TTM_TRACKPOSITION, 0, MAKELPARAM(at.x, at.y));
     SendMessageW(tip_, TTM_TRACKACTIVATE, TRUE, reinterpret_cast<LPARAM>(&tool));

@@ -28,11 +28,12 @@ class BalloonTip {
     HWND handle() const { return tip_; }
 
     static constexpr UINT_PTR kTimerId = 3;
+    static constexpr int kIconResource = 111;  // VEXTRAL_PNG_TIP
 
   private:
     HWND owner_ = nullptr;
     HWND tip_ = nullptr;
-    UniqueIcon icon_;
+    LazyPicture icon_{kIconResource};
 };
 
 }  // namespace vextral

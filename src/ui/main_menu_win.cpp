@@ -4,14 +4,14 @@
 
 #include <vector>
 
-#include "app/app_state.h"
-#include "app/process_list.h"
+#include "core/app_state.h"
+#include "core/process_list.h"
 #include "text/wide_text_win.h"
 #include "tray/tray_icon.h"
-#include "tray/tray_icons.h"
 #include "ui/autostart.h"
 #include "ui/main_window_texts.h"
 #include "ui/main_window_win.h"
+#include "ui/message_box_win.h"
 #include "ui/reset_settings.h"
 #include "ui/restart_command.h"
 #include "ui/run_key_autostart_entry.h"
@@ -21,10 +21,6 @@ namespace {
 
 void appendItem(HMENU menu, unsigned command, std::string_view caption) {
     AppendMenuW(menu, MF_STRING, command, toWide(caption).c_str());
-}
-
-int messageBox(HWND owner, std::string_view text, UINT style) {
-    return MessageBoxW(owner, toWide(text).c_str(), toWide(texts::kProductName).c_str(), style);
 }
 
 }  // namespace
@@ -91,62 +87,22 @@ void runMenuCommand(unsigned command, MainWindow& window,
     }
 }
 
-void addTrayIcon(MainWindow& window, AppState& app, bool running) {
-    if (!app.tray) {
-        return;
-    }
-    app.tray->addIcon(window.handle(), running ? runningTrayIcon() : idleTrayIcon(),
-                      texts::kProductName);
-    app.tray->setEventHandler(
-        [&window, &app](int eventCode) { handleTrayEvent(eventCode, window, app); });
-}
-
-void handleTrayEvent(int eventCode, MainWindow& window, AppState& app) {
-    HWND handle = window.handle();
-    switch (eventCode) {
-        case TrayIcon::kLeftButtonDown:
-        case TrayIcon::kLeftDoubleClick:
-            if (IsIconic(handle)) {
-                ShowWindow(handle, SW_SHOW);
-                ShowWindow(handle, SW_RESTORE);
-                SetForegroundWindow(handle);
-            } else if (!IsZoomed(handle)) {
-                ShowWindow(handle, SW_SHOW);
-                ShowWindow(handle, SW_MINIMIZE);
-            }
-            break;
-        case TrayIcon::kRightButtonDown: {
-            POINT cursor{};
-            GetCursorPos(&cursor);
-            // The menu closes when the user clicks elsewhere only if its owner is in the
-            // foreground.
-            SetForegroundWindow(handle);
-            TrackPopupMenuEx(window.mainMenu(), TPM_RIGHTBUTTON, cursor.x, cursor.y, handle,
-                             nullptr);
-            PostMessageW(handle, WM_NULL, 0, 0);
-            break;
-        }
-        case TrayIcon::kTaskbarCreatedEvent:
-            if (app.tray) {
-                app.tray->removeIcon();
-            }
-            addTrayIcon(window, app, !listProcessIdsByName(kEdgeFileName, false).empty());
-            break;
-        default:
-            break;
-    }
-}
-
-void resetSettings(MainWindow& window, AppState& app, SettingsStore& settings) {
-    if (messageBox(window.handle(), texts::kResetQuestion, MB_OKCANCEL | MB_ICONQUESTION) != IDOK) {
-        return;
-    }
-    deleteResetSettings(settings);
-    const std::string command = restartCommand(ownExecutablePath());
-    if (app.tray) {
-        app.tray->removeIcon();
-    }
-    startHidden(command);
+void resetSettingsAndRestart(MainWindow& window, AppState& app, SettingsStore& settings) {
+    resetSettings({
+        .settings = settings,
+        .confirmReset =
+            [&] {
+                return messageBox(window.handle(), texts::kResetQuestion,
+                                  MB_OKCANCEL | MB_ICONQUESTION) == IDOK;
+            },
+        .removeTrayIcon =
+            [&] {
+                if (app.tray) {
+                    app.tray->removeIcon();
+                }
+            },
+        .restartLauncher = [] { startHidden(restartCommand(ownExecutablePath())); },
+    });
 }
 
 }  // namespace vextral

@@ -21,16 +21,8 @@ void setMenuItemText(HMENU menu, unsigned command, const std::wstring& text);
 // Runs an item of 主菜单; "退出" calls exitProgram.
 void runMenuCommand(unsigned command, MainWindow& window, const std::function<void()>& exitProgram);
 
-// The tray icon's events: a left click or double-click shows or hides the window, a right click
-// pops up 主菜单, "TaskbarCreated" adds the icon again.
-void handleTrayEvent(int eventCode, MainWindow& window, AppState& app);
-
-// Adds the tray icon for the window with the tip "Vextral" and routes its events to
-// handleTrayEvent. The icon shows a running edge when `running`.
-void addTrayIcon(MainWindow& window, AppState& app, bool running);
-
-// After the user agrees: deletes the settings, removes the tray icon and restarts the launcher
-// through a hidden command that ends every copy of it first.
-void resetSettings(MainWindow& window, AppState& app, SettingsStore& settings);
+// The double-click on 标签3: after the user agrees, deletes the settings, removes the tray icon
+// and restarts the launcher through a hidden command that ends every copy of it first.
+void resetSettingsAndRestart(MainWindow& window, AppState& app, SettingsStore& settings);
 
 }  // namespace vextral

@@ -2,7 +2,7 @@
 
 #include <string>
 
-#include "app/app_state.h"
+#include "core/app_state.h"
 #include "settings/settings_store.h"
 #include "ui/main_window_texts.h"
 

@@ -8,10 +8,14 @@
 #include <string>
 #include <vector>
 
+#include "core/ui_call_queue.h"
+#include "core/unique_handle_win.h"
 #include "ui/balloon_tip_win.h"
 #include "ui/main_window_port.h"
 #include "ui/png_picture_win.h"
 #include "ui/side_window_win.h"
+#include "ui/tray_icon_keeper.h"
+#include "ui/window_base_win.h"
 
 namespace vextral {
 
@@ -19,7 +23,7 @@ struct AppState;
 class SettingsStore;
 
 // What other subsystems do on the main window's events; an unset hook leaves the event without
-// effect.
+// effect. Hooks run on the UI thread.
 struct MainWindowHooks {
     // 开始按钮 clicked: the connect request (running false) or the stop request (true), on a
     // thread of its own; it hides 加载图标 and enables 开始按钮 again when it ends.
@@ -33,22 +37,24 @@ struct MainWindowHooks {
     std::function<void()> statusClicked;                // 运行状态标签
     std::function<void(unsigned command)> menuCommand;  // an item of 主菜单
     std::function<void()> resetRequested;               // double-click on 标签3
-    std::function<void(int eventCode)> trayEvent;       // the tray icon's events
 };
 
-// The launcher's one permanent window with its controls, the tray menu 主菜单 and the balloon
-// tip control. It is the Windows side of MainWindowPort: a call from another thread is carried
-// to the UI thread with SendMessage and returns when it has run there.
-class MainWindow final : public MainWindowPort {
+// The launcher's one permanent window with its controls, the tray menu 主菜单, the balloon tip
+// control and the tray icon's upkeep. It is the Windows side of MainWindowPort: a call from
+// another thread is carried to the UI thread and returns when it has run there.
+class MainWindow final : public WindowBase, public MainWindowPort {
   public:
+    static constexpr wchar_t kClassName[] = L"VextralMainWindow";
+    // Asks the UI thread to run the calls that workers queued. It carries nothing else.
+    static constexpr UINT kRunQueuedCalls = WM_APP + 1;
+    // The value the window answers kRunQueuedCalls with, so a worker knows it was delivered.
+    static constexpr LRESULT kQueuedCallsRun = 0x5645;
+
     MainWindow(AppState& app, SettingsStore& settings);
     ~MainWindow() override;
-    MainWindow(const MainWindow&) = delete;
-    MainWindow& operator=(const MainWindow&) = delete;
 
     // Creates the window and its controls, not yet shown. False on failure.
-    bool create(HINSTANCE instance);
-    HWND handle() const { return window_; }
+    bool create();
     HMENU mainMenu() const { return mainMenu_.get(); }
 
     MainWindowHooks hooks;
@@ -68,54 +74,74 @@ class MainWindow final : public MainWindowPort {
     void setStatusTimerPeriod(int milliseconds) override;
     void closeSideWindows() override;
 
-    // UI thread: open a side window 5 pixels right of this window, or close it when open.
+    // --- UI thread ---
+
+    // Adds the tray icon with its event handler; while the shell refuses it, tries again every
+    // few seconds.
+    void addTrayIcon();
+    // Open a side window 5 pixels right of this window, or close it when open.
     void toggleSideWindow(SideWindow& side);
     // Side windows that close whenever this window is minimised.
     void closeOnMinimize(SideWindow& side);
-    // UI thread: calls poll every period until it returns true.
+    // Calls poll every period until it returns true.
     void pollUntil(int periodMs, std::function<bool()> poll);
     // Records tipPoint: the cursor's screen position now.
     void recordTipPoint();
-    // Puts a text on the clipboard; false when that failed.
-    bool putOnClipboard(std::string_view text);
+    // Messages of the shell that this window lets through Windows' filter for messages from less
+    // privileged processes (Explorer runs unelevated), and whether the filter took them.
+    const std::vector<UINT>& messagesAllowedFromShell() const { return allowedFromShell_; }
+    bool shellMessagesAllowed() const { return shellMessagesAllowed_; }
+
+  protected:
+    LRESULT onMessage(UINT message, WPARAM wParam, LPARAM lParam) override;
+    void onDestroyed() override;
 
   private:
-    struct MenuDeleter {
-        void operator()(HMENU menu) const { DestroyMenu(menu); }
-    };
-    struct FontDeleter {
-        void operator()(HFONT font) const { DeleteObject(font); }
-    };
+    static constexpr UINT_PTR kStatusTimer = 1;
+    static constexpr UINT_PTR kBusyTimer = 2;  // BalloonTip::kTimerId is 3
+    static constexpr UINT_PTR kPollTimer = 4;
+    static constexpr UINT_PTR kTrayRetryTimer = 5;
+    static constexpr UINT kStatusTimerStartMs = 2000;
+    static constexpr UINT kBusyFrameMs = 100;
+    static constexpr UINT kTrayRetryMs = 3000;
 
-    static LRESULT CALLBACK windowProc(HWND window, UINT message, WPARAM wParam, LPARAM lParam);
     static LRESULT CALLBACK startButtonProc(HWND button, UINT message, WPARAM wParam, LPARAM lParam,
                                             UINT_PTR, DWORD_PTR self);
-    LRESULT handle(UINT message, WPARAM wParam, LPARAM lParam);
     void createControls();
+    void allowShellMessages();
     void onCommand(int id, int code, HWND control);
+    void onServerSelected(HWND box);
     void onStartClicked();
+    void onTimer(UINT_PTR timer);
     void drawItem(const DRAWITEMSTRUCT& item);
     bool hasHandCursor(HWND control) const;
+    bool addTrayIconOnce();
     void onUiThread(const std::function<void()>& call) const;
     HWND control(Control which) const;
 
     AppState& app_;
     SettingsStore& settings_;
-    HWND window_ = nullptr;
     DWORD uiThread_ = 0;
+    mutable UiCallQueue queuedCalls_;
     std::map<Control, HWND> controls_;
-    std::unique_ptr<std::remove_pointer_t<HMENU>, MenuDeleter> mainMenu_;
-    std::unique_ptr<std::remove_pointer_t<HFONT>, FontDeleter> font_;
+    UniqueMenu mainMenu_;
+    UniqueFont font_;
     BalloonTip tip_;
+    TrayIconKeeper trayKeeper_;
+    std::vector<UINT> allowedFromShell_;
+    bool shellMessagesAllowed_ = false;
 
-    std::map<Control, UniqueIcon> pictures_;  // the picture boxes' glyphs
-    UniqueIcon startIdle_, startIdleHot_, startRunning_, startRunningHot_;
-    std::vector<UniqueIcon> busyFrames_;
+    std::map<Control, LazyPicture> pictures_;  // the picture boxes' glyphs
+    LazyPicture startIdle_, startIdleHot_, startRunning_, startRunningHot_, busyFrames_;
     std::size_t busyFrame_ = 0;
     bool startButtonHot_ = false;
     bool running_ = false;  // tag of 开始按钮: "1" when true
     std::vector<SideWindow*> closedOnMinimize_;
     std::function<bool()> poll_;
 };
+
+// The tray icon's events: a left click or double-click shows or hides the window, a right click
+// pops up 主菜单, "TaskbarCreated" adds the icon again. UI thread.
+void handleTrayEvent(int eventCode, MainWindow& window, AppState& app);
 
 }  // namespace vextral

@@ -3,9 +3,12 @@
 #include <objidl.h>
 #include <shlwapi.h>
 
-// GDI+ decodes PNG on every Windows since XP. Its own headers do not build with NOMINMAX, so the
-// few flat functions used here are declared directly (all C functions of gdiplus.dll).
-extern "C" {
+#include <type_traits>
+
+// GDI+ decodes PNG on every Windows since XP. It is loaded when the first picture is needed, not
+// at program start: the window shows sooner. Its own headers do not build with NOMINMAX, so the few
+// flat functions used here are declared directly (C functions of gdiplus.dll).
+namespace {
 struct GdiplusStartupInput {
     UINT32 GdiplusVersion = 1;
     void* DebugEventCallback = nullptr;
@@ -13,16 +16,7 @@ struct GdiplusStartupInput {
     BOOL SuppressExternalCodecs = FALSE;
 };
 using GpBitmap = void;
-int WINAPI GdiplusStartup(ULONG_PTR* token, const GdiplusStartupInput* input, void* output);
-void WINAPI GdiplusShutdown(ULONG_PTR token);
-int WINAPI GdipCreateBitmapFromStream(IStream* stream, GpBitmap** bitmap);
-int WINAPI GdipCreateHICONFromBitmap(GpBitmap* bitmap, HICON* icon);
-int WINAPI GdipCloneBitmapAreaI(INT x, INT y, INT width, INT height, INT format, GpBitmap* source,
-                                GpBitmap** clone);
-int WINAPI GdipGetImageWidth(void* image, UINT* width);
-int WINAPI GdipGetImageHeight(void* image, UINT* height);
-int WINAPI GdipDisposeImage(void* image);
-}
+}  // namespace
 
 namespace vextral {
 namespace {
@@ -30,32 +24,52 @@ namespace {
 constexpr int kOk = 0;
 constexpr INT kPixelFormat32bppArgb = 0x26200A;
 
-// GDI+ stays started for the life of the process once a picture was needed.
-class GdiplusSession {
-  public:
-    GdiplusSession() {
-        GdiplusStartupInput input;
-        started_ = GdiplusStartup(&token_, &input, nullptr) == kOk;
-    }
-    ~GdiplusSession() {
-        if (started_) {
-            GdiplusShutdown(token_);
-        }
-    }
-    GdiplusSession(const GdiplusSession&) = delete;
-    GdiplusSession& operator=(const GdiplusSession&) = delete;
-    bool started() const { return started_; }
+// gdiplus.dll with the functions used here. It stays loaded and started for the life of the
+// process once a picture was needed: workers may still draw when the process ends.
+struct Gdiplus {
+    int(WINAPI* startup)(ULONG_PTR*, const GdiplusStartupInput*, void*) = nullptr;
+    int(WINAPI* createBitmapFromStream)(IStream*, GpBitmap**) = nullptr;
+    int(WINAPI* createHiconFromBitmap)(GpBitmap*, HICON*) = nullptr;
+    int(WINAPI* cloneBitmapArea)(INT, INT, INT, INT, INT, GpBitmap*, GpBitmap**) = nullptr;
+    int(WINAPI* getImageWidth)(void*, UINT*) = nullptr;
+    int(WINAPI* getImageHeight)(void*, UINT*) = nullptr;
+    int(WINAPI* disposeImage)(void*) = nullptr;
+    bool started = false;
 
-  private:
-    ULONG_PTR token_ = 0;
-    bool started_ = false;
+    Gdiplus() {
+        HMODULE library = LoadLibraryW(L"gdiplus.dll");
+        if (!library) {
+            return;
+        }
+        bool complete = true;
+        auto bind = [&](auto& function, const char* name) {
+            function = reinterpret_cast<std::remove_reference_t<decltype(function)>>(
+                reinterpret_cast<void*>(GetProcAddress(library, name)));
+            complete = complete && function != nullptr;
+        };
+        bind(startup, "GdiplusStartup");
+        bind(createBitmapFromStream, "GdipCreateBitmapFromStream");
+        bind(createHiconFromBitmap, "GdipCreateHICONFromBitmap");
+        bind(cloneBitmapArea, "GdipCloneBitmapAreaI");
+        bind(getImageWidth, "GdipGetImageWidth");
+        bind(getImageHeight, "GdipGetImageHeight");
+        bind(disposeImage, "GdipDisposeImage");
+        ULONG_PTR token = 0;
+        GdiplusStartupInput input;
+        started = complete && startup(&token, &input, nullptr) == kOk;
+    }
 };
+
+Gdiplus& gdiplus() {
+    static Gdiplus* const loaded = new Gdiplus();  // never unloaded, see above
+    return *loaded;
+}
 
 struct StreamRelease {
     void operator()(IStream* stream) const { stream->Release(); }
 };
 struct BitmapDispose {
-    void operator()(GpBitmap* bitmap) const { GdipDisposeImage(bitmap); }
+    void operator()(GpBitmap* bitmap) const { gdiplus().disposeImage(bitmap); }
 };
 using UniqueBitmap = std::unique_ptr<GpBitmap, BitmapDispose>;
 
@@ -76,7 +90,7 @@ UniqueBitmap bitmapFromResource(int resourceId) {
         return nullptr;
     }
     GpBitmap* bitmap = nullptr;
-    if (GdipCreateBitmapFromStream(stream.get(), &bitmap) != kOk) {
+    if (gdiplus().createBitmapFromStream(stream.get(), &bitmap) != kOk) {
         return nullptr;
     }
     return UniqueBitmap(bitmap);
@@ -85,29 +99,29 @@ UniqueBitmap bitmapFromResource(int resourceId) {
 }  // namespace
 
 std::vector<UniqueIcon> iconsFromPngResource(int resourceId, int frameWidth) {
-    static GdiplusSession session;
+    Gdiplus& library = gdiplus();
     std::vector<UniqueIcon> icons;
-    if (!session.started()) {
+    if (!library.started) {
         return icons;
     }
     UniqueBitmap picture = bitmapFromResource(resourceId);
     UINT width = 0;
     UINT height = 0;
-    if (!picture || GdipGetImageWidth(picture.get(), &width) != kOk ||
-        GdipGetImageHeight(picture.get(), &height) != kOk) {
+    if (!picture || library.getImageWidth(picture.get(), &width) != kOk ||
+        library.getImageHeight(picture.get(), &height) != kOk) {
         return icons;
     }
     const UINT step = frameWidth > 0 ? static_cast<UINT>(frameWidth) : width;
     for (UINT left = 0; left + step <= width; left += step) {
         GpBitmap* frame = nullptr;
-        if (GdipCloneBitmapAreaI(static_cast<INT>(left), 0, static_cast<INT>(step),
+        if (library.cloneBitmapArea(static_cast<INT>(left), 0, static_cast<INT>(step),
                                  static_cast<INT>(height), kPixelFormat32bppArgb, picture.get(),
                                  &frame) != kOk) {
             break;
         }
         UniqueBitmap ownedFrame(frame);
         HICON icon = nullptr;
-        if (GdipCreateHICONFromBitmap(ownedFrame.get(), &icon) != kOk || !icon) {
+        if (library.createHiconFromBitmap(ownedFrame.get(), &icon) != kOk || !icon) {
             break;
         }
         icons.emplace_back(icon);
@@ -118,6 +132,23 @@ std::vector<UniqueIcon> iconsFromPngResource(int resourceId, int frameWidth) {
 UniqueIcon iconFromPngResource(int resourceId) {
     std::vector<UniqueIcon> icons = iconsFromPngResource(resourceId);
     return icons.empty() ? nullptr : std::move(icons.front());
+}
+
+void LazyPicture::decode() {
+    if (!decoded_) {
+        decoded_ = true;
+        frames_ = iconsFromPngResource(resourceId_, frameWidth_);
+    }
+}
+
+HICON LazyPicture::frame(std::size_t index) {
+    decode();
+    return frames_.empty() ? nullptr : frames_[index % frames_.size()].get();
+}
+
+std::size_t LazyPicture::frameCount() {
+    decode();
+    return frames_.size();
 }
 
 }  // namespace vextral

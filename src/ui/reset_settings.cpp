@@ -10,4 +10,13 @@ void deleteResetSettings(SettingsStore& settings) {
     }
 }
 
+void resetSettings(const ResetServices& services) {
+    if (!services.confirmReset()) {
+        return;
+    }
+    deleteResetSettings(services.settings);
+    services.removeTrayIcon();
+    services.restartLauncher();
+}
+
 }  // namespace vextral

@@ -1,6 +1,6 @@
 #include "ui/run_state.h"
 
-#include "app/app_state.h"
+#include "core/app_state.h"
 #include "ui/main_window_port.h"
 #include "ui/main_window_texts.h"
 

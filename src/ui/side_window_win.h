@@ -2,16 +2,15 @@
 
 #include <windows.h>
 
+#include "ui/window_base_win.h"
+
 namespace vextral {
 
 // An auxiliary window beside the main window (run log, peers, custom servers, extra parameters).
-class SideWindow {
+class SideWindow : public WindowBase {
   public:
-    virtual ~SideWindow() = default;
-    // The window while it exists, null otherwise.
-    virtual HWND handle() const = 0;
-    // Creates the window (not shown) with the main window as owner; null on failure.
-    virtual HWND create(HWND owner) = 0;
+    // Creates the window (not shown) with the main window as owner; false on failure.
+    virtual bool create(HWND owner) = 0;
 };
 
 }  // namespace vextral

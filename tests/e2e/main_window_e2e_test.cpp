@@ -337,8 +337,7 @@ TEST(MainWindowEndToEnd, FormSettingsHidingSecondCopyAndExit) {
 
     // The close box only hides the window.
     SendMessageW(window, WM_CLOSE, 0, 0);
-    EXPECT_FALSE(IsWindowVisible(window));
-    EXPECT_TRUE(IsIconic(window));
+    EXPECT_TRUE(waitFor([&] { return IsIconic(window) && !IsWindowVisible(window); }));
     Sleep(500);
     EXPECT_TRUE(first->running());
 
@@ -364,8 +363,8 @@ TEST(MainWindowEndToEnd, FormSettingsHidingSecondCopyAndExit) {
     Launcher automatic(L" auto");
     HWND hidden = automatic.window();
     ASSERT_NE(hidden, nullptr);
-    ASSERT_TRUE(waitFor([&] { return IsIconic(hidden) != FALSE; }));
-    EXPECT_FALSE(IsWindowVisible(hidden));
+    // Minimised first, then hidden by the minimise handling: wait for both.
+    EXPECT_TRUE(waitFor([&] { return IsIconic(hidden) && !IsWindowVisible(hidden); }));
     PostMessageW(hidden, WM_COMMAND, menu::kExit, 0);
     EXPECT_TRUE(automatic.waitForEnd(20000));
 }

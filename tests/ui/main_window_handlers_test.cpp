@@ -6,7 +6,7 @@
 #include <string>
 #include <vector>
 
-#include "app/app_state.h"
+#include "core/app_state.h"
 #include "settings/memory_settings_store.h"
 #include "support/fake_main_window.h"
 #include "ui/main_menu.h"

@@ -1,27 +1,30 @@
 // The main window's Windows side under Wine: port calls from a worker thread, side windows,
-// minimising to the notification area, tips.
+// minimising to the notification area, tips, the tray icon's upkeep.
 #include "ui/main_window_win.h"
 
 #include <gtest/gtest.h>
 
+#include <shellapi.h>
+
+#include <algorithm>
 #include <atomic>
 #include <string>
 #include <thread>
 #include <vector>
 
 #include "app/admin_check_win.h"
-#include "app/app_state.h"
+#include "core/app_state.h"
 #include "settings/memory_settings_store.h"
 #include "tray/tray_icon.h"
-#include "ui/main_menu_win.h"
+#include "ui/clipboard_win.h"
 
 namespace vextral {
 namespace {
 
 // Serves the calling thread's windows until done() holds.
 template <typename Done>
-void pumpUntil(Done done) {
-    const DWORD end = GetTickCount() + 20000;
+void pumpUntil(Done done, DWORD milliseconds = 20000) {
+    const DWORD end = GetTickCount() + milliseconds;
     while (!done() && GetTickCount() < end) {
         MsgWaitForMultipleObjects(0, nullptr, FALSE, 50, QS_ALLINPUT);
         MSG message;
@@ -35,7 +38,7 @@ void pumpUntil(Done done) {
 class MainWindowWinTest : public testing::Test {
   protected:
     void SetUp() override {
-        ASSERT_TRUE(window.create(GetModuleHandleW(nullptr)));
+        ASSERT_TRUE(window.create());
         ShowWindow(window.handle(), SW_SHOWNORMAL);
     }
 
@@ -72,20 +75,10 @@ TEST_F(MainWindowWinTest, WorkerCallsRunOnTheUiThreadInOrder) {
 
 class FakeSideWindow final : public SideWindow {
   public:
-    ~FakeSideWindow() override {
-        if (IsWindow(window_)) {
-            DestroyWindow(window_);
-        }
+    bool create(HWND owner) override {
+        return createWindow(L"VextralTestSideWindow", WS_EX_TOOLWINDOW, L"side",
+                            WS_POPUP | WS_CAPTION, 0, 0, 150, 120, owner);
     }
-    HWND handle() const override { return IsWindow(window_) ? window_ : nullptr; }
-    HWND create(HWND owner) override {
-        window_ = CreateWindowExW(WS_EX_TOOLWINDOW, L"STATIC", L"side", WS_POPUP | WS_CAPTION, 0, 0,
-                                  150, 120, owner, nullptr, GetModuleHandleW(nullptr), nullptr);
-        return window_;
-    }
-
-  private:
-    HWND window_ = nullptr;
 };
 
 TEST_F(MainWindowWinTest, SideWindowOpensBesideAndClosesOnSecondToggle) {
@@ -111,6 +104,7 @@ TEST_F(MainWindowWinTest, MinimisingHidesClosesSideWindowsAndCounts) {
     ASSERT_NE(side.handle(), nullptr);
 
     ShowWindow(window.handle(), SW_MINIMIZE);
+    pumpUntil([&] { return !IsWindowVisible(window.handle()); });
     EXPECT_FALSE(IsWindowVisible(window.handle()));
     EXPECT_TRUE(IsIconic(window.handle()));
     EXPECT_EQ(side.handle(), nullptr);
@@ -147,7 +141,7 @@ TEST_F(MainWindowWinTest, TipShowsAtTheTipPoint) {
 }
 
 TEST_F(MainWindowWinTest, CopyPutsTheTextOnTheClipboard) {
-    ASSERT_TRUE(window.putOnClipboard("小组pelladon"));
+    ASSERT_TRUE(putOnClipboard(window.handle(), "小组pelladon"));
     ASSERT_TRUE(OpenClipboard(nullptr));
     HANDLE data = GetClipboardData(CF_UNICODETEXT);
     ASSERT_NE(data, nullptr);
@@ -173,6 +167,91 @@ TEST_F(MainWindowWinTest, TrayClickTogglesTheWindowAndADoubleClickLeavesIt) {
     EXPECT_FALSE(IsIconic(handle));
     EXPECT_TRUE(IsWindowVisible(handle));
     EXPECT_EQ(app.minimizeNoticeCount, 2);
+}
+
+// Another process (or thread) may post or send the window's private message with anything in
+// its parameters: it runs nothing that this process did not queue.
+TEST_F(MainWindowWinTest, AForeignRunQueuedCallsMessageIsIgnored) {
+    const auto garbage = static_cast<LPARAM>(0x12345678);
+    EXPECT_EQ(SendMessageW(window.handle(), MainWindow::kRunQueuedCalls, 0xDEAD, garbage),
+              MainWindow::kQueuedCallsRun);
+    std::thread foreign([&] {
+        SendMessageW(window.handle(), MainWindow::kRunQueuedCalls, 1, garbage);
+        PostMessageW(window.handle(), MainWindow::kRunQueuedCalls, 2, garbage);
+    });
+    pumpUntil([&] { return false; }, 300);
+    foreign.join();
+    // Still served: worker calls work as before.
+    std::atomic<bool> done{false};
+    std::thread worker([&] {
+        window.setText(Control::组名称, "after");
+        done = true;
+    });
+    pumpUntil([&] { return done.load(); });
+    worker.join();
+    EXPECT_EQ(window.text(Control::组名称), "after");
+}
+
+class MainWindowTrayTest : public MainWindowWinTest {
+  protected:
+    void SetUp() override {
+        app.tray = std::make_shared<TrayIcon>();
+        MainWindowWinTest::SetUp();
+        window.addTrayIcon();
+    }
+    void TearDown() override { app.tray.reset(); }
+
+    // Whether the shell holds our icon: only an existing icon can be modified.
+    bool shellHasIcon() {
+        NOTIFYICONDATAW data{};
+        data.cbSize = NOTIFYICONDATAW_V2_SIZE;
+        data.hWnd = window.handle();
+        data.uID = TrayIcon::kIconId;
+        return Shell_NotifyIconW(NIM_MODIFY, &data) != FALSE;
+    }
+};
+
+TEST_F(MainWindowTrayTest, NoticesAndTrayImagesFromAWorkerRunOnTheUiThread) {
+    ASSERT_TRUE(shellHasIcon());
+    const void* idleImage = app.tray->iconData().icon;
+    // The tray icon refuses any thread but its own, so a call that reached it from the worker's
+    // thread would change nothing.
+    std::atomic<bool> done{false};
+    std::atomic<bool> directCallRefused{false};
+    std::thread worker([&] {
+        directCallRefused = !app.tray->showBalloon("Vextral", "direct", TrayIcon::kBalloonNoIcon);
+        window.showNotice("已最小化到系统通知栏");
+        window.setTrayImage(TrayImage::Running);
+        done = true;
+    });
+    pumpUntil([&] { return done.load(); });
+    worker.join();
+
+    EXPECT_TRUE(directCallRefused);
+    const NotifyIconRecord record = app.tray->iconData();
+    EXPECT_STREQ(record.balloonText, "已最小化到系统通知栏");
+    EXPECT_STREQ(record.balloonTitle, "Vextral");
+    EXPECT_NE(record.icon, idleImage);
+}
+
+TEST_F(MainWindowTrayTest, TaskbarCreatedIsLetThroughAndBringsTheIconBack) {
+    EXPECT_TRUE(window.shellMessagesAllowed());
+    const std::vector<UINT>& allowed = window.messagesAllowedFromShell();
+    EXPECT_NE(std::find(allowed.begin(), allowed.end(), app.tray->taskbarCreatedMessage()),
+              allowed.end());
+    EXPECT_EQ(std::find(allowed.begin(), allowed.end(), MainWindow::kRunQueuedCalls),
+              allowed.end());
+
+    // Explorer restarted: its new taskbar knows no icons.
+    NOTIFYICONDATAW gone{};
+    gone.cbSize = NOTIFYICONDATAW_V2_SIZE;
+    gone.hWnd = window.handle();
+    gone.uID = TrayIcon::kIconId;
+    ASSERT_TRUE(Shell_NotifyIconW(NIM_DELETE, &gone));
+    ASSERT_FALSE(shellHasIcon());
+
+    SendMessageW(window.handle(), app.tray->taskbarCreatedMessage(), 0, 0);
+    EXPECT_TRUE(shellHasIcon());
 }
 
 TEST(AdminCheckTest, WineCountsAsAdministrator) {

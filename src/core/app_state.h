@@ -8,7 +8,7 @@
 #include <string_view>
 #include <vector>
 
-#include "app/guarded.h"
+#include "core/guarded.h"
 
 namespace vextral {
 

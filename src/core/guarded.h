@@ -23,13 +23,6 @@ class Guarded {
         value_ = std::move(value);
     }
 
-    // Runs change(value) under the lock.
-    template <typename Change>
-    void update(Change&& change) {
-        std::lock_guard lock(mutex_);
-        std::forward<Change>(change)(value_);
-    }
-
   private:
     mutable std::mutex mutex_;
     T value_{};

@@ -4,7 +4,7 @@
 #include <string_view>
 #include <vector>
 
-#include "app/process_list.h"
+#include "core/process_list.h"
 
 namespace vextral {
 

@@ -1,4 +1,4 @@
-#include "app/process_port.h"
+#include "core/process_port.h"
 
 namespace vextral {
 

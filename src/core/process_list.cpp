@@ -1,4 +1,4 @@
-#include "app/process_list.h"
+#include "core/process_list.h"
 
 namespace vextral {
 namespace {

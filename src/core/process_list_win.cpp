@@ -5,8 +5,8 @@
 #include <memory>
 #include <type_traits>
 
-#include "app/process_list.h"
-#include "app/process_port.h"
+#include "core/process_list.h"
+#include "core/process_port.h"
 #include "text/gbk.h"
 
 namespace vextral {

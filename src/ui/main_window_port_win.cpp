@@ -1,0 +1,130 @@
+// The main window as the jobs see it: every call runs on the UI thread, in the order made.
+#include "core/app_state.h"
+#include "text/wide_text_win.h"
+#include "tray/tray_icon.h"
+#include "tray/tray_icons.h"
+#include "ui/main_menu_win.h"
+#include "ui/main_window_texts.h"
+#include "ui/main_window_win.h"
+
+namespace vextral {
+
+void MainWindow::onUiThread(const std::function<void()>& call) const {
+    if (GetCurrentThreadId() == uiThread_) {
+        call();
+        return;
+    }
+    queuedCalls_.runAndWait(call, [this] {
+        HWND window = handle();
+        return window && SendMessageW(window, kRunQueuedCalls, 0, 0) == kQueuedCallsRun;
+    });
+}
+
+std::string MainWindow::text(Control which) const {
+    std::string result;
+    onUiThread([&] {
+        if (which == Control::开机自启) {
+            result = menuItemText(mainMenu_.get(), menu::kAutostart);
+            return;
+        }
+        HWND handle = control(which);
+        std::wstring wide(static_cast<std::size_t>(GetWindowTextLengthW(handle)) + 1, L'\0');
+        wide.resize(static_cast<std::size_t>(
+            GetWindowTextW(handle, wide.data(), static_cast<int>(wide.size()))));
+        result = fromWide(wide);
+    });
+    return result;
+}
+
+void MainWindow::setText(Control which, std::string_view text) {
+    const std::wstring wide = toWide(text);
+    onUiThread([&] {
+        if (which == Control::开机自启) {
+            setMenuItemText(mainMenu_.get(), menu::kAutostart, wide);
+        } else {
+            SetWindowTextW(control(which), wide.c_str());
+        }
+    });
+}
+
+bool MainWindow::isChecked(Control which) const {
+    bool checked = false;
+    onUiThread([&] { checked = SendMessageW(control(which), BM_GETCHECK, 0, 0) == BST_CHECKED; });
+    return checked;
+}
+
+void MainWindow::setChecked(Control which, bool checked) {
+    onUiThread([&] {
+        SendMessageW(control(which), BM_SETCHECK, checked ? BST_CHECKED : BST_UNCHECKED, 0);
+    });
+}
+
+void MainWindow::setEnabled(Control which, bool enabled) {
+    onUiThread([&] { EnableWindow(control(which), enabled ? TRUE : FALSE); });
+}
+
+void MainWindow::setVisible(Control which, bool visible) {
+    onUiThread([&] {
+        if (which == Control::加载图标) {
+            if (visible) {
+                SetTimer(handle(), kBusyTimer, kBusyFrameMs, nullptr);
+            } else {
+                KillTimer(handle(), kBusyTimer);
+            }
+        }
+        if (which == Control::MainWindow && !visible) {
+            tip_.hide();
+        }
+        ShowWindow(control(which), visible ? SW_SHOW : SW_HIDE);
+    });
+}
+
+std::string MainWindow::startButtonTag() const {
+    bool running = false;
+    onUiThread([&] { running = running_; });
+    return running ? "1" : "0";
+}
+
+void MainWindow::setStartButtonLook(bool running) {
+    onUiThread([&] {
+        running_ = running;
+        InvalidateRect(control(Control::开始按钮), nullptr, FALSE);
+    });
+}
+
+void MainWindow::showTip(std::string_view text, bool autoHide) {
+    onUiThread([&] {
+        const ScreenPoint at = app_.tipPoint.get();
+        tip_.show(text, POINT{at.x, at.y}, autoHide);
+    });
+}
+
+void MainWindow::showNotice(std::string_view text) {
+    onUiThread([&] {
+        if (app_.tray) {
+            app_.tray->showBalloon(texts::kProductName, text, TrayIcon::kBalloonNoIcon);
+        }
+    });
+}
+
+void MainWindow::setTrayImage(TrayImage image) {
+    onUiThread([&] {
+        if (app_.tray) {
+            app_.tray->setIcon(image == TrayImage::Running ? runningTrayIcon() : idleTrayIcon());
+        }
+    });
+}
+
+void MainWindow::setStatusTimerPeriod(int milliseconds) {
+    onUiThread([&] { SetTimer(handle(), kStatusTimer, static_cast<UINT>(milliseconds), nullptr); });
+}
+
+void MainWindow::closeSideWindows() {
+    onUiThread([&] {
+        for (SideWindow* side : closedOnMinimize_) {
+            side->destroy();
+        }
+    });
+}
+
+}  // namespace vextral
