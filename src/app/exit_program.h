@@ -6,7 +6,7 @@ namespace vextral {
 
 // What leaving the launcher needs from the system.
 struct ExitServices {
-    std::function<bool()> edgeRunning;               // a process "edge_vextral.exe" exists
+    std::function<bool()> edgeRunning;                // a process "edge_vextral.exe" exists
     std::function<bool()> confirmLeavingEdgeRunning;  // asks; true for OK
     std::function<void()> removeTrayIcon;
     std::function<void()> endProcess;  // ends this process at once, exit code 0

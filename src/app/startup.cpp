@@ -2,8 +2,8 @@
 
 #include <string>
 
-#include "core/app_state.h"
 #include "app/random_text.h"
+#include "core/app_state.h"
 #include "settings/settings_store.h"
 #include "ui/autostart.h"
 #include "ui/main_window_port.h"

@@ -14,7 +14,8 @@ struct HandleDeleter {
 };
 
 template <typename Handle, auto close>
-using UniqueWinHandle = std::unique_ptr<std::remove_pointer_t<Handle>, HandleDeleter<Handle, close>>;
+using UniqueWinHandle =
+    std::unique_ptr<std::remove_pointer_t<Handle>, HandleDeleter<Handle, close>>;
 
 // A kernel object handle (process, thread, file, pipe, snapshot, mutex). Null and
 // INVALID_HANDLE_VALUE are both "no handle": make it only from a valid one.

@@ -1,16 +1,9 @@
 #include "http/http_text.h"
 
+#include "text/gbk.h"
+
 namespace vextral {
 namespace {
-
-// Length of the GBK character that starts at `at`: 2 for a lead byte with a valid trail byte.
-size_t characterLength(std::string_view text, size_t at) {
-    auto lead = static_cast<unsigned char>(text[at]);
-    if (lead < 0x81 || lead == 0xFF || at + 1 >= text.size())
-        return 1;
-    auto trail = static_cast<unsigned char>(text[at + 1]);
-    return trail >= 0x40 && trail != 0x7F && trail != 0xFF ? 2 : 1;
-}
 
 char asciiLower(char c) {
     return c >= 'A' && c <= 'Z' ? static_cast<char>(c - 'A' + 'a') : c;
@@ -37,7 +30,7 @@ std::string trimSpaces(std::string_view text) {
     size_t begin = text.size();
     size_t end = 0;
     for (size_t at = 0; at < text.size();) {
-        size_t length = characterLength(text, at);
+        size_t length = gbkCharLength(text, at);
         if (!isSpaceAt(text, at, length)) {
             if (begin == text.size())
                 begin = at;
@@ -51,7 +44,7 @@ std::string trimSpaces(std::string_view text) {
 size_t findNoCase(std::string_view text, std::string_view needle) {
     if (needle.empty())
         return 0;
-    for (size_t at = 0; at < text.size(); at += characterLength(text, at)) {
+    for (size_t at = 0; at < text.size(); at += gbkCharLength(text, at)) {
         if (equalsNoCaseAt(text, at, needle))
             return at;
     }
@@ -72,7 +65,7 @@ std::string removeAllNoCase(std::string_view text, std::string_view needle) {
             at += needle.size();
             continue;
         }
-        size_t length = characterLength(text, at);
+        size_t length = gbkCharLength(text, at);
         result.append(text.substr(at, length));
         at += length;
     }

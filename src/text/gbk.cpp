@@ -46,14 +46,20 @@ std::u16string utf8ToUtf16(std::string_view utf8) {
     return text;
 }
 
+std::size_t gbkCharLength(std::string_view gbk, std::size_t at) {
+    const auto lead = static_cast<unsigned char>(gbk[at]);
+    if (lead < 0x81 || lead > 0xFE || at + 1 >= gbk.size()) {
+        return 1;
+    }
+    const auto trail = static_cast<unsigned char>(gbk[at + 1]);
+    return trail >= 0x40 && trail <= 0xFE && trail != 0x7F ? 2 : 1;
+}
+
 std::size_t findLastAsciiChar(std::string_view gbk, char ascii) {
     std::size_t last = std::string_view::npos;
-    for (std::size_t i = 0; i < gbk.size(); ++i) {
-        const auto byte = static_cast<unsigned char>(gbk[i]);
+    for (std::size_t i = 0; i < gbk.size(); i += gbkCharLength(gbk, i)) {
         if (gbk[i] == ascii) {
             last = i;
-        } else if (byte >= 0x81 && byte <= 0xFE && i + 1 < gbk.size()) {
-            ++i;  // the trail byte of a double-byte character
         }
     }
     return last;

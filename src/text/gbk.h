@@ -15,6 +15,12 @@ std::u16string gbkToUtf16(std::string_view gbk);
 std::string utf16ToGbk(std::u16string_view text);
 std::string utf8ToGbk(std::string_view utf8);
 
+// The length in bytes of the GBK character that starts at `at` (below gbk.size()): 2 for a lead
+// byte (0x81 to 0xFE) followed by a trail byte (0x40 to 0xFE, except 0x7F), 1 otherwise. Every
+// scan over GBK bytes steps with it, so a trail byte (0x5C "\", or an ASCII letter) never counts
+// as a character of its own.
+std::size_t gbkCharLength(std::string_view gbk, std::size_t at);
+
 // The position of the last `ascii` byte in a GBK text that is a character of its own, not the
 // second byte of a double-byte character (such as the 0x5C in some characters); npos when none.
 std::size_t findLastAsciiChar(std::string_view gbk, char ascii);

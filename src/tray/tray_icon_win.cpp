@@ -53,8 +53,7 @@ template <std::size_t arraySize>
 void copyCut(char (&array)[arraySize], std::string_view text) {
     std::size_t length = 0;
     while (length < text.size()) {
-        const auto byte = static_cast<unsigned char>(text[length]);
-        const std::size_t width = byte >= 0x81 && byte <= 0xFE && length + 1 < text.size() ? 2 : 1;
+        const std::size_t width = gbkCharLength(text, length);
         if (length + width > arraySize - 1) {
             break;
         }

@@ -31,9 +31,9 @@ bool MainWindow::addTrayIconOnce() {
 // "TaskbarCreated" and reports clicks on the icon with its callback message; both carry only
 // numbers. The message that runs queued calls is never let through.
 void MainWindow::allowShellMessages() {
-    allowedFromShell_ = {app_.tray ? app_.tray->taskbarCreatedMessage()
-                                   : RegisterWindowMessageW(L"TaskbarCreated"),
-                         TrayIcon::kCallbackMessage};
+    allowedFromShell_ = {
+        app_.tray ? app_.tray->taskbarCreatedMessage() : RegisterWindowMessageW(L"TaskbarCreated"),
+        TrayIcon::kCallbackMessage};
     shellMessagesAllowed_ = true;
     for (UINT message : allowedFromShell_) {
         shellMessagesAllowed_ =

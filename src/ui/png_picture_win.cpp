@@ -115,8 +115,8 @@ std::vector<UniqueIcon> iconsFromPngResource(int resourceId, int frameWidth) {
     for (UINT left = 0; left + step <= width; left += step) {
         GpBitmap* frame = nullptr;
         if (library.cloneBitmapArea(static_cast<INT>(left), 0, static_cast<INT>(step),
-                                 static_cast<INT>(height), kPixelFormat32bppArgb, picture.get(),
-                                 &frame) != kOk) {
+                                    static_cast<INT>(height), kPixelFormat32bppArgb, picture.get(),
+                                    &frame) != kOk) {
             break;
         }
         UniqueBitmap ownedFrame(frame);

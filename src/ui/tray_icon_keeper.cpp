@@ -4,8 +4,7 @@
 
 namespace vextral {
 
-TrayIconKeeper::TrayIconKeeper(std::function<bool()> addIcon,
-                               std::function<void(bool)> setRetrying)
+TrayIconKeeper::TrayIconKeeper(std::function<bool()> addIcon, std::function<void(bool)> setRetrying)
     : addIcon_(std::move(addIcon)), setRetrying_(std::move(setRetrying)) {}
 
 void TrayIconKeeper::add() {

@@ -12,9 +12,9 @@ void WindowBase::destroy() {
     }
 }
 
-bool WindowBase::createWindow(const wchar_t* className, DWORD extendedStyle,
-                              const wchar_t* caption, DWORD style, int x, int y, int width,
-                              int height, HWND owner, HICON icon, HICON smallIcon) {
+bool WindowBase::createWindow(const wchar_t* className, DWORD extendedStyle, const wchar_t* caption,
+                              DWORD style, int x, int y, int width, int height, HWND owner,
+                              HICON icon, HICON smallIcon) {
     HINSTANCE instance = GetModuleHandleW(nullptr);
     WNDCLASSEXW windowClass{};
     if (!GetClassInfoExW(instance, className, &windowClass)) {

@@ -22,8 +22,8 @@ TEST(ExitProgramTest, AsksOnlyWhileAnEdgeRunsAndCancelKeepsEverything) {
         {true, true, {"ask", "remove icon", "end"}},
     };
     for (const Case& c : cases) {
-        SCOPED_TRACE(testing::Message() << "edge running " << c.edgeRunning << ", OK "
-                                        << c.answerOk);
+        SCOPED_TRACE(testing::Message()
+                     << "edge running " << c.edgeRunning << ", OK " << c.answerOk);
         std::vector<std::string> steps;
         exitProgram({
             .edgeRunning = [&] { return c.edgeRunning; },

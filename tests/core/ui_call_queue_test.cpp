@@ -105,10 +105,12 @@ TEST(UiCallQueueTest, ClosingReleasesAWorkerThatWaits) {
     std::atomic<bool> returned{false};
     bool result = true;
     std::thread worker([&] {
-        result = queue.runAndWait([] {}, [&] {
-            queued = true;
-            return true;  // "delivered", but the UI thread goes before running it
-        });
+        result = queue.runAndWait(
+            [] {},
+            [&] {
+                queued = true;
+                return true;  // "delivered", but the UI thread goes before running it
+            });
         returned = true;
     });
     while (!queued) {

@@ -42,5 +42,31 @@ TEST(Gbk, EmptyTexts) {
     EXPECT_EQ(utf8ToGbk(""), "");
 }
 
+// Every byte scan steps over double-byte characters whole: a trail byte 0x5C ("\\") or a
+// trail that looks like an ASCII letter is never a character of its own.
+TEST(Gbk, CharacterLengthsAndTheLastAsciiCharacter) {
+    struct Case {
+        std::string text;
+        std::size_t at;
+        std::size_t length;
+    };
+    const Case lengths[] = {
+        {"a", 0, 1},         {"\xD6\xD0", 0, 2},  // 中
+        {"\x81\x5C", 0, 2},                       // lead byte with trail "\\"
+        {"\x81\x41", 0, 2},                       // trail "A"
+        {"\x81\x7F", 0, 1},                       // 0x7F is no trail byte
+        {"\x81\x30", 0, 1},                       // nor is a digit
+        {"\x81", 0, 1},                           // cut off at the end
+        {"\xFF\x41", 0, 1},                       // 0xFF is no lead byte
+        {"a\xB1\xBE", 1, 2},                      // 本
+    };
+    for (const Case& c : lengths) {
+        EXPECT_EQ(gbkCharLength(c.text, c.at), c.length) << testing::PrintToString(c.text);
+    }
+    EXPECT_EQ(findLastAsciiChar("C:\\\x81\x5C.exe", '\\'), 2u);
+    EXPECT_EQ(findLastAsciiChar("\x81\x5C", '\\'), std::string_view::npos);
+    EXPECT_EQ(findLastAsciiChar("\x81\x30\\", '\\'), 2u);
+}
+
 }  // namespace
 }  // namespace vextral
