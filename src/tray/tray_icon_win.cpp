@@ -147,6 +147,16 @@ bool holdsWholeIconImage(std::span<const unsigned char> image) {
 }  // namespace
 
 struct TrayIcon::TrayProcedure {
+    // No exception may leave a window procedure: a failing handler loses only its event.
+    static void deliver(const EventHandler& handler, int eventCode) {
+        try {
+            // A copy: the handler may remove the icon and register itself again meanwhile.
+            const EventHandler call = handler;
+            call(eventCode);
+        } catch (...) {
+        }
+    }
+
     static LRESULT CALLBACK run(HWND window, UINT message, WPARAM wParam, LPARAM lParam) {
         const auto oldProc = reinterpret_cast<WNDPROC>(GetPropW(window, kOldProcProperty));
         const auto callback =
@@ -158,14 +168,11 @@ struct TrayIcon::TrayProcedure {
 
         if (hasHandler &&
             ((callback && message == callback) || (taskbarCreated && message == taskbarCreated))) {
-            // A copy: the handler may remove the icon and register itself again meanwhile.
-            const EventHandler call = *handler;
-            call(message == callback ? static_cast<int>(lParam) : kTaskbarCreatedEvent);
+            deliver(*handler, message == callback ? static_cast<int>(lParam) : kTaskbarCreatedEvent);
             return 0;
         }
         if (hasHandler && message == WM_DESTROY) {
-            const EventHandler call = *handler;
-            call(kOwnerDestroyedEvent);
+            deliver(*handler, kOwnerDestroyedEvent);
         }
         if (oldProc) {
             return CallWindowProcW(oldProc, window, message, wParam, lParam);
