@@ -6,6 +6,7 @@
 #include "app/command_line.h"
 #include "app/process_list.h"
 #include "app/startup.h"
+#include "app/temp_directory_win.h"
 #include "text/wide_text_win.h"
 #include "tray/tray_icon.h"
 #include "ui/autostart.h"
@@ -24,13 +25,6 @@ bool isProcessRunning(std::string_view imageName) {
 
 int messageBox(std::string_view text, UINT style) {
     return MessageBoxW(nullptr, toWide(text).c_str(), toWide(texts::kProductName).c_str(), style);
-}
-
-std::string temporaryDirectory() {
-    wchar_t buffer[MAX_PATH + 1] = {};
-    const DWORD length = GetTempPathW(MAX_PATH + 1, buffer);
-    return length > 0 && length <= MAX_PATH ? fromWide(std::wstring_view(buffer, length))
-                                            : std::string();
 }
 
 }  // namespace
@@ -72,7 +66,12 @@ bool AppShell::onMainWindowCreated() {
         messageBox(texts::kNotAdministrator, MB_OK | MB_ICONEXCLAMATION);
         return false;
     }
-    app_.setTempDir(temporaryDirectory());
+    const std::optional<std::wstring> tempDir = temporaryDirectory();
+    if (!tempDir) {
+        messageBox(texts::kNoTemporaryDirectory, MB_OK | MB_ICONEXCLAMATION);
+        return false;
+    }
+    app_.setTempDir(*tempDir);
     app_.startupJobsDone = 0;
     app_.minimizeNoticeCount = 0;
     addTrayIcon(window_, app_, false);

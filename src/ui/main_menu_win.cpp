@@ -142,7 +142,7 @@ void resetSettings(MainWindow& window, AppState& app, SettingsStore& settings) {
         return;
     }
     deleteResetSettings(settings);
-    const std::string command = restartCommand(ownExecutablePath());
+    const std::wstring command = restartCommand(ownExecutablePath());
     if (app.tray) {
         app.tray->removeIcon();
     }
