@@ -19,7 +19,8 @@ std::optional<std::wstring> readMachineWideText(std::string_view key, std::strin
 bool writeMachineText(std::string_view key, std::string_view valueName, std::string_view text);
 bool writeMachineWideText(std::string_view key, std::string_view valueName, std::wstring_view text);
 
-// Deletes the value. A missing key or value counts as deleted.
+// Deletes the value. Only a value or key that does not exist counts as deleted; any other
+// failure (access denied, for one) gives false.
 bool deleteMachineValue(std::string_view key, std::string_view valueName);
 
 }  // namespace vextral

@@ -116,7 +116,7 @@ bool deleteMachineValue(std::string_view key, std::string_view valueName) {
     LONG status = ERROR_SUCCESS;
     const UniqueKey handle = openKey(key, KEY_SET_VALUE, status);
     if (!handle) {
-        return true;  // no key, so no value
+        return status == ERROR_FILE_NOT_FOUND;  // no key, so no value; anything else failed
     }
     status = RegDeleteValueW(handle.get(), toWide(valueName).c_str());
     return status == ERROR_SUCCESS || status == ERROR_FILE_NOT_FOUND;
