@@ -2,24 +2,22 @@
 
 #include <windows.h>
 
-#include <memory>
-#include <type_traits>
+#include "core/unique_handle_win.h"
 
 namespace vextral {
 
 bool isNtAdmin() {
-    struct LibraryDeleter {
-        void operator()(HMODULE module) const { FreeLibrary(module); }
-    };
-    std::unique_ptr<std::remove_pointer_t<HMODULE>, LibraryDeleter> advpack(
-        LoadLibraryW(L"advpack.dll"));
-    if (!advpack) {
+    SID_IDENTIFIER_AUTHORITY ntAuthority = SECURITY_NT_AUTHORITY;
+    PSID sid = nullptr;
+    if (!AllocateAndInitializeSid(&ntAuthority, 2, SECURITY_BUILTIN_DOMAIN_RID,
+                                  DOMAIN_ALIAS_RID_ADMINS, 0, 0, 0, 0, 0, 0, &sid)) {
         return false;
     }
-    using IsNtAdminFunction = BOOL(WINAPI*)(DWORD, DWORD*);
-    auto isNtAdminFunction = reinterpret_cast<IsNtAdminFunction>(
-        reinterpret_cast<void*>(GetProcAddress(advpack.get(), "IsNTAdmin")));
-    return isNtAdminFunction && isNtAdminFunction(0, nullptr) != FALSE;
+    const UniqueSid administrators(sid);
+    // Without a token handle the check uses the calling thread's impersonation token or, when
+    // there is none, the process token; a group held for deny only does not count.
+    BOOL member = FALSE;
+    return CheckTokenMembership(nullptr, administrators.get(), &member) && member;
 }
 
 }  // namespace vextral

@@ -4,6 +4,7 @@
 #include "app/command_line.h"
 #include "app/exit_program.h"
 #include "app/startup.h"
+#include "app/temp_directory_win.h"
 #include "core/process_list.h"
 #include "core/worker_thread.h"
 #include "text/wide_text_win.h"
@@ -21,13 +22,6 @@ constexpr int kAutoModeWaitMs = 200;
 
 bool isProcessRunning(std::string_view imageName) {
     return !listProcessIdsByName(imageName, false).empty();
-}
-
-std::string temporaryDirectory() {
-    wchar_t buffer[MAX_PATH + 1] = {};
-    const DWORD length = GetTempPathW(MAX_PATH + 1, buffer);
-    return length > 0 && length <= MAX_PATH ? fromWide(std::wstring_view(buffer, length))
-                                            : std::string();
 }
 
 }  // namespace
@@ -67,7 +61,12 @@ bool AppShell::onMainWindowCreated() {
         messageBox(nullptr, texts::kNotAdministrator, MB_OK | MB_ICONEXCLAMATION);
         return false;
     }
-    app_.setTempDir(temporaryDirectory());
+    const std::optional<std::wstring> tempDir = temporaryDirectory();
+    if (!tempDir) {
+        messageBox(nullptr, texts::kNoTemporaryDirectory, MB_OK | MB_ICONEXCLAMATION);
+        return false;
+    }
+    app_.setTempDir(*tempDir);
     app_.startupJobsDone = 0;
     app_.minimizeNoticeCount = 0;
     window_.addTrayIcon();

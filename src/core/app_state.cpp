@@ -19,31 +19,21 @@ std::string AppState::logText() const {
 
 namespace {
 
-// Whether the GBK text ends in a backslash character (not in the trail byte 0x5C of a pair).
-bool endsInBackslash(std::string_view text) {
-    bool last = false;
-    for (std::size_t i = 0; i < text.size(); ++i) {
-        const auto byte = static_cast<unsigned char>(text[i]);
-        if (byte >= 0x81 && byte <= 0xFE && i + 1 < text.size()) {
-            ++i;
-            last = false;
-        } else {
-            last = byte == '\\';
-        }
-    }
-    return last;
+// The companion file names are ASCII: each byte is one wide character.
+std::wstring widenAscii(std::string_view ascii) {
+    return std::wstring(ascii.begin(), ascii.end());
 }
 
 }  // namespace
 
-void AppState::setTempDir(std::string_view directory) {
-    tempDir = std::string(directory);
-    if (!endsInBackslash(tempDir)) {
-        tempDir += '\\';
+void AppState::setTempDir(std::wstring_view directory) {
+    tempDir = std::wstring(directory);
+    if (tempDir.empty() || tempDir.back() != L'\\') {
+        tempDir += L'\\';
     }
-    edgePath = tempDir + std::string(kEdgeFileName);
-    signalPath = tempDir + std::string(kSignalFileName);
-    tapInstallerPath = tempDir + std::string(kTapInstallerFileName);
+    edgePath = tempDir + widenAscii(kEdgeFileName);
+    signalPath = tempDir + widenAscii(kSignalFileName);
+    tapInstallerPath = tempDir + widenAscii(kTapInstallerFileName);
 }
 
 }  // namespace vextral

@@ -35,11 +35,12 @@ struct AppState {
     Guarded<std::string> selectedServer;
     Guarded<std::string> extraParams;
 
-    // Written once by the UI thread before any worker starts.
-    std::string tempDir;  // ends in a backslash
-    std::string edgePath;
-    std::string signalPath;
-    std::string tapInstallerPath;
+    // Written once by the UI thread before any worker starts. File-system paths are wide (UTF-16
+    // on Windows), as the system gives them, so that any user name gives working paths.
+    std::wstring tempDir;  // ends in a backslash
+    std::wstring edgePath;
+    std::wstring signalPath;
+    std::wstring tapInstallerPath;
 
     std::atomic<std::uint32_t> edgePid{0};
 
@@ -62,8 +63,9 @@ struct AppState {
     void clearLog();
     std::string logText() const;
 
-    // Sets the companion paths from the temporary directory, adding the final backslash.
-    void setTempDir(std::string_view directory);
+    // Sets the companion paths from the temporary directory, adding the final backslash when it
+    // has none.
+    void setTempDir(std::wstring_view directory);
 
   private:
     mutable std::mutex logMutex_;

@@ -26,11 +26,13 @@ bool terminateProcess(ProcessId id);
 // Ends every other process whose image file name equals this program's, ignoring ASCII case.
 void terminateOtherInstances();
 
-// This program's full path (GBK), and its file name with extension.
-std::string ownExecutablePath();
+// This program's full path, wide as the system gives it (any length, every character kept).
+std::wstring ownExecutablePath();
+// This program's file name with extension, GBK, for comparisons with process names.
 std::string ownExecutableName();
 
-// Starts a command line with a hidden window and does not wait for it. False when it cannot start.
-bool startHidden(std::string_view commandLine);
+// Starts a command line (wide: it may hold paths) with a hidden window and does not wait for it.
+// False when it cannot start.
+bool startHidden(std::wstring_view commandLine);
 
 }  // namespace vextral

@@ -7,34 +7,14 @@
 
 #include "core/process_list.h"
 #include "core/process_port.h"
+#include "core/unique_handle_win.h"
 #include "text/gbk.h"
 
 namespace vextral {
 namespace {
 
-struct HandleCloser {
-    void operator()(HANDLE handle) const { CloseHandle(handle); }
-};
-using UniqueHandle = std::unique_ptr<std::remove_pointer_t<HANDLE>, HandleCloser>;
-
 std::u16string toUtf16(const wchar_t* text) {
     return std::u16string(reinterpret_cast<const char16_t*>(text));
-}
-
-std::wstring ownPathWide() {
-    std::wstring path(MAX_PATH, L'\0');
-    for (;;) {
-        const DWORD length =
-            GetModuleFileNameW(nullptr, path.data(), static_cast<DWORD>(path.size()));
-        if (length == 0) {
-            return std::wstring();
-        }
-        if (length < path.size()) {
-            path.resize(length);
-            return path;
-        }
-        path.resize(path.size() * 2);
-    }
 }
 
 class SystemProcessPort final : public ProcessPort {
@@ -89,20 +69,32 @@ ProcessPort& systemProcessPort() {
     return port;
 }
 
-std::string ownExecutablePath() {
-    const std::wstring path = ownPathWide();
-    return utf16ToGbk(std::u16string(path.begin(), path.end()));
+std::wstring ownExecutablePath() {
+    // GetModuleFileNameW cuts the path to the buffer and then returns the buffer's size: grow it
+    // until the path fits.
+    std::wstring path(MAX_PATH, L'\0');
+    for (;;) {
+        const DWORD length =
+            GetModuleFileNameW(nullptr, path.data(), static_cast<DWORD>(path.size()));
+        if (length == 0) {
+            return std::wstring();
+        }
+        if (length < path.size()) {
+            path.resize(length);
+            return path;
+        }
+        path.resize(path.size() * 2);
+    }
 }
 
 std::string ownExecutableName() {
-    const std::wstring path = ownPathWide();
+    const std::wstring path = ownExecutablePath();
     const std::wstring name = path.substr(path.find_last_of(L"\\/") + 1);
     return utf16ToGbk(std::u16string(name.begin(), name.end()));
 }
 
-bool startHidden(std::string_view commandLine) {
-    const std::u16string command = gbkToUtf16(commandLine);
-    std::wstring mutableCommand(command.begin(), command.end());  // CreateProcessW may write to it
+bool startHidden(std::wstring_view commandLine) {
+    std::wstring mutableCommand(commandLine);  // CreateProcessW may write to it
     STARTUPINFOW startup{};
     startup.cb = sizeof(startup);
     startup.dwFlags = STARTF_USESHOWWINDOW;
@@ -112,8 +104,8 @@ bool startHidden(std::string_view commandLine) {
                         nullptr, nullptr, &startup, &info)) {
         return false;
     }
-    CloseHandle(info.hThread);
-    CloseHandle(info.hProcess);
+    const UniqueHandle thread(info.hThread);
+    const UniqueHandle process(info.hProcess);
     return true;
 }
 

@@ -28,5 +28,6 @@ inline void deleteFont(HFONT font) {
 }
 using UniqueFont = UniqueWinHandle<HFONT, &deleteFont>;
 using UniqueLibrary = UniqueWinHandle<HMODULE, &FreeLibrary>;
+using UniqueSid = UniqueWinHandle<PSID, &FreeSid>;
 
 }  // namespace vextral

@@ -6,17 +6,21 @@
 
 namespace vextral {
 
-// Text values below HKEY_LOCAL_MACHINE in the 32-bit registry view. Key and value names and
-// texts are GBK. Windows build only.
+// Text values below HKEY_LOCAL_MACHINE in the 32-bit registry view. Key and value names are GBK.
+// Texts are GBK, or wide for texts that hold paths (the registry keeps UTF-16, so a wide text is
+// stored and read back unchanged). Windows build only.
 
 // The value's text: REG_SZ as stored, REG_EXPAND_SZ with its environment references expanded,
 // the empty text for any other type. nullopt when the key or the value does not exist.
 std::optional<std::string> readMachineText(std::string_view key, std::string_view valueName);
+std::optional<std::wstring> readMachineWideText(std::string_view key, std::string_view valueName);
 
 // Stores the text as REG_SZ, creating the key and any missing parent keys.
 bool writeMachineText(std::string_view key, std::string_view valueName, std::string_view text);
+bool writeMachineWideText(std::string_view key, std::string_view valueName, std::wstring_view text);
 
-// Deletes the value. A missing key or value counts as deleted.
+// Deletes the value. Only a value or key that does not exist counts as deleted; any other
+// failure (access denied, for one) gives false.
 bool deleteMachineValue(std::string_view key, std::string_view valueName);
 
 }  // namespace vextral

@@ -7,23 +7,18 @@
 #include <type_traits>
 #include <vector>
 
+#include "core/unique_handle_win.h"
 #include "text/wide_text_win.h"
 
 namespace vextral {
 namespace {
 
-struct KeyCloser {
-    void operator()(HKEY key) const { RegCloseKey(key); }
-};
-using UniqueKey = std::unique_ptr<std::remove_pointer_t<HKEY>, KeyCloser>;
-
-UniqueKey openKey(std::string_view key, REGSAM access) {
+// Opens the key in the 32-bit view; `status` tells why when it gives none.
+UniqueKey openKey(std::string_view key, REGSAM access, LONG& status) {
     HKEY handle = nullptr;
-    if (RegOpenKeyExW(HKEY_LOCAL_MACHINE, toWide(key).c_str(), 0, access | KEY_WOW64_32KEY,
-                      &handle) != ERROR_SUCCESS) {
-        return nullptr;
-    }
-    return UniqueKey(handle);
+    status = RegOpenKeyExW(HKEY_LOCAL_MACHINE, toWide(key).c_str(), 0, access | KEY_WOW64_32KEY,
+                           &handle);
+    return UniqueKey(status == ERROR_SUCCESS ? handle : nullptr);
 }
 
 // The text of a REG_SZ or REG_EXPAND_SZ value's data, up to its first zero (the data need not
@@ -56,8 +51,9 @@ std::wstring expandEnvironment(const std::wstring& text) {
 
 }  // namespace
 
-std::optional<std::string> readMachineText(std::string_view key, std::string_view valueName) {
-    const UniqueKey handle = openKey(key, KEY_QUERY_VALUE);
+std::optional<std::wstring> readMachineWideText(std::string_view key, std::string_view valueName) {
+    LONG openStatus = ERROR_SUCCESS;
+    const UniqueKey handle = openKey(key, KEY_QUERY_VALUE, openStatus);
     if (!handle) {
         return std::nullopt;
     }
@@ -76,16 +72,25 @@ std::optional<std::string> readMachineText(std::string_view key, std::string_vie
             return std::nullopt;
         }
         if (type == REG_SZ) {
-            return fromWide(dataText(data, size));
+            return dataText(data, size);
         }
         if (type == REG_EXPAND_SZ) {
-            return fromWide(expandEnvironment(dataText(data, size)));
+            return expandEnvironment(dataText(data, size));
         }
-        return std::string();
+        return std::wstring();
     }
 }
 
-bool writeMachineText(std::string_view key, std::string_view valueName, std::string_view text) {
+std::optional<std::string> readMachineText(std::string_view key, std::string_view valueName) {
+    const std::optional<std::wstring> text = readMachineWideText(key, valueName);
+    if (!text) {
+        return std::nullopt;
+    }
+    return fromWide(*text);
+}
+
+bool writeMachineWideText(std::string_view key, std::string_view valueName,
+                          std::wstring_view text) {
     HKEY created = nullptr;
     if (RegCreateKeyExW(HKEY_LOCAL_MACHINE, toWide(key).c_str(), 0, nullptr,
                         REG_OPTION_NON_VOLATILE, KEY_SET_VALUE | KEY_WOW64_32KEY, nullptr, &created,
@@ -93,18 +98,23 @@ bool writeMachineText(std::string_view key, std::string_view valueName, std::str
         return false;
     }
     const UniqueKey handle(created);
-    const std::wstring data = toWide(text);
+    const std::wstring data(text);
     const auto bytes = static_cast<DWORD>((data.size() + 1) * sizeof(wchar_t));
     return RegSetValueExW(handle.get(), toWide(valueName).c_str(), 0, REG_SZ,
                           reinterpret_cast<const BYTE*>(data.c_str()), bytes) == ERROR_SUCCESS;
 }
 
+bool writeMachineText(std::string_view key, std::string_view valueName, std::string_view text) {
+    return writeMachineWideText(key, valueName, toWide(text));
+}
+
 bool deleteMachineValue(std::string_view key, std::string_view valueName) {
-    const UniqueKey handle = openKey(key, KEY_SET_VALUE);
+    LONG status = ERROR_SUCCESS;
+    const UniqueKey handle = openKey(key, KEY_SET_VALUE, status);
     if (!handle) {
-        return true;  // no key, so no value
+        return status == ERROR_FILE_NOT_FOUND;  // no key, so no value; anything else failed
     }
-    const LONG status = RegDeleteValueW(handle.get(), toWide(valueName).c_str());
+    status = RegDeleteValueW(handle.get(), toWide(valueName).c_str());
     return status == ERROR_SUCCESS || status == ERROR_FILE_NOT_FOUND;
 }
 

@@ -5,13 +5,13 @@
 namespace vextral {
 namespace {
 
-char asciiLower(char c) {
-    return c >= 'A' && c <= 'Z' ? static_cast<char>(c - 'A' + 'a') : c;
+wchar_t asciiLower(wchar_t c) {
+    return c >= L'A' && c <= L'Z' ? static_cast<wchar_t>(c - L'A' + L'a') : c;
 }
 
-// Whether `text` contains `word` (ASCII, lower case) ignoring ASCII case, stepping over GBK
-// double-byte characters whole so that a trail byte never starts a match.
-bool containsIgnoringCase(std::string_view text, std::string_view word) {
+// Whether `text` contains `word` (ASCII, lower case) ignoring ASCII case; other characters
+// match only themselves.
+bool containsIgnoringCase(std::wstring_view text, std::wstring_view word) {
     for (std::size_t start = 0; start + word.size() <= text.size(); ++start) {
         std::size_t i = 0;
         while (i < word.size() && asciiLower(text[start + i]) == word[i]) {
@@ -20,40 +20,36 @@ bool containsIgnoringCase(std::string_view text, std::string_view word) {
         if (i == word.size()) {
             return true;
         }
-        const auto byte = static_cast<unsigned char>(text[start]);
-        if (byte >= 0x81 && byte <= 0xFE) {
-            ++start;
-        }
     }
     return false;
 }
 
 }  // namespace
 
-std::string autostartEntryText(std::string_view launcherPath) {
-    std::string text = "\"";
+std::wstring autostartEntryText(std::wstring_view launcherPath) {
+    std::wstring text = L"\"";
     text += launcherPath;
-    text += "\" auto";
+    text += L"\" auto";
     return text;
 }
 
-bool isAutoModeEntry(std::string_view entryText) {
-    return containsIgnoringCase(splitLauncherPath(entryText).fileName, "auto");
+bool isAutoModeEntry(std::wstring_view entryText) {
+    return containsIgnoringCase(splitLauncherPath(entryText).fileName, L"auto");
 }
 
 bool readAutostartState(const AutostartEntry& entry) {
-    const std::optional<std::string> text = entry.readEntry();
+    const std::optional<std::wstring> text = entry.readEntry();
     return text && isAutoModeEntry(*text);
 }
 
 AutostartToggleResult toggleAutostart(AutostartEntry& entry, std::string_view currentCaption,
-                                      std::string_view launcherPath) {
-    const std::optional<std::string> existing = entry.readEntry();
+                                      std::wstring_view launcherPath) {
+    const std::optional<std::wstring> existing = entry.readEntry();
     if (currentCaption == kAutostartCaptionOff) {
         // Switching on: make sure the entry starts this launcher in auto mode. An entry left by
         // another copy or with other arguments is rewritten, so the mark never claims an entry
         // that does not start this launcher.
-        const std::string wanted = autostartEntryText(launcherPath);
+        const std::wstring wanted = autostartEntryText(launcherPath);
         if (existing != wanted && !entry.writeEntry(wanted)) {
             return {std::string(currentCaption), std::string(kAutostartFailedNotice)};
         }

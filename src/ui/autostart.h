@@ -15,23 +15,24 @@ inline constexpr std::string_view kAutostartAddedNotice =
 inline constexpr std::string_view kAutostartFailedNotice =
     "自启动项添加失败！\r\n请检查Vextral权限或是否被安全软件拦截";
 
-// The autostart entry: one text value that starts the launcher at logon.
+// The autostart entry: one text value that starts the launcher at logon. It holds a path, so it
+// is wide text (the registry stores UTF-16): any character of the launcher's path survives.
 class AutostartEntry {
   public:
     virtual ~AutostartEntry() = default;
     // nullopt when the entry does not exist; the empty text for an entry that is not text.
-    virtual std::optional<std::string> readEntry() const = 0;
-    virtual bool writeEntry(std::string_view text) = 0;
+    virtual std::optional<std::wstring> readEntry() const = 0;
+    virtual bool writeEntry(std::wstring_view text) = 0;
     // A missing entry counts as deleted.
     virtual bool deleteEntry() = 0;
 };
 
 // The entry's text for a launcher path: the path in double quotes followed by " auto".
-std::string autostartEntryText(std::string_view launcherPath);
+std::wstring autostartEntryText(std::wstring_view launcherPath);
 
 // Whether the entry starts the launcher in auto mode: its last path component (the text after
 // its last backslash, arguments included) contains "auto", ignoring ASCII case.
-bool isAutoModeEntry(std::string_view entryText);
+bool isAutoModeEntry(std::wstring_view entryText);
 
 // True when the entry exists and starts auto mode: the menu item then reads kAutostartCaptionOn.
 bool readAutostartState(const AutostartEntry& entry);
@@ -44,8 +45,8 @@ struct AutostartToggleResult {
 };
 
 // Switches autostart from the menu item's current caption: exactly kAutostartCaptionOff means
-// off, anything else on.
+// off, anything else on. The caption is GBK, the launcher's path wide.
 AutostartToggleResult toggleAutostart(AutostartEntry& entry, std::string_view currentCaption,
-                                      std::string_view launcherPath);
+                                      std::wstring_view launcherPath);
 
 }  // namespace vextral

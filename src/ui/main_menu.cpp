@@ -23,7 +23,7 @@ std::string_view pageOfCommand(unsigned command) {
 
 std::string aboutText() {
     return std::string("特别感谢：\r\n") + VEXTRAL_N2N_SOURCE_URL + "\r\n" +
-           VEXTRAL_N2N_COMMUNITY_BUILD_URL + "\r\n" + "用户交流群：" + VEXTRAL_USER_GROUP_NUMBER;
+           VEXTRAL_N2N_COMMUNITY_BUILD_URL + "\r\n" + VEXTRAL_USER_GROUP_NUMBER;
 }
 
 }  // namespace vextral::menu

@@ -4,16 +4,16 @@
 
 namespace vextral {
 
-std::string restartCommand(std::string_view launcherPath) {
+std::wstring restartCommand(std::wstring_view launcherPath) {
     const LauncherPathParts parts = splitLauncherPath(launcherPath);
-    std::string command = "cmd /c ";
-    command += "taskkill /f /im \"";
+    std::wstring command = L"cmd /c ";
+    command += L"taskkill /f /im \"";
     command += parts.fileName;
-    command += "\" &ping 127.0.0.1 -n 2 &start \"\" \"";
+    command += L"\" &ping 127.0.0.1 -n 2 &start \"\" \"";
     command += parts.directory;
-    command += "\\";
+    command += L"\\";
     command += parts.fileName;
-    command += "\" &exit";
+    command += L"\" &exit";
     return command;
 }
 

@@ -11,12 +11,12 @@ namespace vextral {
 inline constexpr std::string_view kRunKey = "software\\microsoft\\windows\\CurrentVersion\\Run";
 inline constexpr std::string_view kRunValueName = "Vextral";
 
-// The autostart entry as the value "Vextral" of the machine's Run key, 32-bit registry view.
-// Windows build only. Any thread.
+// The autostart entry as the value "Vextral" of the machine's Run key, 32-bit registry view,
+// written and read as wide text. Windows build only. Any thread.
 class RunKeyAutostartEntry final : public AutostartEntry {
   public:
-    std::optional<std::string> readEntry() const override;
-    bool writeEntry(std::string_view text) override;
+    std::optional<std::wstring> readEntry() const override;
+    bool writeEntry(std::wstring_view text) override;
     bool deleteEntry() override;
 };
 

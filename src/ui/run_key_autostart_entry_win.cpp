@@ -4,12 +4,12 @@
 
 namespace vextral {
 
-std::optional<std::string> RunKeyAutostartEntry::readEntry() const {
-    return readMachineText(kRunKey, kRunValueName);
+std::optional<std::wstring> RunKeyAutostartEntry::readEntry() const {
+    return readMachineWideText(kRunKey, kRunValueName);
 }
 
-bool RunKeyAutostartEntry::writeEntry(std::string_view text) {
-    return writeMachineText(kRunKey, kRunValueName, text);
+bool RunKeyAutostartEntry::writeEntry(std::wstring_view text) {
+    return writeMachineWideText(kRunKey, kRunValueName, text);
 }
 
 bool RunKeyAutostartEntry::deleteEntry() {

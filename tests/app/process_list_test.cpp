@@ -5,11 +5,12 @@
 #include <gmock/gmock.h>
 #include <gtest/gtest.h>
 
+#include <cstring>
 #include <filesystem>
+#include <fstream>
+#include <iterator>
 #include <memory>
 #include <string>
-
-#include "text/gbk.h"
 
 namespace vextral {
 namespace {
@@ -24,9 +25,10 @@ fs::path ownDirectory() {
     return fs::path(path).parent_path();
 }
 
-std::string gbk(const std::wstring& text) {
-    return utf16ToGbk(std::u16string(text.begin(), text.end()));
-}
+struct HandleCloser {
+    void operator()(HANDLE handle) const { CloseHandle(handle); }
+};
+using UniqueHandle = std::unique_ptr<std::remove_pointer_t<HANDLE>, HandleCloser>;
 
 // A copy of the sleeper started under a chosen path; ended and deleted when it goes away.
 class Sleeper {
@@ -91,7 +93,55 @@ class ProcessListTest : public testing::Test {
 
 TEST_F(ProcessListTest, OwnNameIsTheFileNameOfThisProgram) {
     EXPECT_EQ(ownName, "process_list_tests.exe");
-    EXPECT_EQ(ownExecutablePath(), gbk((ownDirectory() / L"process_list_tests.exe").wstring()));
+    EXPECT_EQ(ownExecutablePath(), (ownDirectory() / L"process_list_tests.exe").wstring());
+}
+
+// Runs a program with one argument, hidden, and waits for it; its exit code, or -1 when it did
+// not start or end within a minute.
+long long runAndWait(const fs::path& program, const std::wstring& argument) {
+    std::wstring command = L"\"" + program.wstring() + L"\" \"" + argument + L"\"";
+    STARTUPINFOW startup{};
+    startup.cb = sizeof(startup);
+    PROCESS_INFORMATION info{};
+    if (!CreateProcessW(program.c_str(), command.data(), nullptr, nullptr, FALSE, CREATE_NO_WINDOW,
+                        nullptr, nullptr, &startup, &info)) {
+        return -1;
+    }
+    const UniqueHandle thread(info.hThread);
+    const UniqueHandle process(info.hProcess);
+    DWORD code = 0;
+    if (WaitForSingleObject(process.get(), 60000) != WAIT_OBJECT_0 ||
+        !GetExitCodeProcess(process.get(), &code)) {
+        return -1;
+    }
+    return code;
+}
+
+std::wstring readUtf16File(const fs::path& path) {
+    std::ifstream file(path, std::ios::binary);
+    const std::string bytes((std::istreambuf_iterator<char>(file)), {});
+    std::wstring text(bytes.size() / sizeof(wchar_t), L'\0');
+    std::memcpy(text.data(), bytes.data(), text.size() * sizeof(wchar_t));
+    return text;
+}
+
+// A user name outside GBK (Björn, Hangul) and blanks: the path comes back character for
+// character, where a GBK round trip would give "Bj?rn".
+TEST_F(ProcessListTest, OwnPathIsExactInADirectoryWhoseNameGbkCannotHold) {
+    const fs::path directories[] = {
+        scratch() / L"Users" / L"Björn" / L"Desktop",
+        scratch() / L"김민준 도구",
+        scratch() / L"Åsa Ñuñez" / L"Ølund",
+    };
+    for (const fs::path& directory : directories) {
+        fs::create_directories(directory);
+        const fs::path probe = directory / L"own path probe.exe";
+        fs::copy_file(ownDirectory() / L"own_path_probe.exe", probe,
+                      fs::copy_options::overwrite_existing);
+        const fs::path report = scratch() / L"report.bin";
+        ASSERT_EQ(runAndWait(probe, report.wstring()), 0) << directory.wstring();
+        EXPECT_EQ(readUtf16File(report), probe.wstring());
+    }
 }
 
 TEST_F(ProcessListTest, ListsByNameWithOrWithoutLetterCase) {
@@ -140,15 +190,17 @@ TEST_F(ProcessListTest, TerminateProcessReportsWhetherTheProcessWasToldToEnd) {
 }
 
 TEST_F(ProcessListTest, StartHiddenRunsACommandWithoutWaiting) {
-    const fs::path marker = scratch() / L"marker.txt";
-    fs::create_directories(scratch());
-    const std::string command = "cmd /c echo x> \"" + gbk(marker.wstring()) + "\"";
+    // The command line carries a path that GBK cannot hold.
+    const fs::path folder = scratch() / L"Björn 김";
+    const fs::path marker = folder / L"marker ø.txt";
+    fs::create_directories(folder);
+    const std::wstring command = L"cmd /c echo x> \"" + marker.wstring() + L"\"";
     ASSERT_TRUE(startHidden(command));
     for (int i = 0; i < 100 && !fs::exists(marker); ++i) {
         Sleep(100);
     }
     EXPECT_TRUE(fs::exists(marker));
-    EXPECT_FALSE(startHidden("no_such_program_shellbase.exe"));
+    EXPECT_FALSE(startHidden(L"no_such_program_shellbase.exe"));
 }
 
 }  // namespace

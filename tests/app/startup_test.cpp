@@ -204,22 +204,27 @@ TEST(RunStartupTest, AdoptsAnEdgeLeftRunningAndMarksAutostart) {
 
 TEST(AppStateTest, TempDirGetsOneBackslashAndTheCompanionPaths) {
     struct Case {
-        std::string given;
-        std::string tempDir;
+        std::wstring given;
+        std::wstring tempDir;
     };
     const std::vector<Case> cases = {
-        {"C:\\Temp", "C:\\Temp\\"},
-        {"C:\\Temp\\", "C:\\Temp\\"},
-        // A double-byte character whose trail byte is 0x5C is not a backslash.
-        {"C:\\\x95\x5C", "C:\\\x95\x5C\\"},
+        {L"C:\\Temp", L"C:\\Temp\\"},
+        {L"C:\\Temp\\", L"C:\\Temp\\"},
+        // "昞" is one character; in GBK its second byte is 0x5C, but it is no backslash.
+        {L"C:\\昞", L"C:\\昞\\"},
+        // User names outside GBK keep every character: o with diaeresis, and Hangul.
+        {L"C:\\users\\Björn\\Temp", L"C:\\users\\Björn\\Temp\\"},
+        {L"C:\\users\\김민준\\AppData\\Local\\Temp\\",
+         L"C:\\users\\김민준\\AppData\\Local\\Temp\\"},
+        {L"D:\\Björn 김\\", L"D:\\Björn 김\\"},
     };
     for (const Case& c : cases) {
         AppState app;
         app.setTempDir(c.given);
         EXPECT_EQ(app.tempDir, c.tempDir);
-        EXPECT_EQ(app.edgePath, c.tempDir + "edge_vextral.exe");
-        EXPECT_EQ(app.signalPath, c.tempDir + "signal_vextral.exe");
-        EXPECT_EQ(app.tapInstallerPath, c.tempDir + "tap_vextral.exe");
+        EXPECT_EQ(app.edgePath, c.tempDir + L"edge_vextral.exe");
+        EXPECT_EQ(app.signalPath, c.tempDir + L"signal_vextral.exe");
+        EXPECT_EQ(app.tapInstallerPath, c.tempDir + L"tap_vextral.exe");
     }
 }
 

@@ -42,14 +42,38 @@ bool waitFor(const std::function<bool()>& condition, int milliseconds = 20000) {
     return condition();
 }
 
+// This process's environment with TMP and TEMP set to `temporaryDirectory`, as a block for
+// CreateProcessW.
+std::wstring environmentWithTemp(const std::wstring& temporaryDirectory) {
+    std::wstring block;
+    wchar_t* own = GetEnvironmentStringsW();
+    for (const wchar_t* entry = own; *entry; entry += wcslen(entry) + 1) {
+        const std::wstring text(entry);
+        if (_wcsnicmp(entry, L"TMP=", 4) != 0 && _wcsnicmp(entry, L"TEMP=", 5) != 0) {
+            block += text + L'\0';
+        }
+    }
+    FreeEnvironmentStringsW(own);
+    block += L"TMP=" + temporaryDirectory + L'\0';
+    block += L"TEMP=" + temporaryDirectory + L'\0';
+    return block + L'\0';
+}
+
 class Launcher {
   public:
-    explicit Launcher(const std::wstring& arguments = L"") {
+    // Starts vextral.exe with the arguments; with a temporary directory, the launcher sees that
+    // one in TMP and TEMP.
+    explicit Launcher(const std::wstring& arguments = L"",
+                      const std::wstring& temporaryDirectory = L"") {
         STARTUPINFOW startup{};
         startup.cb = sizeof(startup);
         std::wstring commandLine = L"\"" + programPath + L"\"" + arguments;
-        if (!CreateProcessW(programPath.c_str(), commandLine.data(), nullptr, nullptr, FALSE, 0,
-                            nullptr, nullptr, &startup, &process_)) {
+        std::wstring environment =
+            temporaryDirectory.empty() ? std::wstring() : environmentWithTemp(temporaryDirectory);
+        if (!CreateProcessW(programPath.c_str(), commandLine.data(), nullptr, nullptr, FALSE,
+                            CREATE_UNICODE_ENVIRONMENT,
+                            environment.empty() ? nullptr : environment.data(), nullptr, &startup,
+                            &process_)) {
             ADD_FAILURE() << "vextral.exe did not start: " << GetLastError();
         }
     }
@@ -367,6 +391,26 @@ TEST(MainWindowEndToEnd, FormSettingsHidingSecondCopyAndExit) {
     EXPECT_TRUE(waitFor([&] { return IsIconic(hidden) && !IsWindowVisible(hidden); }));
     PostMessageW(hidden, WM_COMMAND, menu::kExit, 0);
     EXPECT_TRUE(automatic.waitForEnd(20000));
+}
+
+// A user whose name GBK cannot write: the launcher starts, fills in its form and works from its
+// tray menu all the same.
+TEST(MainWindowEndToEnd, StartsWithATemporaryDirectoryOutsideGbk) {
+    ASSERT_FALSE(programPath.empty());
+    const std::wstring temporaryDirectory = L"C:\\users\\Bj\u00f6rn \uae40\\Temp";
+    CreateDirectoryW(L"C:\\users\\Bj\u00f6rn \uae40", nullptr);
+    CreateDirectoryW(temporaryDirectory.c_str(), nullptr);
+
+    Launcher launcher(L"", temporaryDirectory);
+    HWND window = launcher.window();
+    ASSERT_NE(window, nullptr);
+    EXPECT_TRUE(waitFor([&] {
+        auto group = childAt(childrenOf(window), 12, 84);
+        return group && !group->text.empty();
+    })) << "the start-up job ran";
+    EXPECT_TRUE(launcher.running());
+    PostMessageW(window, WM_COMMAND, menu::kExit, 0);
+    EXPECT_TRUE(launcher.waitForEnd(20000));
 }
 
 }  // namespace

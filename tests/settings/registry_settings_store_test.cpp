@@ -48,6 +48,13 @@ std::wstring readWith(REGSAM view, const wchar_t* keyPath, const wchar_t* name) 
     return status == ERROR_SUCCESS ? std::wstring(buffer) : L"<missing>";
 }
 
+// Whether the registry has a 64-bit view beside the 32-bit one: a 64-bit process, or a 32-bit one
+// under WoW64 (a WoW64 prefix). A 32-bit system (a 32-bit Wine prefix) has one view only.
+bool systemHas64BitView() {
+    BOOL wow64 = FALSE;
+    return sizeof(void*) == 8 || (IsWow64Process(GetCurrentProcess(), &wow64) && wow64);
+}
+
 class RegistrySettingsStoreTest : public testing::Test {
   protected:
     void SetUp() override { deleteTestKeys(); }
@@ -64,13 +71,17 @@ TEST_F(RegistrySettingsStoreTest, MissingKeyReadsDefaultsAndFirstWriteCreatesIt)
 
 TEST_F(RegistrySettingsStoreTest, WritesTextIntoTheRedirected32BitBranch) {
     ASSERT_TRUE(store.writeSetting("Name", "pelladon_组"));
-    // This test runs as a 64-bit process: the 64-bit view shows the value under Wow6432Node,
-    // and not at the plain path.
-    EXPECT_EQ(readWith(KEY_WOW64_64KEY, L"software\\Wow6432Node\\Pelladon\\VextralTest\\setting",
-                       L"Name"),
-              L"pelladon_\u7ec4");
-    EXPECT_EQ(readWith(KEY_WOW64_64KEY, kTestKey, L"Name"), L"<missing>");
     EXPECT_EQ(readWith(KEY_WOW64_32KEY, kTestKey, L"Name"), L"pelladon_\u7ec4");
+    if (systemHas64BitView()) {
+        // The 64-bit view shows the value under Wow6432Node, and not at the plain path.
+        EXPECT_EQ(readWith(KEY_WOW64_64KEY,
+                           L"software\\Wow6432Node\\Pelladon\\VextralTest\\setting", L"Name"),
+                  L"pelladon_\u7ec4");
+        EXPECT_EQ(readWith(KEY_WOW64_64KEY, kTestKey, L"Name"), L"<missing>");
+    } else {
+        // A 32-bit system has the one view, which the 64-bit flag leaves as it is.
+        EXPECT_EQ(readWith(KEY_WOW64_64KEY, kTestKey, L"Name"), L"pelladon_\u7ec4");
+    }
 }
 
 TEST_F(RegistrySettingsStoreTest, OnlyTextTypesAreText) {

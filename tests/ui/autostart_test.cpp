@@ -7,12 +7,12 @@ namespace {
 
 class FakeEntry : public AutostartEntry {
   public:
-    std::optional<std::string> readEntry() const override { return text; }
-    bool writeEntry(std::string_view value) override {
+    std::optional<std::wstring> readEntry() const override { return text; }
+    bool writeEntry(std::wstring_view value) override {
         ++writes;
         if (!writable)
             return false;
-        text = std::string(value);
+        text = std::wstring(value);
         return true;
     }
     bool deleteEntry() override {
@@ -22,34 +22,49 @@ class FakeEntry : public AutostartEntry {
         return true;
     }
 
-    std::optional<std::string> text;
+    std::optional<std::wstring> text;
     bool writable = true;
     bool deletable = true;
     int writes = 0;
 };
 
-const std::string kPath = "C:\\Program Files (x86)\\My Tools\\Vextral.exe";
+const std::wstring kPath = L"C:\\Program Files (x86)\\My Tools\\Vextral.exe";
+// A launcher below a user folder whose name GBK cannot hold.
+const std::wstring kUserPath = L"C:\\Users\\Björn 김\\Desktop\\Vextral.exe";
 
 TEST(AutostartEntryText, QuotesThePathAndAddsAuto) {
-    EXPECT_EQ(autostartEntryText(kPath), "\"C:\\Program Files (x86)\\My Tools\\Vextral.exe\" auto");
+    const struct {
+        std::wstring path;
+        std::wstring entry;
+    } cases[] = {
+        {kPath, L"\"C:\\Program Files (x86)\\My Tools\\Vextral.exe\" auto"},
+        {kUserPath, L"\"C:\\Users\\Björn 김\\Desktop\\Vextral.exe\" auto"},
+        {L"D:\\도구\\Vextral ö.exe", L"\"D:\\도구\\Vextral ö.exe\" auto"},
+    };
+    for (const auto& c : cases) {
+        EXPECT_EQ(autostartEntryText(c.path), c.entry);
+    }
 }
 
 TEST(IsAutoModeEntry, LooksForAutoInTheLastPathComponentIgnoringCase) {
     const struct {
-        std::string entry;
+        std::wstring entry;
         bool autoMode;
     } cases[] = {
         {autostartEntryText(kPath), true},
-        {"\"C:\\Program Files\\Vextral\\vextral.exe\" AUTO", true},
-        {"\"C:\\Program Files\\Vextral\\vextral.exe\" Auto", true},
-        {"\"C:\\Program Files\\Vextral\\vextral.exe\"", false},
-        {"\"C:\\Program Files\\Vextral\\vextral.exe\" -x", false},
-        {"\"C:\\auto\\vextral.exe\"", false},      // "auto" only in a directory
-        {"\"C:\\Tools\\autovextral.exe\"", true},  // the file name counts too
-        {"vextral.exe auto", true},                // no backslash: the whole text
-        {"", false},
-        // "\xD5\x5C" is one GBK character; its trail byte is not the last backslash.
-        {"\"C:\\dir\\\xD5\x5C auto\"", true},
+        {autostartEntryText(kUserPath), true},
+        {L"\"C:\\Program Files\\Vextral\\vextral.exe\" AUTO", true},
+        {L"\"C:\\Program Files\\Vextral\\vextral.exe\" Auto", true},
+        {L"\"C:\\Program Files\\Vextral\\vextral.exe\"", false},
+        {L"\"C:\\Program Files\\Vextral\\vextral.exe\" -x", false},
+        {L"\"C:\\auto\\vextral.exe\"", false},  // "auto" only in a directory
+        {L"\"C:\\Users\\auto 김\\vextral.exe\"", false},
+        {L"\"C:\\Tools\\autovextral.exe\"", true},  // the file name counts too
+        {L"vextral.exe auto", true},                // no backslash: the whole text
+        {L"", false},
+        // "誠" is one character (its second GBK byte is 0x5C): the last backslash comes after.
+        {L"\"C:\\dir\\誠 auto\"", true},
+        {L"\"C:\\dir\\Björn\\ö.exe\" ＡUTO", false},  // a full-width A is no ASCII letter
     };
     for (const auto& c : cases) {
         EXPECT_EQ(isAutoModeEntry(c.entry), c.autoMode) << c.entry;
@@ -59,9 +74,9 @@ TEST(IsAutoModeEntry, LooksForAutoInTheLastPathComponentIgnoringCase) {
 TEST(ReadAutostartState, OnlyAnExistingAutoModeEntryCounts) {
     FakeEntry entry;
     EXPECT_FALSE(readAutostartState(entry));
-    entry.text = "\"C:\\V\\vextral.exe\"";
+    entry.text = L"\"C:\\V\\vextral.exe\"";
     EXPECT_FALSE(readAutostartState(entry));
-    entry.text = "\"C:\\V\\vextral.exe\" AUTO";
+    entry.text = L"\"C:\\V\\vextral.exe\" AUTO";
     EXPECT_TRUE(readAutostartState(entry));
 }
 
@@ -98,18 +113,22 @@ TEST(ToggleAutostart, FailedDeleteKeepsTheMarkSilently) {
 
 TEST(ToggleAutostart, SwitchingOnLeavesAnEntryThatStartsThisLauncherInAutoMode) {
     const struct {
-        std::optional<std::string> before;
+        std::wstring path;
+        std::optional<std::wstring> before;
         int writes;
     } cases[] = {
-        {autostartEntryText(kPath), 0},              // already right: not rewritten
-        {"\"D:\\old place\\Vextral.exe\" auto", 1},  // another copy's path
-        {"\"" + kPath + "\"", 1},                    // without "auto"
+        {kPath, autostartEntryText(kPath), 0},               // already right: not rewritten
+        {kPath, L"\"D:\\old place\\Vextral.exe\" auto", 1},  // another copy's path
+        {kPath, L"\"" + kPath + L"\"", 1},                   // without "auto"
+        {kUserPath, autostartEntryText(kUserPath), 0},
+        // The path as an entry written through GBK would hold it: that is another path.
+        {kUserPath, L"\"C:\\Users\\Bj?rn ?\\Desktop\\Vextral.exe\" auto", 1},
     };
     for (const auto& c : cases) {
         FakeEntry entry;
         entry.text = c.before;
-        const AutostartToggleResult result = toggleAutostart(entry, kAutostartCaptionOff, kPath);
-        EXPECT_EQ(entry.text, autostartEntryText(kPath));
+        const AutostartToggleResult result = toggleAutostart(entry, kAutostartCaptionOff, c.path);
+        EXPECT_EQ(entry.text, autostartEntryText(c.path));
         EXPECT_EQ(entry.writes, c.writes);
         EXPECT_EQ(result.caption, kAutostartCaptionOn);
         EXPECT_EQ(result.notice, kAutostartAddedNotice);
@@ -121,9 +140,9 @@ TEST(ToggleAutostart, SwitchingOffLeavesAnEntryWithoutAutoAndClearsTheMark) {
     EXPECT_EQ(toggleAutostart(missing, kAutostartCaptionOn, kPath).caption, kAutostartCaptionOff);
 
     FakeEntry foreign;
-    foreign.text = "\"C:\\Other\\Vextral.exe\" -minimized";
+    foreign.text = L"\"C:\\Other\\Vextral.exe\" -minimized";
     EXPECT_EQ(toggleAutostart(foreign, kAutostartCaptionOn, kPath).caption, kAutostartCaptionOff);
-    EXPECT_EQ(foreign.text, "\"C:\\Other\\Vextral.exe\" -minimized");
+    EXPECT_EQ(foreign.text, L"\"C:\\Other\\Vextral.exe\" -minimized");
 }
 
 }  // namespace

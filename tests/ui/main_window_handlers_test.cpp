@@ -166,5 +166,25 @@ TEST(MainMenuTest, LinksOpenPagesOfTheWebHostAndAboutThanks) {
     EXPECT_EQ(menu::aboutText().rfind("特别感谢：\r\n", 0), 0u);
 }
 
+// The About box thanks, one per line: the n2n source repository, a community build of n2n, and
+// the user chat group's number, which stands alone on its line.
+TEST(MainMenuTest, AboutTextHasOneItemPerLineAndTheGroupNumberAlone) {
+    std::vector<std::string> lines;
+    const std::string text = menu::aboutText();
+    for (std::size_t start = 0;;) {
+        const std::size_t end = text.find("\r\n", start);
+        lines.push_back(text.substr(start, end - start));
+        if (end == std::string::npos) {
+            break;
+        }
+        start = end + 2;
+    }
+    EXPECT_EQ(lines, (std::vector<std::string>{"特别感谢：", VEXTRAL_N2N_SOURCE_URL,
+                                               VEXTRAL_N2N_COMMUNITY_BUILD_URL,
+                                               VEXTRAL_USER_GROUP_NUMBER}));
+    ASSERT_FALSE(lines.back().empty());
+    EXPECT_EQ(lines.back().find_first_not_of("0123456789"), std::string::npos) << lines.back();
+}
+
 }  // namespace
 }  // namespace vextral

@@ -8,8 +8,10 @@
 
 #include <algorithm>
 #include <atomic>
+#include <memory>
 #include <string>
 #include <thread>
+#include <type_traits>
 #include <vector>
 
 #include "app/admin_check_win.h"
@@ -255,6 +257,56 @@ TEST_F(MainWindowTrayTest, TaskbarCreatedIsLetThroughAndBringsTheIconBack) {
 }
 
 TEST(AdminCheckTest, WineCountsAsAdministrator) {
+    EXPECT_TRUE(isNtAdmin());
+}
+
+// The program tests group membership itself; IsNTAdmin of advpack.dll, which it replaces, gives
+// the same answer.
+TEST(AdminCheckTest, AgreesWithIsNtAdminOfAdvpack) {
+    struct LibraryDeleter {
+        void operator()(HMODULE module) const { FreeLibrary(module); }
+    };
+    const std::unique_ptr<std::remove_pointer_t<HMODULE>, LibraryDeleter> advpack(
+        LoadLibraryW(L"advpack.dll"));
+    ASSERT_TRUE(advpack);
+    using IsNtAdminFunction = BOOL(WINAPI*)(DWORD, DWORD*);
+    const auto advpackIsNtAdmin = reinterpret_cast<IsNtAdminFunction>(
+        reinterpret_cast<void*>(GetProcAddress(advpack.get(), "IsNTAdmin")));
+    ASSERT_NE(advpackIsNtAdmin, nullptr);
+    EXPECT_EQ(isNtAdmin(), advpackIsNtAdmin(0, nullptr) != FALSE);
+}
+
+// With the Administrators group held for deny only (as a filtered token under UAC holds it), the
+// thread that impersonates that token is no administrator.
+TEST(AdminCheckTest, ATokenWithTheGroupForDenyOnlyIsNoAdministrator) {
+    struct HandleCloser {
+        void operator()(HANDLE handle) const { CloseHandle(handle); }
+    };
+    using UniqueHandle = std::unique_ptr<std::remove_pointer_t<HANDLE>, HandleCloser>;
+    struct SidFreer {
+        void operator()(void* sid) const { FreeSid(sid); }
+    };
+    SID_IDENTIFIER_AUTHORITY ntAuthority = SECURITY_NT_AUTHORITY;
+    PSID sid = nullptr;
+    ASSERT_TRUE(AllocateAndInitializeSid(&ntAuthority, 2, SECURITY_BUILTIN_DOMAIN_RID,
+                                         DOMAIN_ALIAS_RID_ADMINS, 0, 0, 0, 0, 0, 0, &sid));
+    const std::unique_ptr<void, SidFreer> administrators(sid);
+
+    HANDLE handle = nullptr;
+    ASSERT_TRUE(OpenProcessToken(GetCurrentProcess(), TOKEN_ALL_ACCESS, &handle));
+    const UniqueHandle processToken(handle);
+    SID_AND_ATTRIBUTES disabled{administrators.get(), 0};
+    ASSERT_TRUE(CreateRestrictedToken(processToken.get(), 0, 1, &disabled, 0, nullptr, 0, nullptr,
+                                      &handle));
+    const UniqueHandle restricted(handle);
+    ASSERT_TRUE(DuplicateTokenEx(restricted.get(), TOKEN_ALL_ACCESS, nullptr, SecurityImpersonation,
+                                 TokenImpersonation, &handle));
+    const UniqueHandle impersonation(handle);
+
+    ASSERT_TRUE(SetThreadToken(nullptr, impersonation.get()));
+    const bool whileRestricted = isNtAdmin();
+    ASSERT_TRUE(RevertToSelf());
+    EXPECT_FALSE(whileRestricted);
     EXPECT_TRUE(isNtAdmin());
 }
 
