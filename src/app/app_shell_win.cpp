@@ -69,11 +69,16 @@ bool AppShell::onMainWindowCreated() {
     app_.setTempDir(*tempDir);
     app_.startupJobsDone = 0;
     app_.minimizeNoticeCount = 0;
-    window_.addTrayIcon();
+    app_.commandLineArgs = currentCommandLineArguments();
+    const bool autoMode = !app_.commandLineArgs.empty();
+    if (autoMode) {
+        window_.addTrayIcon();  // before hiding: the minimise notice needs the icon
+    } else {
+        window_.addTrayIconSoon();  // the window shows first, without waiting for the shell
+    }
     startBackgroundJobs();
 
-    app_.commandLineArgs = currentCommandLineArguments();
-    if (!app_.commandLineArgs.empty()) {
+    if (autoMode) {
         // Auto mode: start hidden in the notification area and connect once start-up and the
         // server list are done.
         ShowWindow(window_.handle(), SW_SHOWMINNOACTIVE);

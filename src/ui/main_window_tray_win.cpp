@@ -15,6 +15,10 @@ void MainWindow::addTrayIcon() {
     trayKeeper_.add();
 }
 
+void MainWindow::addTrayIconSoon() {
+    PostMessageW(handle(), kAddTrayIcon, 0, 0);
+}
+
 bool MainWindow::addTrayIconOnce() {
     if (!app_.tray) {
         return true;  // nothing to keep

@@ -158,6 +158,11 @@ LRESULT MainWindow::onMessage(UINT message, WPARAM wParam, LPARAM lParam) {
         case kRunQueuedCalls:
             queuedCalls_.runQueued();
             return kQueuedCallsRun;
+        case kAddTrayIcon:
+            if (!trayKeeper_.iconShown()) {
+                addTrayIcon();
+            }
+            return 0;
         case WM_COMMAND:
             onCommand(LOWORD(wParam), HIWORD(wParam), reinterpret_cast<HWND>(lParam));
             return 0;

@@ -49,6 +49,8 @@ class MainWindow final : public WindowBase, public MainWindowPort {
     static constexpr UINT kRunQueuedCalls = WM_APP + 1;
     // The value the window answers kRunQueuedCalls with, so a worker knows it was delivered.
     static constexpr LRESULT kQueuedCallsRun = 0x5645;
+    // Adds the tray icon (posted by addTrayIconSoon).
+    static constexpr UINT kAddTrayIcon = WM_APP + 2;
 
     MainWindow(AppState& app, SettingsStore& settings);
     ~MainWindow() override;
@@ -79,6 +81,9 @@ class MainWindow final : public WindowBase, public MainWindowPort {
     // Adds the tray icon with its event handler; while the shell refuses it, tries again every
     // few seconds.
     void addTrayIcon();
+    // The same once the messages queued so far have been handled: at start-up the window shows
+    // first, without waiting for the shell.
+    void addTrayIconSoon();
     // Open a side window 5 pixels right of this window, or close it when open.
     void toggleSideWindow(SideWindow& side);
     // Side windows that close whenever this window is minimised.
