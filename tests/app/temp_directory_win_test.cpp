@@ -2,6 +2,9 @@
 // whatever the user's name; no guess when the system gives none.
 #include "app/temp_directory_win.h"
 
+#include "core/app_state.h"
+#include "core/unique_handle_win.h"
+
 #include <windows.h>
 
 #include <gtest/gtest.h>
@@ -48,13 +51,9 @@ struct ScopedTempVariables {
 };
 
 bool createNewFile(const std::wstring& path) {
-    struct HandleCloser {
-        void operator()(HANDLE handle) const { CloseHandle(handle); }
-    };
     const HANDLE file = CreateFileW(path.c_str(), GENERIC_WRITE, 0, nullptr, CREATE_NEW,
                                     FILE_ATTRIBUTE_NORMAL, nullptr);
-    const std::unique_ptr<void, HandleCloser> owned(file == INVALID_HANDLE_VALUE ? nullptr : file);
-    return owned != nullptr;
+    return UniqueHandle(file == INVALID_HANDLE_VALUE ? nullptr : file) != nullptr;
 }
 
 class TemporaryDirectoryTest : public testing::Test {
@@ -82,11 +81,16 @@ TEST_F(TemporaryDirectoryTest, IsTheUsersDirectoryExactlyWhateverTheName) {
             ASSERT_TRUE(found.has_value()) << given;
             EXPECT_EQ(*found, directory + L"\\");
         }
-        // A companion program written there lands in that very directory.
+        // The companion programs written there land in that very directory.
         const ScopedTempVariables variables(directory);
-        const std::wstring companion = *temporaryDirectory() + L"edge_vextral.exe";
-        ASSERT_TRUE(createNewFile(companion)) << companion;
-        EXPECT_TRUE(fs::exists(fs::path(directory) / L"edge_vextral.exe")) << directory;
+        AppState app;
+        app.setTempDir(*temporaryDirectory());
+        for (const std::wstring& companion : {app.edgePath, app.signalPath, app.tapInstallerPath}) {
+            ASSERT_TRUE(createNewFile(companion)) << companion;
+        }
+        for (const wchar_t* name : {L"edge_vextral.exe", L"signal_vextral.exe", L"tap_vextral.exe"}) {
+            EXPECT_TRUE(fs::exists(fs::path(directory) / name)) << directory;
+        }
     }
 }
 
