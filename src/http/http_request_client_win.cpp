@@ -82,7 +82,10 @@ std::vector<Variant> args(Values&&... values) {
 
 // Waits up to `seconds` for the whole response. When it has not arrived by then, or the request
 // failed, the request is aborted, so that the object stops receiving (and a caller's object can
-// be opened again).
+// be opened again). Under Wine (8.0) a read that was pending at the abort can still complete
+// afterwards, into the released object: a request object made at that moment may then fail, and
+// cutting off a large body that was still streaming in fast has been seen to crash the process
+// there.
 bool waitForResponse(RequestObject& request, int seconds) {
     Variant arrived;
     const HRESULT result =

@@ -203,6 +203,12 @@ TEST(WinHttpRequestClient, ResponseThatTakesTooLongFails) {
     // all, no wait near the one-second receive limit); the silent one never answers, which the
     // object's own limits do not catch on Wine. A client without a deadline would return the
     // trickled body, or wait forever for the silent one.
+    //
+    // The order matters under Wine (8.0): an aborted request there still completes the read it
+    // had pending once the next byte (or its receive limit) comes, into the released object, and
+    // a request object made at that moment can fail at once. Seen after the trickled case, not
+    // after the silent one, whose pending wait for the response never completes; so the silent
+    // case comes last and leaves nothing behind for the tests that follow.
     const auto& services = httpTestServices();
     const std::string urls[] = {
         services.httpUrl("/trickle"),
