@@ -17,7 +17,8 @@ std::optional<int> requestClientTimeoutMilliseconds(int timeoutSeconds);
 // receive limit only the wait for the next bytes, so a server that trickles its body never
 // reaches it). A fetch goes through the four phases one after the other, so a fetch whose every
 // phase stays within its limit ends within their sum: that sum, four times the one value, is the
-// limit of the whole fetch, from its start to the last byte of the body.
+// limit of the whole fetch, from its start to the last byte of the body. Redirects repeat phases
+// within the same limit.
 std::chrono::milliseconds apiClientTotalTime(int timeoutSeconds);
 
 // The same for the request-object client, in whole seconds as its WaitForResponse takes them.
