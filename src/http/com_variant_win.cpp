@@ -50,21 +50,27 @@ std::string Variant::asText() const {
     return fromWide(std::wstring_view(value_.bstrVal, SysStringLen(value_.bstrVal)));
 }
 
-std::string Variant::asBytes() const {
+std::size_t Variant::byteCount() const {
     if (value_.vt != (VT_ARRAY | VT_UI1) || value_.parray == nullptr)
-        return {};
-    SAFEARRAY* array = value_.parray;
+        return 0;
     LONG lower = 0;
     LONG upper = -1;
-    if (FAILED(SafeArrayGetLBound(array, 1, &lower)) ||
-        FAILED(SafeArrayGetUBound(array, 1, &upper)) || upper < lower) {
-        return {};
+    if (FAILED(SafeArrayGetLBound(value_.parray, 1, &lower)) ||
+        FAILED(SafeArrayGetUBound(value_.parray, 1, &upper)) || upper < lower) {
+        return 0;
     }
-    void* data = nullptr;
-    if (FAILED(SafeArrayAccessData(array, &data)))
+    return static_cast<std::size_t>(upper - lower) + 1;
+}
+
+std::string Variant::asBytes() const {
+    const std::size_t count = byteCount();
+    if (count == 0)
         return {};
-    std::string bytes(static_cast<const char*>(data), static_cast<size_t>(upper - lower + 1));
-    SafeArrayUnaccessData(array);
+    void* data = nullptr;
+    if (FAILED(SafeArrayAccessData(value_.parray, &data)))
+        return {};
+    std::string bytes(static_cast<const char*>(data), count);
+    SafeArrayUnaccessData(value_.parray);
     return bytes;
 }
 

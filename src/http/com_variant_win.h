@@ -4,6 +4,7 @@
 
 #include <oleauto.h>
 
+#include <cstddef>
 #include <string>
 #include <string_view>
 #include <vector>
@@ -29,6 +30,8 @@ class Variant {
     // The value as GBK text, bytes or number; empty or 0 when it is of another kind.
     std::string asText() const;
     std::string asBytes() const;
+    // The number of bytes asBytes would give, without copying them.
+    std::size_t byteCount() const;
     LONG asInteger() const;
 
   private:

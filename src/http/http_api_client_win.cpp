@@ -4,6 +4,7 @@
 
 #include <memory>
 
+#include "http/body_limit.h"
 #include "http/client_responses.h"
 #include "http/http_method.h"
 #include "http/request_headers.h"
@@ -29,23 +30,46 @@ bool setBasicCredentials(HINTERNET request, DWORD target, const std::string& use
                                  toWide(password).c_str(), nullptr);
 }
 
-std::string readBody(HINTERNET request, std::string& status) {
-    std::string body;
+// How reading the body ended.
+enum class BodyEnd {
+    complete,    // no more data, or the wait for it failed within the fetch's time
+    readFailed,  // WinHttpReadData failed; the body holds what came before
+    tooLarge,    // the body would grow past the body limit
+    outOfTime,   // the fetch's time ran out
+};
+
+// Reads the body until the server ends it, within the body limit and the fetch's deadline.
+BodyEnd readBody(HINTERNET request, int phaseMilliseconds, const FetchDeadline& deadline,
+                 std::string& body) {
     for (;;) {
+        // The receive limit bounds each wait for more bytes, not the whole body: a server that
+        // sends a byte now and then never reaches it. So each wait gets at most the time that
+        // the deadline leaves. (Should the option not take, the check before the next wait still
+        // ends the fetch.)
+        const int receiveLimit =
+            nextReceiveTimeoutMilliseconds(phaseMilliseconds, deadline.remaining());
+        if (receiveLimit == 0)
+            return BodyEnd::outOfTime;
+        const bool cutShort = receiveLimit < phaseMilliseconds;
+        if (cutShort)
+            setDwordOption(request, WINHTTP_OPTION_RECEIVE_TIMEOUT, receiveLimit);
+
         DWORD available = 0;
-        if (!WinHttpQueryDataAvailable(request, &available) || available < 1)
-            break;
+        if (!WinHttpQueryDataAvailable(request, &available))
+            return cutShort ? BodyEnd::outOfTime : BodyEnd::complete;
+        if (available < 1)
+            return BodyEnd::complete;
+        if (!fitsBodyLimit(body.size(), available))
+            return BodyEnd::tooLarge;
         const size_t start = body.size();
         body.resize(start + available);
         DWORD read = 0;
         if (!WinHttpReadData(request, body.data() + start, available, &read)) {
             body.resize(start);
-            status = "713 读取数据失败!";
-            break;
+            return cutShort ? BodyEnd::outOfTime : BodyEnd::readFailed;
         }
         body.resize(start + read);
     }
-    return body;
 }
 
 bool queryRawHeaders(HINTERNET request, std::wstring& headers) {
@@ -71,6 +95,8 @@ std::string fail(HttpApiCall& call, const char* message) {
 }  // namespace
 
 std::string WinHttpApiClient::fetch(HttpApiCall& call) {
+    const FetchDeadline deadline(FetchDeadline::Clock::now(),
+                                 apiClientTotalTime(call.timeoutSeconds));
     if (!WinHttpCheckPlatform())
         return fail(call, "700 当前系统不支持WinHttp服务!");
 
@@ -146,6 +172,12 @@ std::string WinHttpApiClient::fetch(HttpApiCall& call) {
         !setDwordOption(request.get(), WINHTTP_OPTION_DISABLE_FEATURE, WINHTTP_DISABLE_REDIRECTS)) {
         return fail(call, "709 重定向设置失败!");
     }
+    // A page asked for over HTTPS never comes over plain HTTP. WinHttp's default already, set
+    // here so that the rule does not rest on a default.
+    if (!setDwordOption(request.get(), WINHTTP_OPTION_REDIRECT_POLICY,
+                        WINHTTP_OPTION_REDIRECT_POLICY_DISALLOW_HTTPS_TO_HTTP)) {
+        return fail(call, "709 重定向设置失败!");
+    }
 
     const std::wstring headers = toWide(buildApiRequestHeaders(
         call.headers, call.method, call.cookies, call.addDefaultHeaders, call.normalizeHeaders));
@@ -166,7 +198,19 @@ std::string WinHttpApiClient::fetch(HttpApiCall& call) {
     if (!WinHttpReceiveResponse(request.get(), nullptr))
         return fail(call, "712 服务器未响应!");
 
-    std::string body = readBody(request.get(), call.status);
+    std::string body;
+    switch (readBody(request.get(), timeout, deadline, body)) {
+        case BodyEnd::complete:
+            break;
+        case BodyEnd::readFailed:
+            // Processing goes on with what was read; the status line replaces this text.
+            call.status = "713 读取数据失败!";
+            break;
+        case BodyEnd::tooLarge:
+        case BodyEnd::outOfTime:
+            // No partial body passes for a whole one: the fetch fails like a broken connection.
+            return fail(call, "713 读取数据失败!");
+    }
     std::wstring rawHeaders;
     if (!queryRawHeaders(request.get(), rawHeaders))
         return {};

@@ -7,6 +7,7 @@
 #include <objbase.h>
 
 #include "http/base64.h"
+#include "http/body_limit.h"
 #include "http/client_responses.h"
 #include "http/com_initialization_win.h"
 #include "http/com_variant_win.h"
@@ -21,7 +22,9 @@ namespace {
 
 constexpr LONG kProxySettingProxy = 2;      // HTTPREQUEST_PROXYSETTING_PROXY
 constexpr LONG kOptionEnableRedirects = 6;  // WinHttpRequestOption_EnableRedirects
-constexpr int kCredentialsForProxy = 1;     // HTTPREQUEST_SETCREDENTIALS_FOR_PROXY
+// WinHttpRequestOption_EnableHttpsToHttpRedirects
+constexpr LONG kOptionEnableHttpsToHttpRedirects = 12;
+constexpr int kCredentialsForProxy = 1;  // HTTPREQUEST_SETCREDENTIALS_FOR_PROXY
 
 // The caller's object, or a new one released when the call ends.
 class RequestObject {
@@ -77,6 +80,22 @@ std::vector<Variant> args(Values&&... values) {
     return arguments;
 }
 
+// Waits up to `seconds` for the whole response. When it has not arrived by then, or the request
+// failed, the request is aborted, so that the object stops receiving (and a caller's object can
+// be opened again). Under Wine (8.0) a read that was pending at the abort can still complete
+// afterwards, into the released object: a request object made at that moment may then fail, and
+// cutting off a large body that was still streaming in fast has been seen to crash the process
+// there.
+bool waitForResponse(RequestObject& request, int seconds) {
+    Variant arrived;
+    const HRESULT result =
+        request.call(DISPID_HTTPREQUEST_WAITFORRESPONSE, args(Variant::integer(seconds)), &arrived);
+    if (SUCCEEDED(result) && arrived.asInteger() != 0)
+        return true;
+    request.call(DISPID_HTTPREQUEST_ABORT, {});
+    return false;
+}
+
 }  // namespace
 
 std::string WinHttpRequestClient::fetch(HttpRequestCall& call) {
@@ -94,12 +113,18 @@ std::string WinHttpRequestClient::fetch(HttpRequestCall& call) {
         request.call(DISPID_HTTPREQUEST_SETPROXY,
                      args(Variant::integer(kProxySettingProxy), Variant::text(call.proxy)));
     }
+    // Asynchronous, so that WaitForResponse can bound the whole fetch: a synchronous Send returns
+    // only when the last byte of the body has arrived, however slowly the server sends it.
     request.call(DISPID_HTTPREQUEST_OPEN, args(Variant::text(methodVerb(call.method)),
-                                               Variant::text(call.url), Variant::boolean(false)));
+                                               Variant::text(call.url), Variant::boolean(true)));
     if (call.noRedirect) {
         request.put(DISPID_HTTPREQUEST_OPTION,
                     args(Variant::integer(kOptionEnableRedirects), Variant::boolean(false)));
     }
+    // A page asked for over HTTPS never comes over plain HTTP. The object's default already, set
+    // here so that the rule does not rest on a default.
+    request.put(DISPID_HTTPREQUEST_OPTION,
+                args(Variant::integer(kOptionEnableHttpsToHttpRedirects), Variant::boolean(false)));
 
     const std::string headerText = buildRequestObjectHeaders(
         call.headers, call.url, call.method, call.addDefaultHeaders, call.normalizeHeaders);
@@ -123,17 +148,29 @@ std::string WinHttpRequestClient::fetch(HttpRequestCall& call) {
         DISPID_HTTPREQUEST_SEND,
         args(call.bodyBytes.empty() ? Variant::text(call.body) : Variant::bytes(call.bodyBytes)));
 
-    Variant body;
-    request.get(DISPID_HTTPREQUEST_RESPONSEBODY, body);
-    Variant headers;
-    request.call(DISPID_HTTPREQUEST_GETALLRESPONSEHEADERS, {}, &headers);
-    call.receivedHeaders = headers.asText();
-    Variant status;
-    call.statusCode = SUCCEEDED(request.get(DISPID_HTTPREQUEST_STATUS, status))
-                          ? static_cast<int>(status.asInteger())
-                          : 0;
+    // A response that does not arrive in time, or whose body is past the body limit, fails the
+    // fetch like a broken connection: no body, no headers, status 0.
+    std::string result;
+    call.receivedHeaders.clear();
+    call.statusCode = 0;
+    if (waitForResponse(request, requestClientTotalSeconds(call.timeoutSeconds))) {
+        Variant body;
+        request.get(DISPID_HTTPREQUEST_RESPONSEBODY, body);
+        // The object takes in the whole body before it hands out any of it, so a body past the
+        // limit can only be refused here, before it is copied; how much the object takes in
+        // meanwhile is bounded by the time limit.
+        if (fitsBodyLimit(0, body.byteCount())) {
+            result = body.asBytes();
+            Variant headers;
+            request.call(DISPID_HTTPREQUEST_GETALLRESPONSEHEADERS, {}, &headers);
+            call.receivedHeaders = headers.asText();
+            Variant status;
+            if (SUCCEEDED(request.get(DISPID_HTTPREQUEST_STATUS, status)))
+                call.statusCode = static_cast<int>(status.asInteger());
+        }
+    }
     applyRequestObjectCookies(call);
-    return body.asBytes();
+    return result;
 }
 
 }  // namespace vextral

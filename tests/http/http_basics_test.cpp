@@ -1,6 +1,10 @@
 #include <gtest/gtest.h>
 
+#include <climits>
+#include <cstdint>
+
 #include "http/base64.h"
+#include "http/body_limit.h"
 #include "http/http_method.h"
 #include "http/http_text.h"
 #include "http/response_headers.h"
@@ -30,6 +34,79 @@ TEST(TimeLimits, RequestClientUsesFifteenSecondsAndMinusOneKeepsTheObjects) {
     EXPECT_EQ(requestClientTimeoutMilliseconds(-2), 15000);
     EXPECT_EQ(requestClientTimeoutMilliseconds(3), 3000);
     EXPECT_EQ(requestClientTimeoutMilliseconds(-1), std::nullopt);
+}
+
+TEST(TimeLimits, WholeFetchMayTakeTheSumOfItsFourPhaseLimits) {
+    using std::chrono::milliseconds;
+    const std::pair<int, milliseconds> apiCases[] = {
+        {0, milliseconds(120000)},
+        {-1, milliseconds(120000)},
+        {1, milliseconds(4000)},
+        {5, milliseconds(20000)},
+        {INT_MAX, milliseconds(4LL * INT_MAX)},  // the phase limit saturates; the sum does not wrap
+    };
+    for (const auto& [seconds, total] : apiCases)
+        EXPECT_EQ(apiClientTotalTime(seconds), total) << seconds;
+
+    const std::pair<int, int> requestCases[] = {
+        {3, 12},
+        {0, 60},
+        {-2, 60},
+        {-1, 120},  // the object's own limits: none, 60, 30 and 30 seconds
+        {536870, 2147480},
+        {536871, 2147483},  // capped so that the wait in milliseconds fits 32 bits
+        {INT_MAX, 2147483},
+    };
+    for (const auto& [seconds, total] : requestCases)
+        EXPECT_EQ(requestClientTotalSeconds(seconds), total) << seconds;
+}
+
+TEST(FetchDeadline, CountsDownFromTheStartAndStaysAtZero) {
+    using namespace std::chrono_literals;
+    const FetchDeadline::Clock::time_point start{100s};
+    const FetchDeadline deadline(start, 4000ms);
+    const std::pair<FetchDeadline::Clock::duration, std::chrono::milliseconds> cases[] = {
+        {0ms, 4000ms},    {1500ms, 2500ms},
+        {3999500us, 1ms},  // rounded up: a wait of zero would mean no limit at all
+        {4000ms, 0ms},    {1h, 0ms},
+    };
+    for (const auto& [elapsed, remaining] : cases)
+        EXPECT_EQ(deadline.remainingAt(start + elapsed), remaining) << elapsed.count();
+}
+
+TEST(TimeLimits, NextReceiveWaitIsThePhaseLimitCutToTheTimeLeft) {
+    using std::chrono::milliseconds;
+    struct Case {
+        int phase;
+        milliseconds remaining;
+        int expected;
+    };
+    const Case cases[] = {
+        {2000, milliseconds(5000), 2000}, {2000, milliseconds(700), 700},
+        {2000, milliseconds(1), 1},       {2000, milliseconds(0), 0},  // no time left: stop reading
+        {2000, milliseconds(-5), 0},      {INT_MAX, milliseconds(3000000000LL), INT_MAX},
+    };
+    for (const Case& c : cases) {
+        EXPECT_EQ(nextReceiveTimeoutMilliseconds(c.phase, c.remaining), c.expected)
+            << c.phase << " " << c.remaining.count();
+    }
+}
+
+TEST(BodyLimit, EightMebibytesFitAndOneByteMoreDoesNot) {
+    constexpr std::size_t limit = 8 * 1024 * 1024;
+    EXPECT_EQ(kResponseBodyLimit, limit);
+    struct Case {
+        std::size_t held;
+        std::size_t more;
+        bool fits;
+    };
+    const Case cases[] = {
+        {0, limit, true},       {0, limit + 1, false},   {limit, 0, true},     {limit, 1, false},
+        {limit - 10, 10, true}, {limit - 10, 11, false}, {1, SIZE_MAX, false},  // no wrap-around
+        {limit + 1, 0, false},
+    };
+    for (const Case& c : cases)
+        EXPECT_EQ(fitsBodyLimit(c.held, c.more), c.fits) << c.held << " + " << c.more;
 }
 
 TEST(HttpText, TrimRemovesSpacesAndFullWidthSpacesOnly) {

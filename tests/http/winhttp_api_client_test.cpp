@@ -4,6 +4,7 @@
 
 #include <gtest/gtest.h>
 
+#include "http/body_limit.h"
 #include "http_test_services_win.h"
 
 namespace vextral {
@@ -201,6 +202,83 @@ TEST(WinHttpApiClient, SilentServerEndsNearTheTimeLimit) {
     EXPECT_EQ(call.status, "712 服务器未响应!");
     EXPECT_GE(elapsed, std::chrono::milliseconds(1500));
     EXPECT_LE(elapsed, std::chrono::seconds(8));
+}
+
+TEST(WinHttpApiClient, BodyPastTheLimitFailsLikeABrokenConnection) {
+    const std::string limit = std::to_string(kResponseBodyLimit);
+    const std::string pastLimit = std::to_string(kResponseBodyLimit + 1);
+    struct Case {
+        std::string path;
+        bool fits;
+    };
+    const Case cases[] = {
+        {"/large?bytes=" + limit, true},
+        {"/large?bytes=" + pastLimit, false},
+        {"/large?bytes=" + pastLimit + "&chunked=1", false},  // no Content-Length to go by
+    };
+    // Sizes only: a failure message with megabytes of body would bury the report.
+    for (const Case& c : cases) {
+        HttpApiCall call{.url = httpTestServices().httpUrl(c.path),
+                         .timeoutSeconds = 10,
+                         .responseBody = "kept"};
+        const std::size_t textSize = fetch(call).size();
+        if (c.fits) {
+            EXPECT_EQ(call.status, "200 OK") << c.path;
+            EXPECT_EQ(textSize, kResponseBodyLimit) << c.path;
+            EXPECT_EQ(call.responseBody.size(), kResponseBodyLimit) << c.path;
+        } else {
+            EXPECT_EQ(textSize, 0u) << c.path;
+            EXPECT_EQ(call.status, "713 读取数据失败!") << c.path;
+            EXPECT_TRUE(call.responseBody == "kept")
+                << c.path << ": the body output holds " << call.responseBody.size() << " bytes";
+            EXPECT_EQ(call.receivedHeaders.size(), 0u) << c.path;
+        }
+    }
+}
+
+TEST(WinHttpApiClient, TricklingBodyFailsWhenTheFetchRunsOutOfTime) {
+    // The service sends its 200-byte body one byte every quarter second: no wait comes near the
+    // one-second receive limit, and the whole body takes 50 seconds, far more than the fetch may
+    // take. A client without a deadline would return the whole body.
+    HttpApiCall call{
+        .url = httpTestServices().httpUrl("/trickle"), .timeoutSeconds = 1, .responseBody = "kept"};
+    EXPECT_EQ(fetch(call), "");
+    EXPECT_EQ(call.status, "713 读取数据失败!");
+    EXPECT_EQ(call.responseBody, "kept");
+}
+
+TEST(WinHttpApiClient, RedirectFromHttpsToPlainHttpIsNotFollowed) {
+    if (!testing::authorityTrusted)
+        GTEST_SKIP() << "the system does not trust the test certificate authority";
+    const auto& services = httpTestServices();
+    // The same redirect to the plain service's landing page, once from the plain service (which
+    // shows that the landing page answers) and once from the secure one.
+    struct Case {
+        std::string url;
+        std::string landing;
+        bool followed;
+    };
+    const Case cases[] = {
+        {services.httpsUrl("/redirect"), "", true},  // secure to secure
+        {services.httpUrl("/downgrade?to=api-plain"), "api-plain", true},
+        {services.httpsUrl("/downgrade?to=api-secure"), "api-secure", false},
+    };
+    for (const Case& c : cases) {
+        HttpApiCall call{.url = c.url, .timeoutSeconds = 5};
+        const std::string text = fetch(call);
+        if (c.followed) {
+            EXPECT_EQ(call.status, "200 OK") << c.url;
+            EXPECT_EQ(text, c.landing.empty() ? "arrived" : "landed") << c.url;
+        } else {
+            EXPECT_NE(text, "landed") << c.url;
+            EXPECT_NE(call.status, "200 OK") << c.url;
+        }
+        if (!c.landing.empty()) {
+            HttpApiCall visits{.url = services.httpUrl("/visits?" + c.landing),
+                               .timeoutSeconds = 5};
+            EXPECT_EQ(fetch(visits), c.followed ? "1" : "0") << c.url;
+        }
+    }
 }
 
 std::string headerOrNone(const EchoedRequest& echoed, const std::string& name) {

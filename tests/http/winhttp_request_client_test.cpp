@@ -8,6 +8,7 @@
 
 #include <gtest/gtest.h>
 
+#include "http/body_limit.h"
 #include "http_test_services_win.h"
 
 namespace vextral {
@@ -168,6 +169,92 @@ TEST(WinHttpRequestClient, SilentServerEndsNearTheTimeLimit) {
     EXPECT_EQ(call.statusCode, 0);
     EXPECT_GE(elapsed, std::chrono::milliseconds(1500));
     EXPECT_LE(elapsed, std::chrono::seconds(8));
+}
+
+TEST(WinHttpRequestClient, BodyPastTheLimitFailsLikeABrokenConnection) {
+    const std::string limit = std::to_string(kResponseBodyLimit);
+    const std::string pastLimit = std::to_string(kResponseBodyLimit + 1);
+    struct Case {
+        std::string path;
+        bool fits;
+    };
+    const Case cases[] = {
+        {"/large?bytes=" + limit, true},
+        {"/large?bytes=" + pastLimit, false},
+        {"/large?bytes=" + pastLimit + "&chunked=1", false},  // no Content-Length to go by
+    };
+    // Sizes only: a failure message with megabytes of body would bury the report.
+    for (const Case& c : cases) {
+        HttpRequestCall call{.url = httpTestServices().httpUrl(c.path), .timeoutSeconds = 10};
+        const std::size_t bodySize = fetch(call).size();
+        if (c.fits) {
+            EXPECT_EQ(call.statusCode, 200) << c.path;
+            EXPECT_EQ(bodySize, kResponseBodyLimit) << c.path;
+        } else {
+            EXPECT_EQ(bodySize, 0u) << c.path;
+            EXPECT_EQ(call.statusCode, 0) << c.path;
+            EXPECT_EQ(call.receivedHeaders.size(), 0u) << c.path;
+        }
+    }
+}
+
+TEST(WinHttpRequestClient, ResponseThatTakesTooLongFails) {
+    // The trickling service sends its 200-byte body one byte every quarter second (50 seconds in
+    // all, no wait near the one-second receive limit); the silent one never answers, which the
+    // object's own limits do not catch on Wine. A client without a deadline would return the
+    // trickled body, or wait forever for the silent one.
+    //
+    // The order matters under Wine (8.0): an aborted request there still completes the read it
+    // had pending once the next byte (or its receive limit) comes, into the released object, and
+    // a request object made at that moment can fail at once. Seen after the trickled case, not
+    // after the silent one, whose pending wait for the response never completes; so the silent
+    // case comes last and leaves nothing behind for the tests that follow.
+    const auto& services = httpTestServices();
+    const std::string urls[] = {
+        services.httpUrl("/trickle"),
+        "http://127.0.0.1:" + std::to_string(services.silent) + "/",
+    };
+    for (const std::string& url : urls) {
+        HttpRequestCall call{.url = url, .cookies = "a=1", .timeoutSeconds = 1};
+        EXPECT_EQ(fetch(call), "") << url;
+        EXPECT_EQ(call.statusCode, 0) << url;
+        EXPECT_EQ(call.receivedHeaders, "") << url;
+        EXPECT_EQ(call.receivedCookies, "a=1") << url;  // the cookies sent, merged with none
+    }
+}
+
+TEST(WinHttpRequestClient, RedirectFromHttpsToPlainHttpIsNotFollowed) {
+    if (!testing::authorityTrusted)
+        GTEST_SKIP() << "the system does not trust the test certificate authority";
+    const auto& services = httpTestServices();
+    // The same redirect to the plain service's landing page, once from the plain service (which
+    // shows that the landing page answers) and once from the secure one.
+    struct Case {
+        std::string url;
+        std::string landing;
+        bool followed;
+    };
+    const Case cases[] = {
+        {services.httpsUrl("/redirect"), "", true},  // secure to secure
+        {services.httpUrl("/downgrade?to=object-plain"), "object-plain", true},
+        {services.httpsUrl("/downgrade?to=object-secure"), "object-secure", false},
+    };
+    for (const Case& c : cases) {
+        HttpRequestCall call{.url = c.url, .timeoutSeconds = 3};
+        const std::string body = fetch(call);
+        if (c.followed) {
+            EXPECT_EQ(call.statusCode, 200) << c.url;
+            EXPECT_EQ(body, c.landing.empty() ? "arrived" : "landed") << c.url;
+        } else {
+            EXPECT_NE(body, "landed") << c.url;
+            EXPECT_NE(call.statusCode, 200) << c.url;
+        }
+        if (!c.landing.empty()) {
+            HttpRequestCall visits{.url = services.httpUrl("/visits?" + c.landing),
+                                   .timeoutSeconds = 3};
+            EXPECT_EQ(fetch(visits), c.followed ? "1" : "0") << c.url;
+        }
+    }
 }
 
 TEST(WinHttpRequestClient, ProxyReceivesTheRequestWithBasicCredentials) {

@@ -6,6 +6,11 @@ HTTPS server with a certificate nobody trusts, a listener that accepts connectio
 answers, and a forward proxy that answers requests itself. It also names a port on which nothing
 listens. The chosen ports go to the ready file as name=port lines. The process ends by itself
 after --lifetime seconds at the latest.
+
+Besides fixed pages the servers offer: /large?bytes=N (N bytes, with a Content-Length, or chunked
+with &chunked=1), /trickle (a 200-byte body sent one byte every quarter second), /downgrade?to=NAME
+(a redirect to /landing/NAME on the plain HTTP server) and /visits?NAME (how often /landing/NAME
+was asked for, on any of the servers).
 """
 import argparse
 import http.server
@@ -16,6 +21,7 @@ import socketserver
 import ssl
 import threading
 import time
+import urllib.parse
 
 PAGES = {
     "/utf8": b'<html><head><meta charset="utf-8"></head><body>'
@@ -27,9 +33,16 @@ PAGES = {
 }
 
 
+TRICKLE_BYTES = 200
+TRICKLE_INTERVAL = 0.25
+
+
 class Handler(http.server.BaseHTTPRequestHandler):
     protocol_version = "HTTP/1.1"
     label = "ORIGIN"
+    http_port = 0  # where /downgrade sends its visitors
+    visits = {}
+    visits_lock = threading.Lock()
 
     def log_message(self, *args):
         pass
@@ -51,9 +64,46 @@ class Handler(http.server.BaseHTTPRequestHandler):
         if self.command != "HEAD":
             self.wfile.write(body)
 
+    def send_large(self, size, chunked):
+        self.send_response(200)
+        self.send_header("Content-Type", "application/octet-stream")
+        if chunked:
+            self.send_header("Transfer-Encoding", "chunked")
+        else:
+            self.send_header("Content-Length", str(size))
+        self.end_headers()
+        block = b"x" * 65536
+        left = size
+        try:
+            while left > 0:
+                piece = block[: min(left, len(block))]
+                if chunked:
+                    self.wfile.write(b"%x\r\n%s\r\n" % (len(piece), piece))
+                else:
+                    self.wfile.write(piece)
+                left -= len(piece)
+            if chunked:
+                self.wfile.write(b"0\r\n\r\n")
+        except OSError:
+            self.close_connection = True  # the client gave up
+
+    def send_trickle(self):
+        self.send_response(200)
+        self.send_header("Content-Type", "text/plain")
+        self.send_header("Content-Length", str(TRICKLE_BYTES))
+        self.end_headers()
+        try:
+            for _ in range(TRICKLE_BYTES):
+                self.wfile.write(b"t")
+                self.wfile.flush()
+                time.sleep(TRICKLE_INTERVAL)
+        except OSError:
+            self.close_connection = True
+
     def handle_any(self):
-        path = self.path.split("?")[0]
+        path, _, query = self.path.partition("?")
         echo = self.echo_text()
+        params = urllib.parse.parse_qs(query)
         if self.label == "PROXY":
             self.reply(200, echo)
         elif path == "/echo":
@@ -66,6 +116,21 @@ class Handler(http.server.BaseHTTPRequestHandler):
             self.reply(200, echo, [("Set-Cookie", "x=deleted; path=/")])
         elif path == "/redirect":
             self.reply(302, b"moved", [("Location", "/target")])
+        elif path == "/large":
+            self.send_large(int(params["bytes"][0]), "chunked" in params)
+        elif path == "/trickle":
+            self.send_trickle()
+        elif path == "/downgrade":
+            target = "http://127.0.0.1:%d/landing/%s" % (Handler.http_port, params["to"][0])
+            self.reply(302, b"moved", [("Location", target)])
+        elif path.startswith("/landing/"):
+            with Handler.visits_lock:
+                Handler.visits[path] = Handler.visits.get(path, 0) + 1
+            self.reply(200, b"landed")
+        elif path == "/visits":
+            with Handler.visits_lock:
+                count = Handler.visits.get("/landing/" + query, 0)
+            self.reply(200, str(count).encode())
         elif path in PAGES:
             self.reply(200, PAGES[path])
         else:
@@ -142,8 +207,9 @@ def main():
     parser.add_argument("--lifetime", type=float, default=600)
     args = parser.parse_args()
 
+    Handler.http_port = serve(Server(("127.0.0.1", 0), Handler))
     ports = {
-        "http": serve(Server(("127.0.0.1", 0), Handler)),
+        "http": Handler.http_port,
         "https": serve(https_server(args.cert, args.key)),
         "untrusted": serve(https_server(args.untrusted_cert, args.untrusted_key)),
         "proxy": serve(Server(("127.0.0.1", 0), ProxyHandler)),
