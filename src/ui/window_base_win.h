@@ -7,7 +7,8 @@ namespace vextral {
 // What every window of the launcher stands on: the object is found from its window through
 // GWLP_USERDATA (set at WM_NCCREATE), messages go to onMessage, the window is destroyed with the
 // object, and no exception leaves the window procedure (a failing handler answers as the default
-// procedure would).
+// procedure would). A derived window whose handlers use its own members destroys the window in
+// its own destructor; the base's destructor only catches what is left, with the base's handlers.
 class WindowBase {
   public:
     WindowBase() = default;
