@@ -73,7 +73,7 @@ std::optional<std::u16string> decodeCharset(std::string_view name, std::string_v
     if (entry == nullptr)
         return std::nullopt;
     if (entry->codePage == kUtf8CodePage)
-        return utf8ToUtf16(bytes);
+        return utf8ToUtf16(withoutUtf8ByteOrderMark(bytes));
     return decodeWithSystem(*entry, bytes);
 }
 

@@ -69,4 +69,15 @@ std::string utf8ToGbk(std::string_view utf8) {
     return utf16ToGbk(utf8ToUtf16(utf8));
 }
 
+std::string_view withoutUtf8ByteOrderMark(std::string_view utf8) {
+    constexpr std::string_view kByteOrderMark = "\xEF\xBB\xBF";
+    return utf8.substr(0, kByteOrderMark.size()) == kByteOrderMark
+               ? utf8.substr(kByteOrderMark.size())
+               : utf8;
+}
+
+std::string utf8ReplyToGbk(std::string_view utf8) {
+    return utf8ToGbk(withoutUtf8ByteOrderMark(utf8));
+}
+
 }  // namespace vextral

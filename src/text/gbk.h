@@ -15,6 +15,12 @@ std::u16string gbkToUtf16(std::string_view gbk);
 std::string utf16ToGbk(std::u16string_view text);
 std::string utf8ToGbk(std::string_view utf8);
 
+// A reply decoded from UTF-8: without the byte-order mark that many web servers put before the
+// body. Use it for every text that comes from the network as UTF-8; a mark left in would become
+// "?" in GBK and spoil the JSON in front of which it stands.
+std::string_view withoutUtf8ByteOrderMark(std::string_view utf8);
+std::string utf8ReplyToGbk(std::string_view utf8);
+
 // The length in bytes of the GBK character that starts at `at` (below gbk.size()): 2 for a lead
 // byte (0x81 to 0xFE) followed by a trail byte (0x40 to 0xFE, except 0x7F), 1 otherwise. Every
 // scan over GBK bytes steps with it, so a trail byte (0x5C "\", or an ASCII letter) never counts

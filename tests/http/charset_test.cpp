@@ -28,12 +28,20 @@ struct DecodeCase {
 
 TEST(Charsets, DecodeTheDeclaredNames) {
     const DecodeCase cases[] = {
-        {"utf-8", "\xE4\xB8\xAD", u"中"}, {"UTF-8", "a\xE4\xB8", u"a\uFFFD\uFFFD"},
-        {"big5", "\xA4\xA4", u"中"},      {"shift_jis", "\x92\x86", u"中"},
-        {"euc-jp", "\xC3\xE6", u"中"},    {"euc-kr", "\xC7\xD1", u"한"},
-        {"GBK", "\xD6\xD0", u"中"},       {"iso-8859-1", "\xE9", u"é"},
-        {"windows-1251", "\xC0", u"А"},   {"koi8-r", "\xE1", u"А"},
+        {"utf-8", "\xE4\xB8\xAD", u"中"},
+        {"UTF-8", "a\xE4\xB8", u"a\uFFFD\uFFFD"},
+        {"big5", "\xA4\xA4", u"中"},
+        {"shift_jis", "\x92\x86", u"中"},
+        {"euc-jp", "\xC3\xE6", u"中"},
+        {"euc-kr", "\xC7\xD1", u"한"},
+        {"GBK", "\xD6\xD0", u"中"},
+        {"iso-8859-1", "\xE9", u"é"},
+        {"windows-1251", "\xC0", u"А"},
+        {"koi8-r", "\xE1", u"А"},
         {"us-ascii", "ok", u"ok"},
+        // A byte-order mark before a UTF-8 page is not text; one inside it is.
+        {"utf-8", "\xEF\xBB\xBF[1]", u"[1]"},
+        {"utf-8", "a\xEF\xBB\xBF", u"a\uFEFF"},
     };
     for (const DecodeCase& c : cases) {
         std::optional<std::u16string> text = decodeCharset(c.charset, c.bytes);

@@ -42,6 +42,17 @@ TEST(Gbk, EmptyTexts) {
     EXPECT_EQ(utf8ToGbk(""), "");
 }
 
+// Replies from the network lose the byte-order mark that many servers put first, so the JSON
+// behind it parses; a mark anywhere else, or a text without one, is converted as it stands.
+TEST(Gbk, RepliesLoseALeadingByteOrderMark) {
+    EXPECT_EQ(utf8ReplyToGbk("\xEF\xBB\xBF[{\"ver\":\"1.1\"}]"), "[{\"ver\":\"1.1\"}]");
+    EXPECT_EQ(utf8ReplyToGbk("\xEF\xBB\xBF\xE4\xB8\xAD"), "中");
+    EXPECT_EQ(utf8ReplyToGbk("[]"), "[]");
+    EXPECT_EQ(utf8ReplyToGbk("\xEF\xBB\xBF"), "");
+    EXPECT_EQ(utf8ReplyToGbk("\xEF\xBB"), "??") << "a cut mark is no mark";
+    EXPECT_EQ(utf8ReplyToGbk("a\xEF\xBB\xBF"), "a?");
+}
+
 // Every byte scan steps over double-byte characters whole: a trail byte 0x5C ("\\") or a
 // trail that looks like an ASCII letter is never a character of its own.
 TEST(Gbk, CharacterLengthsAndTheLastAsciiCharacter) {
