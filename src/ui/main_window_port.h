@@ -57,6 +57,14 @@ class MainWindowPort {
     virtual void showNotice(std::string_view text) = 0;
     virtual void setTrayImage(TrayImage image) = 0;
 
+    // The items of 服务器框. Adding gives the new item's position.
+    virtual void clearServerItems() = 0;
+    virtual int addServerItem(std::string_view text) = 0;
+    // Selects the first item that begins with `prefix`, ignoring the case of ASCII letters (the
+    // box's own search); gives the position selected, or -1 when no item begins so.
+    virtual int selectServerItemByPrefix(std::string_view prefix) = 0;
+    virtual void selectServerItem(int position) = 0;
+
     // Period of the status watch timer 运行状态时钟.
     virtual void setStatusTimerPeriod(int milliseconds) = 0;
     // Closes the side windows that are open (log, peers, custom servers).

@@ -115,6 +115,39 @@ void MainWindow::setTrayImage(TrayImage image) {
     });
 }
 
+void MainWindow::clearServerItems() {
+    onUiThread([&] { SendMessageW(control(Control::服务器框), CB_RESETCONTENT, 0, 0); });
+}
+
+int MainWindow::addServerItem(std::string_view text) {
+    const std::wstring wide = toWide(text);
+    int position = -1;
+    onUiThread([&] {
+        const LRESULT added = SendMessageW(control(Control::服务器框), CB_ADDSTRING, 0,
+                                           reinterpret_cast<LPARAM>(wide.c_str()));
+        position = added < 0 ? -1 : static_cast<int>(added);
+    });
+    return position;
+}
+
+int MainWindow::selectServerItemByPrefix(std::string_view prefix) {
+    const std::wstring wide = toWide(prefix);
+    int position = -1;
+    onUiThread([&] {
+        const LRESULT found =
+            SendMessageW(control(Control::服务器框), CB_SELECTSTRING, static_cast<WPARAM>(-1),
+                         reinterpret_cast<LPARAM>(wide.c_str()));
+        position = found == CB_ERR ? -1 : static_cast<int>(found);
+    });
+    return position;
+}
+
+void MainWindow::selectServerItem(int position) {
+    onUiThread([&] {
+        SendMessageW(control(Control::服务器框), CB_SETCURSEL, static_cast<WPARAM>(position), 0);
+    });
+}
+
 void MainWindow::setStatusTimerPeriod(int milliseconds) {
     onUiThread([&] { SetTimer(handle(), kStatusTimer, static_cast<UINT>(milliseconds), nullptr); });
 }

@@ -73,6 +73,10 @@ class MainWindow final : public WindowBase, public MainWindowPort {
     void showTip(std::string_view text, bool autoHide) override;
     void showNotice(std::string_view text) override;
     void setTrayImage(TrayImage image) override;
+    void clearServerItems() override;
+    int addServerItem(std::string_view text) override;
+    int selectServerItemByPrefix(std::string_view prefix) override;
+    void selectServerItem(int position) override;
     void setStatusTimerPeriod(int milliseconds) override;
     void closeSideWindows() override;
 

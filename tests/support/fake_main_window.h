@@ -1,5 +1,6 @@
 #pragma once
 
+#include <algorithm>
 #include <map>
 #include <string>
 #include <string_view>
@@ -50,6 +51,31 @@ class FakeMainWindow final : public MainWindowPort {
     void setStatusTimerPeriod(int milliseconds) override { statusTimerPeriod = milliseconds; }
     void closeSideWindows() override { ++sideWindowClosings; }
 
+    void clearServerItems() override {
+        serverItems.clear();
+        selectedServerItem = -1;
+    }
+    int addServerItem(std::string_view text) override {
+        serverItems.emplace_back(text);
+        return static_cast<int>(serverItems.size()) - 1;
+    }
+    int selectServerItemByPrefix(std::string_view prefix) override {
+        const auto lower = [](char c) {
+            return c >= 'A' && c <= 'Z' ? static_cast<char>(c - 'A' + 'a') : c;
+        };
+        for (std::size_t i = 0; i < serverItems.size(); ++i) {
+            const std::string& item = serverItems[i];
+            if (item.size() >= prefix.size() &&
+                std::equal(prefix.begin(), prefix.end(), item.begin(),
+                           [&](char a, char b) { return lower(a) == lower(b); })) {
+                selectedServerItem = static_cast<int>(i);
+                return selectedServerItem;
+            }
+        }
+        return -1;
+    }
+    void selectServerItem(int position) override { selectedServerItem = position; }
+
     bool isEnabled(Control control) const {
         auto found = enabled_.find(control);
         return found == enabled_.end() || found->second;
@@ -65,6 +91,8 @@ class FakeMainWindow final : public MainWindowPort {
     TrayImage trayImage = TrayImage::Idle;
     int statusTimerPeriod = 2000;
     int sideWindowClosings = 0;
+    std::vector<std::string> serverItems;
+    int selectedServerItem = -1;
 
   private:
     std::map<Control, std::string> texts_;

@@ -1,0 +1,51 @@
+#pragma once
+
+#include <string>
+#include <string_view>
+#include <vector>
+
+namespace vextral {
+
+struct AppState;
+class HttpApiClient;
+class MainWindowPort;
+class SettingsStore;
+
+inline constexpr std::string_view kServerListPath = "/soft/n2n/server_list_mini";
+inline constexpr std::string_view kServerListCookie = "From:Vextral";
+inline constexpr int kServerListTimeoutSeconds = 5;
+inline constexpr std::string_view kFetchingServersItem = "正在获取……";
+inline constexpr int kFallbackServerPort = 9527;
+
+// The two built-in supernodes, on port 9527, for when the web list gives nothing usable.
+std::vector<std::string> fallbackServers();
+
+// The URL of the web list on the maker's host.
+std::string serverListUrl();
+
+// The entries of a web list reply: "server" + ":" + "port" of each object of the JSON array, in
+// array order; the fallback servers for "notfound", an empty reply, anything that is no JSON
+// array, and an empty array.
+std::vector<std::string> serversFromReply(std::string_view reply);
+
+// Appends the custom servers stored in "ServerCustom" ("host:port" texts joined with "|").
+void appendCustomServers(std::vector<std::string>& servers, const SettingsStore& settings);
+
+struct ServerListServices {
+    MainWindowPort& window;
+    SettingsStore& settings;
+    HttpApiClient& web;
+};
+
+// The server-list job, on a worker thread of its own: holds jobLock, fetches the web list (or
+// falls back), appends the custom servers, fills 服务器框, restores the last pick into
+// selectedServer and counts itself in startupJobsDone. The box stays disabled while the list is
+// rebuilt, so a pick always finds the list it was made from.
+void loadServerList(AppState& app, const ServerListServices& services);
+
+// Refills 服务器框 from serverList, selects the entry picked last ("ServerLast", the first
+// entry that begins with it, ignoring case) or the first one, sets selectedServer and enables
+// the box.
+void fillServerBox(AppState& app, MainWindowPort& window, const SettingsStore& settings);
+
+}  // namespace vextral

@@ -1,0 +1,128 @@
+#include "servers/server_list.h"
+
+#include <gtest/gtest.h>
+
+#include <string>
+#include <vector>
+
+#include "core/app_state.h"
+#include "http/http_api_client.h"
+#include "settings/memory_settings_store.h"
+#include "support/fake_main_window.h"
+
+namespace vextral {
+namespace {
+
+// The maker's web service as the load sees it: one reply, and the call it was asked.
+class FakeWeb final : public HttpApiClient {
+  public:
+    explicit FakeWeb(std::string reply) : reply_(std::move(reply)) {}
+    std::string fetch(HttpApiCall& call) override {
+        calls.push_back(call);
+        return reply_;
+    }
+    std::vector<HttpApiCall> calls;
+
+  private:
+    std::string reply_;
+};
+
+const std::string kFirstFallback = std::string(VEXTRAL_SUPERNODE_HOST_1) + ":9527";
+const std::string kSecondFallback = std::string(VEXTRAL_SUPERNODE_HOST_2) + ":9527";
+
+TEST(ServerListTest, WebEntriesInArrayOrderOrTheTwoBuiltInServers) {
+    struct Case {
+        std::string reply;
+        std::vector<std::string> expected;
+    };
+    const std::vector<std::string> fallback = {kFirstFallback, kSecondFallback};
+    const Case cases[] = {
+        {R"([{"server":"a.example","port":7777},{"server":"b.example","port":"10086"}])",
+         {"a.example:7777", "b.example:10086"}},
+        {R"([{"server":"a.example","port":7777},{"server":"a.example","port":7777}])",
+         {"a.example:7777", "a.example:7777"}},  // duplicates stay
+        {"notfound", fallback},
+        {"", fallback},
+        {"<html><body>502 Bad Gateway</body></html>", fallback},
+        {"[]", fallback},
+        {R"({"server":"a.example","port":1})", fallback},
+        {R"([{"server":"a.example","port":1})", fallback},                         // cut short
+        {"\xEF\xBB\xBF[{\"server\":\"a.example\",\"port\":1}]", {"a.example:1"}},  // raw page
+    };
+    for (const Case& c : cases) {
+        EXPECT_EQ(serversFromReply(c.reply), c.expected) << c.reply;
+    }
+}
+
+TEST(ServerListTest, CustomServersFollowInStoredOrderEvenWhenEqualToABuiltInOne) {
+    MemorySettingsStore settings;
+    std::vector<std::string> servers = {kFirstFallback};
+    appendCustomServers(servers, settings);
+    EXPECT_EQ(servers, std::vector<std::string>{kFirstFallback}) << "none stored";
+
+    settings.writeSetting("ServerCustom", "z.example:1|" + kFirstFallback);
+    appendCustomServers(servers, settings);
+    EXPECT_EQ(servers, (std::vector<std::string>{kFirstFallback, "z.example:1", kFirstFallback}));
+}
+
+class LoadServerListTest : public testing::Test {
+  protected:
+    void load(const std::string& reply) {
+        FakeWeb web(reply);
+        loadServerList(app, {window, settings, web});
+        ASSERT_EQ(web.calls.size(), 1u);
+        call = web.calls.front();
+    }
+
+    AppState app;
+    FakeMainWindow window;
+    MemorySettingsStore settings;
+    HttpApiCall call;
+};
+
+TEST_F(LoadServerListTest, AsksTheServiceFillsTheBoxAndCountsItself) {
+    settings.writeSetting("ServerCustom", "mine.example:9000|other.example:9001");
+    load(R"([{"server":"a.example","port":7777},{"server":"b.example","port":7778}])");
+
+    EXPECT_EQ(call.url, std::string("https://") + VEXTRAL_WEB_HOST + "/soft/n2n/server_list_mini");
+    EXPECT_EQ(call.method, 0);
+    EXPECT_EQ(call.cookies, "From:Vextral");
+    EXPECT_EQ(call.timeoutSeconds, 5);
+
+    const std::vector<std::string> expected = {"a.example:7777", "b.example:7778",
+                                               "mine.example:9000", "other.example:9001"};
+    EXPECT_EQ(app.serverList.get(), expected);
+    EXPECT_EQ(window.serverItems, expected) << "item positions are list indexes";
+    EXPECT_EQ(window.selectedServerItem, 0);
+    EXPECT_EQ(app.selectedServer.get(), "a.example:7777");
+    EXPECT_TRUE(window.isEnabled(Control::服务器框));
+    EXPECT_EQ(app.startupJobsDone.load(), 1);
+
+    // A reload (after the custom servers changed) fetches again and counts again.
+    load("notfound");
+    EXPECT_EQ(app.serverList.get(),
+              (std::vector<std::string>{kFirstFallback, kSecondFallback, "mine.example:9000",
+                                        "other.example:9001"}));
+    EXPECT_EQ(app.startupJobsDone.load(), 2);
+}
+
+TEST_F(LoadServerListTest, TheLastPickIsFoundByPrefixIgnoringCaseOrTheFirstEntryIsTaken) {
+    struct Case {
+        std::string serverLast;
+        int position;
+    };
+    const Case cases[] = {
+        {"", 0}, {"b.example:7778", 1}, {"B.EXAMPLE:7778", 1}, {"b.exa", 1}, {"gone.example:1", 0},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.serverLast);
+        settings.writeSetting("ServerLast", c.serverLast);
+        load(R"([{"server":"a.example","port":7777},{"server":"b.example","port":7778}])");
+        EXPECT_EQ(window.selectedServerItem, c.position);
+        EXPECT_EQ(app.selectedServer.get(),
+                  app.serverList.get()[static_cast<std::size_t>(c.position)]);
+    }
+}
+
+}  // namespace
+}  // namespace vextral
