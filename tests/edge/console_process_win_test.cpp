@@ -1,0 +1,338 @@
+#include <windows.h>
+
+#include <gtest/gtest.h>
+
+#include <chrono>
+#include <filesystem>
+#include <functional>
+#include <future>
+#include <memory>
+#include <string>
+#include <thread>
+#include <vector>
+
+#include "console_child_output.h"
+#include "edge/console_process.h"
+
+namespace vextral {
+namespace {
+
+namespace fs = std::filesystem;
+using namespace std::chrono_literals;
+
+constexpr std::size_t kPiece = 2048;
+// Generous: a process start under Wine on a loaded machine can take seconds.
+constexpr auto kPatience = 30s;
+
+fs::path ownDirectory() {
+    wchar_t path[MAX_PATH] = {};
+    GetModuleFileNameW(nullptr, path, MAX_PATH);
+    return fs::path(path).parent_path();
+}
+
+std::wstring childCommand(const std::wstring& arguments) {
+    return L"\"" + (ownDirectory() / L"console_child.exe").wstring() + L"\" " + arguments;
+}
+
+std::string toUtf8(const std::wstring& text) {
+    const int size = WideCharToMultiByte(CP_UTF8, 0, text.data(), static_cast<int>(text.size()),
+                                         nullptr, 0, nullptr, nullptr);
+    std::string bytes(size > 0 ? size : 0, '\0');
+    WideCharToMultiByte(CP_UTF8, 0, text.data(), static_cast<int>(text.size()), bytes.data(), size,
+                        nullptr, nullptr);
+    return bytes;
+}
+
+std::wstring fromUtf8(const std::string& bytes) {
+    const int size =
+        MultiByteToWideChar(CP_UTF8, 0, bytes.data(), static_cast<int>(bytes.size()), nullptr, 0);
+    std::wstring text(size > 0 ? size : 0, L'\0');
+    MultiByteToWideChar(CP_UTF8, 0, bytes.data(), static_cast<int>(bytes.size()), text.data(),
+                        size);
+    return text;
+}
+
+// readOutput on a thread of its own, so that a read that blocks shows as a timeout instead of
+// hanging the test.
+std::future<std::string> startRead(const std::shared_ptr<ConsoleProcess>& console) {
+    auto promise = std::make_shared<std::promise<std::string>>();
+    std::future<std::string> result = promise->get_future();
+    std::thread([console, promise] { promise->set_value(console->readOutput(kPiece)); }).detach();
+    return result;
+}
+
+// The pieces read until the empty text; each must come within the patience.
+struct Pieces {
+    std::vector<std::string> pieces;
+    bool ended = false;  // the empty text came
+    std::string joined() const {
+        std::string all;
+        for (const std::string& piece : pieces) {
+            all += piece;
+        }
+        return all;
+    }
+};
+
+Pieces readToEnd(const std::shared_ptr<ConsoleProcess>& console) {
+    Pieces result;
+    for (;;) {
+        std::future<std::string> read = startRead(console);
+        if (read.wait_for(kPatience) != std::future_status::ready) {
+            return result;
+        }
+        std::string piece = read.get();
+        if (piece.empty()) {
+            result.ended = true;
+            return result;
+        }
+        result.pieces.push_back(std::move(piece));
+    }
+}
+
+// Reads until at least `size` bytes came; what came when the output ends or a read waits past
+// the patience.
+std::string readAtLeast(const std::shared_ptr<ConsoleProcess>& console, std::size_t size) {
+    std::string all;
+    while (all.size() < size) {
+        std::future<std::string> read = startRead(console);
+        if (read.wait_for(kPatience) != std::future_status::ready) {
+            break;
+        }
+        const std::string piece = read.get();
+        if (piece.empty()) {
+            break;
+        }
+        all += piece;
+    }
+    return all;
+}
+
+bool waitUntil(const std::function<bool()>& condition) {
+    const auto deadline = std::chrono::steady_clock::now() + kPatience;
+    while (!condition()) {
+        if (std::chrono::steady_clock::now() > deadline) {
+            return false;
+        }
+        Sleep(20);
+    }
+    return true;
+}
+
+class ConsoleProcessTest : public testing::Test {
+  protected:
+    static fs::path scratch() {
+        wchar_t temp[MAX_PATH] = {};
+        GetTempPathW(MAX_PATH, temp);
+        return fs::path(temp) / (L"console_process_" + std::to_wstring(GetCurrentProcessId()));
+    }
+
+    // Starts through `console` and keeps the child's id, so that no child outlives the test.
+    bool start(ConsoleProcess& runner, const std::wstring& arguments,
+               const std::wstring& directory = L"") {
+        const bool started = runner.start(childCommand(arguments), directory, SW_HIDE);
+        if (runner.processId() != 0) {
+            children_.push_back(runner.processId());
+        }
+        return started;
+    }
+
+    void TearDown() override {
+        for (const ProcessId id : children_) {
+            if (const HANDLE process = OpenProcess(PROCESS_TERMINATE | SYNCHRONIZE, FALSE, id)) {
+                TerminateProcess(process, 1);
+                WaitForSingleObject(process, 10000);
+                CloseHandle(process);
+            }
+        }
+        std::error_code ignored;
+        fs::remove_all(scratch(), ignored);
+    }
+
+    std::shared_ptr<ConsoleProcess> console = makeConsoleProcess();
+    std::vector<ProcessId> children_;
+};
+
+TEST_F(ConsoleProcessTest, BeforeAnyStartThereIsNoChild) {
+    EXPECT_FALSE(console->isRunning());
+    EXPECT_EQ(console->processId(), 0u);
+    EXPECT_EQ(console->findWindow(), 0u);
+    std::future<std::string> read = startRead(console);
+    ASSERT_EQ(read.wait_for(kPatience), std::future_status::ready);
+    EXPECT_EQ(read.get(), "");
+    console->writeLine("nobody reads this");
+    EXPECT_FALSE(console->postText(0, "x"));
+}
+
+// A child that prints and ends: pieces of at most 2048 bytes, then the empty text, which comes
+// again at once on every later read.
+TEST_F(ConsoleProcessTest, OutputComesInPiecesThenTheEmptyTextWithoutBlocking) {
+    struct Case {
+        std::wstring arguments;
+        std::string expected;
+    };
+    const Case cases[] = {
+        {L"print 0", ""},
+        {L"print 100", test::printedBytes(100)},
+        {L"print 5000", test::printedBytes(5000)},
+        {L"zero", "before"},  // the text ends before the zero byte
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.arguments);
+        ASSERT_TRUE(start(*console, c.arguments));
+        EXPECT_NE(console->processId(), 0u);
+        const Pieces output = readToEnd(console);
+        EXPECT_TRUE(output.ended);
+        EXPECT_EQ(output.joined(), c.expected);
+        for (const std::string& piece : output.pieces) {
+            EXPECT_LE(piece.size(), kPiece);
+        }
+        if (c.expected.size() > kPiece) {
+            EXPECT_GE(output.pieces.size(), 3u);
+        }
+        EXPECT_TRUE(waitUntil([&] { return !console->isRunning(); }));
+        for (int again = 0; again < 2; ++again) {
+            std::future<std::string> read = startRead(console);
+            ASSERT_EQ(read.wait_for(5s), std::future_status::ready);
+            EXPECT_EQ(read.get(), "");
+        }
+    }
+}
+
+// A failed start leaves no child described, also after a child that still runs.
+TEST_F(ConsoleProcessTest, AMissingProgramDoesNotStart) {
+    ASSERT_TRUE(start(*console, L"echo"));
+    const ProcessId first = console->processId();
+    EXPECT_TRUE(console->isRunning());
+
+    const std::wstring missing = L"\"" + (scratch() / L"no such program.exe").wstring() + L"\"";
+    EXPECT_FALSE(console->start(missing, L"", SW_HIDE));
+    EXPECT_EQ(console->processId(), 0u);
+    EXPECT_FALSE(console->isRunning());
+    EXPECT_EQ(console->findWindow(), 0u);
+    std::future<std::string> read = startRead(console);
+    ASSERT_EQ(read.wait_for(5s), std::future_status::ready);
+    EXPECT_EQ(read.get(), "");
+
+    // The first child lost its input with the failed start and has ended.
+    const HANDLE process = OpenProcess(SYNCHRONIZE, FALSE, first);
+    if (process) {
+        EXPECT_EQ(WaitForSingleObject(process, 30000), WAIT_OBJECT_0);
+        CloseHandle(process);
+    }
+}
+
+// The child runs in the given directory, even one whose name GBK cannot hold; without a usable
+// one, in the launcher's executable's directory. The launcher's own current directory never
+// changes.
+TEST_F(ConsoleProcessTest, TheChildRunsInTheWorkingDirectory) {
+    const fs::path elsewhere = scratch() / L"elsewhere";
+    const fs::path bjorn = scratch() / L"users" / L"Björn" / L"work";
+    fs::create_directories(elsewhere);
+    fs::create_directories(bjorn);
+    const fs::path before = fs::current_path();
+    fs::current_path(elsewhere);
+
+    struct Case {
+        std::wstring directory;
+        fs::path expected;
+    };
+    const Case cases[] = {
+        {L"", ownDirectory()},
+        {bjorn.wstring(), bjorn},
+        {(scratch() / L"missing").wstring(), ownDirectory()},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(toUtf8(c.directory));
+        ASSERT_TRUE(start(*console, L"cwd", c.directory));
+        const Pieces output = readToEnd(console);
+        ASSERT_TRUE(output.ended);
+        const fs::path reported = fromUtf8(output.joined());
+        EXPECT_TRUE(fs::equivalent(reported, c.expected))
+            << toUtf8(reported.wstring()) << " is not " << toUtf8(c.expected.wstring());
+        EXPECT_TRUE(fs::equivalent(fs::current_path(), elsewhere));
+    }
+    fs::current_path(before);
+}
+
+// A running child that prints nothing: the read waits until it prints; writeLine tells it.
+TEST_F(ConsoleProcessTest, AReadWaitsUntilTheChildPrints) {
+    ASSERT_TRUE(start(*console, L"echo"));
+    EXPECT_TRUE(console->isRunning());
+    EXPECT_EQ(console->findWindow(), 0u);  // a console program without a window
+
+    std::future<std::string> read = startRead(console);
+    EXPECT_EQ(read.wait_for(500ms), std::future_status::timeout);
+    const std::string line = "连接 ok";
+    console->writeLine(line);
+    ASSERT_EQ(read.wait_for(kPatience), std::future_status::ready);
+    std::string echoed = read.get();
+    echoed += readAtLeast(console, line.size() + 2 - echoed.size());
+    EXPECT_EQ(echoed, line + "\r\n");
+    EXPECT_TRUE(console->isRunning());
+}
+
+// Every character arrives at the child's window as it was: one message per character (the
+// double-byte ones whole), each followed by a message with code 0.
+TEST_F(ConsoleProcessTest, PostTextReachesTheChildsWindow) {
+    ASSERT_TRUE(start(*console, L"window"));
+    std::string announced;
+    while (announced.find('\n') == std::string::npos) {
+        std::future<std::string> read = startRead(console);
+        ASSERT_EQ(read.wait_for(kPatience), std::future_status::ready);
+        const std::string piece = read.get();
+        ASSERT_FALSE(piece.empty()) << announced;
+        announced += piece;
+    }
+    ASSERT_EQ(announced.rfind("window ", 0), 0u) << announced;
+    const auto window = static_cast<ConsoleProcess::WindowHandle>(
+        std::stoull(announced.substr(7, announced.find('\n') - 7)));
+    EXPECT_EQ(console->findWindow(), window);
+
+    struct Case {
+        std::string text;
+        std::string arrives;
+    };
+    const Case cases[] = {
+        {"连接 OK", "连|接| |O|K|"},
+        // "丂" and "乗" have the trail bytes "@" and "\".
+        {"a丂乗\\中文1", "a|丂|乗|\\|中|文|1|"},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.text);
+        EXPECT_TRUE(console->postText(window, c.text));
+        EXPECT_EQ(readAtLeast(console, c.arrives.size()), c.arrives);
+    }
+
+    const ProcessId child = console->processId();
+    // Without its input the child ends; its window goes with it.
+    EXPECT_FALSE(console->start(L"\"" + (scratch() / L"none.exe").wstring() + L"\"", L"", 0));
+    const HANDLE process = OpenProcess(SYNCHRONIZE, FALSE, child);
+    if (process) {
+        EXPECT_EQ(WaitForSingleObject(process, 30000), WAIT_OBJECT_0);
+        CloseHandle(process);
+    }
+    EXPECT_FALSE(console->postText(window, "x"));
+}
+
+// A start while a read waits on the earlier child: the read keeps the earlier child's pipe, and
+// the new child holds none of the earlier child's pipe ends. The earlier child, whose input the
+// start released, ends, and its reader sees the end of its output while the new child runs.
+TEST_F(ConsoleProcessTest, ANewChildHoldsNoneOfTheEarlierChildsPipes) {
+    ASSERT_TRUE(start(*console, L"echo"));
+    const ProcessId first = console->processId();
+    std::future<std::string> firstRead = startRead(console);
+    EXPECT_EQ(firstRead.wait_for(300ms), std::future_status::timeout);
+
+    ASSERT_TRUE(start(*console, L"echo"));
+    EXPECT_NE(console->processId(), first);
+    console->writeLine("to the second");
+
+    ASSERT_EQ(firstRead.wait_for(kPatience), std::future_status::ready);
+    EXPECT_EQ(firstRead.get(), "");  // the end of the first child's output, not the second's
+    EXPECT_TRUE(console->isRunning());
+    EXPECT_EQ(readAtLeast(console, 15), "to the second\r\n");
+}
+
+}  // namespace
+}  // namespace vextral
