@@ -5,10 +5,9 @@
 #include <chrono>
 #include <filesystem>
 #include <functional>
-#include <future>
 #include <memory>
+#include <optional>
 #include <string>
-#include <thread>
 #include <vector>
 
 #include "console_child_output.h"
@@ -53,13 +52,54 @@ std::wstring fromUtf8(const std::string& bytes) {
 }
 
 // readOutput on a thread of its own, so that a read that blocks shows as a timeout instead of
-// hanging the test.
-std::future<std::string> startRead(const std::shared_ptr<ConsoleProcess>& console) {
-    auto promise = std::make_shared<std::promise<std::string>>();
-    std::future<std::string> result = promise->get_future();
-    std::thread([console, promise] { promise->set_value(console->readOutput(kPiece)); }).detach();
-    return result;
-}
+// hanging the test. A plain system thread: nothing but an event between it and the test.
+class PendingRead {
+  public:
+    explicit PendingRead(std::shared_ptr<ConsoleProcess> console)
+        : state_(std::make_shared<State>()) {
+        state_->console = std::move(console);
+        state_->done = CreateEventW(nullptr, TRUE, FALSE, nullptr);
+        auto* shared = new std::shared_ptr<State>(state_);
+        if (const HANDLE thread = CreateThread(nullptr, 0, &run, shared, 0, nullptr)) {
+            CloseHandle(thread);
+        } else {
+            delete shared;
+        }
+    }
+
+    // The text read, or nothing when the read has not returned within `timeout`.
+    std::optional<std::string> waitFor(std::chrono::milliseconds timeout) const {
+        if (!state_->done ||
+            WaitForSingleObject(state_->done, static_cast<DWORD>(timeout.count())) !=
+                WAIT_OBJECT_0) {
+            return std::nullopt;
+        }
+        return state_->text;
+    }
+
+  private:
+    struct State {
+        std::shared_ptr<ConsoleProcess> console;
+        HANDLE done = nullptr;
+        std::string text;
+        ~State() {
+            if (done) {
+                CloseHandle(done);
+            }
+        }
+    };
+
+    static DWORD WINAPI run(void* parameter) {
+        const std::unique_ptr<std::shared_ptr<State>> shared(
+            static_cast<std::shared_ptr<State>*>(parameter));
+        State& state = **shared;
+        state.text = state.console->readOutput(kPiece);
+        SetEvent(state.done);
+        return 0;
+    }
+
+    std::shared_ptr<State> state_;
+};
 
 // The pieces read until the empty text; each must come within the patience.
 struct Pieces {
@@ -77,16 +117,15 @@ struct Pieces {
 Pieces readToEnd(const std::shared_ptr<ConsoleProcess>& console) {
     Pieces result;
     for (;;) {
-        std::future<std::string> read = startRead(console);
-        if (read.wait_for(kPatience) != std::future_status::ready) {
+        std::optional<std::string> piece = PendingRead(console).waitFor(kPatience);
+        if (!piece) {
             return result;
         }
-        std::string piece = read.get();
-        if (piece.empty()) {
+        if (piece->empty()) {
             result.ended = true;
             return result;
         }
-        result.pieces.push_back(std::move(piece));
+        result.pieces.push_back(std::move(*piece));
     }
 }
 
@@ -95,15 +134,11 @@ Pieces readToEnd(const std::shared_ptr<ConsoleProcess>& console) {
 std::string readAtLeast(const std::shared_ptr<ConsoleProcess>& console, std::size_t size) {
     std::string all;
     while (all.size() < size) {
-        std::future<std::string> read = startRead(console);
-        if (read.wait_for(kPatience) != std::future_status::ready) {
+        const std::optional<std::string> piece = PendingRead(console).waitFor(kPatience);
+        if (!piece || piece->empty()) {
             break;
         }
-        const std::string piece = read.get();
-        if (piece.empty()) {
-            break;
-        }
-        all += piece;
+        all += *piece;
     }
     return all;
 }
@@ -157,9 +192,7 @@ TEST_F(ConsoleProcessTest, BeforeAnyStartThereIsNoChild) {
     EXPECT_FALSE(console->isRunning());
     EXPECT_EQ(console->processId(), 0u);
     EXPECT_EQ(console->findWindow(), 0u);
-    std::future<std::string> read = startRead(console);
-    ASSERT_EQ(read.wait_for(kPatience), std::future_status::ready);
-    EXPECT_EQ(read.get(), "");
+    EXPECT_EQ(PendingRead(console).waitFor(kPatience), "");
     console->writeLine("nobody reads this");
     EXPECT_FALSE(console->postText(0, "x"));
 }
@@ -192,9 +225,7 @@ TEST_F(ConsoleProcessTest, OutputComesInPiecesThenTheEmptyTextWithoutBlocking) {
         }
         EXPECT_TRUE(waitUntil([&] { return !console->isRunning(); }));
         for (int again = 0; again < 2; ++again) {
-            std::future<std::string> read = startRead(console);
-            ASSERT_EQ(read.wait_for(5s), std::future_status::ready);
-            EXPECT_EQ(read.get(), "");
+            EXPECT_EQ(PendingRead(console).waitFor(5s), "");
         }
     }
 }
@@ -210,9 +241,7 @@ TEST_F(ConsoleProcessTest, AMissingProgramDoesNotStart) {
     EXPECT_EQ(console->processId(), 0u);
     EXPECT_FALSE(console->isRunning());
     EXPECT_EQ(console->findWindow(), 0u);
-    std::future<std::string> read = startRead(console);
-    ASSERT_EQ(read.wait_for(5s), std::future_status::ready);
-    EXPECT_EQ(read.get(), "");
+    EXPECT_EQ(PendingRead(console).waitFor(5s), "");
 
     // The first child lost its input with the failed start and has ended.
     const HANDLE process = OpenProcess(SYNCHRONIZE, FALSE, first);
@@ -261,12 +290,11 @@ TEST_F(ConsoleProcessTest, AReadWaitsUntilTheChildPrints) {
     EXPECT_TRUE(console->isRunning());
     EXPECT_EQ(console->findWindow(), 0u);  // a console program without a window
 
-    std::future<std::string> read = startRead(console);
-    EXPECT_EQ(read.wait_for(500ms), std::future_status::timeout);
+    const PendingRead read(console);
+    EXPECT_EQ(read.waitFor(500ms), std::nullopt);
     const std::string line = "连接 ok";
     console->writeLine(line);
-    ASSERT_EQ(read.wait_for(kPatience), std::future_status::ready);
-    std::string echoed = read.get();
+    std::string echoed = read.waitFor(kPatience).value_or("");
     echoed += readAtLeast(console, line.size() + 2 - echoed.size());
     EXPECT_EQ(echoed, line + "\r\n");
     EXPECT_TRUE(console->isRunning());
@@ -278,9 +306,7 @@ TEST_F(ConsoleProcessTest, PostTextReachesTheChildsWindow) {
     ASSERT_TRUE(start(*console, L"window"));
     std::string announced;
     while (announced.find('\n') == std::string::npos) {
-        std::future<std::string> read = startRead(console);
-        ASSERT_EQ(read.wait_for(kPatience), std::future_status::ready);
-        const std::string piece = read.get();
+        const std::string piece = PendingRead(console).waitFor(kPatience).value_or("");
         ASSERT_FALSE(piece.empty()) << announced;
         announced += piece;
     }
@@ -321,15 +347,15 @@ TEST_F(ConsoleProcessTest, PostTextReachesTheChildsWindow) {
 TEST_F(ConsoleProcessTest, ANewChildHoldsNoneOfTheEarlierChildsPipes) {
     ASSERT_TRUE(start(*console, L"echo"));
     const ProcessId first = console->processId();
-    std::future<std::string> firstRead = startRead(console);
-    EXPECT_EQ(firstRead.wait_for(300ms), std::future_status::timeout);
+    const PendingRead firstRead(console);
+    EXPECT_EQ(firstRead.waitFor(300ms), std::nullopt);
 
     ASSERT_TRUE(start(*console, L"echo"));
     EXPECT_NE(console->processId(), first);
     console->writeLine("to the second");
 
-    ASSERT_EQ(firstRead.wait_for(kPatience), std::future_status::ready);
-    EXPECT_EQ(firstRead.get(), "");  // the end of the first child's output, not the second's
+    EXPECT_EQ(firstRead.waitFor(kPatience),
+              "");  // the end of the first child's output, not the second's
     EXPECT_TRUE(console->isRunning());
     EXPECT_EQ(readAtLeast(console, 15), "to the second\r\n");
 }
