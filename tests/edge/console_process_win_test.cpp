@@ -58,6 +58,7 @@ class PendingRead {
     explicit PendingRead(std::shared_ptr<ConsoleProcess> console)
         : state_(std::make_shared<State>()) {
         state_->console = std::move(console);
+        state_->started = CreateEventW(nullptr, TRUE, FALSE, nullptr);
         state_->done = CreateEventW(nullptr, TRUE, FALSE, nullptr);
         auto* shared = new std::shared_ptr<State>(state_);
         if (const HANDLE thread = CreateThread(nullptr, 0, &run, shared, 0, nullptr)) {
@@ -65,6 +66,13 @@ class PendingRead {
         } else {
             delete shared;
         }
+    }
+
+    // Whether the reading thread runs (and is about to read) within `timeout`.
+    bool started(std::chrono::milliseconds timeout) const {
+        return state_->started &&
+               WaitForSingleObject(state_->started, static_cast<DWORD>(timeout.count())) ==
+                   WAIT_OBJECT_0;
     }
 
     // The text read, or nothing when the read has not returned within `timeout`.
@@ -80,11 +88,14 @@ class PendingRead {
   private:
     struct State {
         std::shared_ptr<ConsoleProcess> console;
+        HANDLE started = nullptr;
         HANDLE done = nullptr;
         std::string text;
         ~State() {
-            if (done) {
-                CloseHandle(done);
+            for (const HANDLE event : {started, done}) {
+                if (event) {
+                    CloseHandle(event);
+                }
             }
         }
     };
@@ -93,6 +104,7 @@ class PendingRead {
         const std::unique_ptr<std::shared_ptr<State>> shared(
             static_cast<std::shared_ptr<State>*>(parameter));
         State& state = **shared;
+        SetEvent(state.started);
         state.text = state.console->readOutput(kPiece);
         SetEvent(state.done);
         return 0;
@@ -153,6 +165,23 @@ bool waitUntil(const std::function<bool()>& condition) {
     }
     return true;
 }
+
+// Makes `directory` this process's current directory while it lives.
+class CurrentDirectory {
+  public:
+    explicit CurrentDirectory(const fs::path& directory) : before_(fs::current_path()) {
+        fs::current_path(directory);
+    }
+    ~CurrentDirectory() {
+        std::error_code ignored;
+        fs::current_path(before_, ignored);
+    }
+    CurrentDirectory(const CurrentDirectory&) = delete;
+    CurrentDirectory& operator=(const CurrentDirectory&) = delete;
+
+  private:
+    fs::path before_;
+};
 
 class ConsoleProcessTest : public testing::Test {
   protected:
@@ -259,8 +288,7 @@ TEST_F(ConsoleProcessTest, TheChildRunsInTheWorkingDirectory) {
     const fs::path bjorn = scratch() / L"users" / L"Björn" / L"work";
     fs::create_directories(elsewhere);
     fs::create_directories(bjorn);
-    const fs::path before = fs::current_path();
-    fs::current_path(elsewhere);
+    const CurrentDirectory launcherDirectory(elsewhere);
 
     struct Case {
         std::wstring directory;
@@ -281,7 +309,6 @@ TEST_F(ConsoleProcessTest, TheChildRunsInTheWorkingDirectory) {
             << toUtf8(reported.wstring()) << " is not " << toUtf8(c.expected.wstring());
         EXPECT_TRUE(fs::equivalent(fs::current_path(), elsewhere));
     }
-    fs::current_path(before);
 }
 
 // A running child that prints nothing: the read waits until it prints; writeLine tells it.
@@ -348,14 +375,15 @@ TEST_F(ConsoleProcessTest, ANewChildHoldsNoneOfTheEarlierChildsPipes) {
     ASSERT_TRUE(start(*console, L"echo"));
     const ProcessId first = console->processId();
     const PendingRead firstRead(console);
-    EXPECT_EQ(firstRead.waitFor(300ms), std::nullopt);
+    ASSERT_TRUE(firstRead.started(kPatience));
+    EXPECT_EQ(firstRead.waitFor(300ms), std::nullopt);  // it waits on the first child's pipe
 
     ASSERT_TRUE(start(*console, L"echo"));
     EXPECT_NE(console->processId(), first);
     console->writeLine("to the second");
 
-    EXPECT_EQ(firstRead.waitFor(kPatience),
-              "");  // the end of the first child's output, not the second's
+    // The end of the first child's output, not the second child's line.
+    EXPECT_EQ(firstRead.waitFor(kPatience), "");
     EXPECT_TRUE(console->isRunning());
     EXPECT_EQ(readAtLeast(console, 15), "to the second\r\n");
 }
