@@ -29,8 +29,12 @@ fs::path ownDirectory() {
     return fs::path(path).parent_path();
 }
 
-std::wstring childCommand(const std::wstring& arguments) {
-    return L"\"" + (ownDirectory() / L"console_child.exe").wstring() + L"\" " + arguments;
+fs::path childProgram() {
+    return ownDirectory() / L"console_child.exe";
+}
+
+std::wstring childCommand(const std::wstring& arguments, const fs::path& program = childProgram()) {
+    return L"\"" + program.wstring() + L"\" " + arguments;
 }
 
 std::string toUtf8(const std::wstring& text) {
@@ -193,8 +197,8 @@ class ConsoleProcessTest : public testing::Test {
 
     // Starts through `console` and keeps the child's id, so that no child outlives the test.
     bool start(ConsoleProcess& runner, const std::wstring& arguments,
-               const std::wstring& directory = L"") {
-        const bool started = runner.start(childCommand(arguments), directory, SW_HIDE);
+               const std::wstring& directory = L"", const fs::path& program = childProgram()) {
+        const bool started = runner.start(childCommand(arguments, program), directory, SW_HIDE);
         if (runner.processId() != 0) {
             children_.push_back(runner.processId());
         }
@@ -282,26 +286,32 @@ TEST_F(ConsoleProcessTest, AMissingProgramDoesNotStart) {
 
 // The child runs in the given directory, even one whose name GBK cannot hold; without a usable
 // one, in the launcher's executable's directory. The launcher's own current directory never
-// changes.
+// changes. The program's own path may hold such names too.
 TEST_F(ConsoleProcessTest, TheChildRunsInTheWorkingDirectory) {
     const fs::path elsewhere = scratch() / L"elsewhere";
     const fs::path bjorn = scratch() / L"users" / L"Björn" / L"work";
+    const fs::path hangul = scratch() / L"김 도구";
     fs::create_directories(elsewhere);
     fs::create_directories(bjorn);
+    fs::create_directories(hangul);
+    const fs::path copy = hangul / L"console child ø.exe";
+    fs::copy_file(childProgram(), copy, fs::copy_options::overwrite_existing);
     const CurrentDirectory launcherDirectory(elsewhere);
 
     struct Case {
+        fs::path program;
         std::wstring directory;
         fs::path expected;
     };
     const Case cases[] = {
-        {L"", ownDirectory()},
-        {bjorn.wstring(), bjorn},
-        {(scratch() / L"missing").wstring(), ownDirectory()},
+        {childProgram(), L"", ownDirectory()},
+        {childProgram(), bjorn.wstring(), bjorn},
+        {childProgram(), (scratch() / L"missing").wstring(), ownDirectory()},
+        {copy, bjorn.wstring(), bjorn},
     };
     for (const Case& c : cases) {
-        SCOPED_TRACE(toUtf8(c.directory));
-        ASSERT_TRUE(start(*console, L"cwd", c.directory));
+        SCOPED_TRACE(toUtf8(c.program.wstring() + L" in " + c.directory));
+        ASSERT_TRUE(start(*console, L"cwd", c.directory, c.program));
         const Pieces output = readToEnd(console);
         ASSERT_TRUE(output.ended);
         const fs::path reported = fromUtf8(output.joined());
