@@ -1,0 +1,325 @@
+// The console runner of the Windows build: the child is created with CreateProcessW from a wide
+// command line, its standard handles are the child ends of two anonymous pipes.
+#include <windows.h>
+
+#include <algorithm>
+#include <limits>
+#include <memory>
+#include <mutex>
+#include <string>
+#include <vector>
+
+#include "core/process_list.h"
+#include "core/unique_handle_win.h"
+#include "edge/console_process.h"
+#include "edge/console_text.h"
+
+namespace vextral {
+namespace {
+
+using SharedHandle = std::shared_ptr<UniqueHandle>;
+
+// Creation of children with inherited handles, across every console runner of the process:
+// while one start holds its child ends inheritable, no other start runs.
+std::mutex inheritanceMutex;
+
+struct Pipe {
+    UniqueHandle readEnd;
+    UniqueHandle writeEnd;
+};
+
+// An anonymous pipe whose ends are not inheritable; empty ends when it cannot be made.
+Pipe makePipe() {
+    SECURITY_ATTRIBUTES security{};
+    security.nLength = sizeof(security);
+    security.bInheritHandle = FALSE;
+    HANDLE readEnd = nullptr;
+    HANDLE writeEnd = nullptr;
+    Pipe pipe;
+    if (CreatePipe(&readEnd, &writeEnd, &security, 0)) {
+        pipe.readEnd.reset(readEnd);
+        pipe.writeEnd.reset(writeEnd);
+    }
+    return pipe;
+}
+
+std::wstring ownDirectory() {
+    const std::wstring path = ownExecutablePath();
+    const std::size_t separator = path.find_last_of(L"\\/");
+    // Keep the separator: "C:" alone would name the drive's current directory, not its root.
+    return separator == std::wstring::npos ? std::wstring() : path.substr(0, separator + 1);
+}
+
+bool isDirectory(const std::wstring& path) {
+    const DWORD attributes = GetFileAttributesW(path.c_str());
+    return attributes != INVALID_FILE_ATTRIBUTES && (attributes & FILE_ATTRIBUTE_DIRECTORY) != 0;
+}
+
+// The list of handles one child may inherit, for STARTUPINFOEXW.
+class InheritList {
+  public:
+    explicit InheritList(std::vector<HANDLE> handles) : handles_(std::move(handles)) {
+        if (handles_.empty()) {
+            return;
+        }
+        SIZE_T size = 0;
+        InitializeProcThreadAttributeList(nullptr, 1, 0, &size);
+        storage_.resize(size);
+        auto* list = reinterpret_cast<LPPROC_THREAD_ATTRIBUTE_LIST>(storage_.data());
+        if (size == 0 || !InitializeProcThreadAttributeList(list, 1, 0, &size)) {
+            return;
+        }
+        initialized_ = true;
+        if (UpdateProcThreadAttribute(list, 0, PROC_THREAD_ATTRIBUTE_HANDLE_LIST, handles_.data(),
+                                      handles_.size() * sizeof(HANDLE), nullptr, nullptr)) {
+            list_ = list;
+        }
+    }
+    ~InheritList() {
+        if (initialized_) {
+            DeleteProcThreadAttributeList(
+                reinterpret_cast<LPPROC_THREAD_ATTRIBUTE_LIST>(storage_.data()));
+        }
+    }
+    InheritList(const InheritList&) = delete;
+    InheritList& operator=(const InheritList&) = delete;
+
+    // Null when the system could not take the list.
+    LPPROC_THREAD_ATTRIBUTE_LIST get() const { return list_; }
+
+  private:
+    std::vector<HANDLE> handles_;
+    std::vector<unsigned char> storage_;
+    bool initialized_ = false;
+    LPPROC_THREAD_ATTRIBUTE_LIST list_ = nullptr;
+};
+
+struct WindowSearch {
+    DWORD processId = 0;
+    HWND found = nullptr;
+};
+
+BOOL CALLBACK findChildWindow(HWND window, LPARAM parameter) {
+    auto* search = reinterpret_cast<WindowSearch*>(parameter);
+    DWORD owner = 0;
+    GetWindowThreadProcessId(window, &owner);
+    if (owner != search->processId) {
+        return TRUE;
+    }
+    search->found = GetAncestor(window, GA_ROOTOWNER);
+    return FALSE;
+}
+
+class WinConsoleProcess final : public ConsoleProcess {
+  public:
+    bool start(std::wstring_view commandLine, std::wstring_view workingDirectory,
+               int showWindow) override {
+        try {
+            return startChild(commandLine, workingDirectory, showWindow);
+        } catch (...) {
+            // Out of memory: whatever was made is released on the way out.
+            forget();
+            return false;
+        }
+    }
+
+    void writeLine(std::string_view text) override {
+        try {
+            const SharedHandle input = current().input;
+            if (!input) {
+                return;
+            }
+            const std::string line = std::string(text) + "\r\n";
+            DWORD written = 0;
+            WriteFile(input->get(), line.data(), static_cast<DWORD>(line.size()), &written,
+                      nullptr);
+        } catch (...) {
+            // Not reported, as every outcome of a write.
+        }
+    }
+
+    bool postText(WindowHandle window, std::string_view text) override {
+        if (window == 0) {
+            return false;
+        }
+        try {
+            const HWND target = reinterpret_cast<HWND>(window);
+            for (const std::uint16_t code : characterMessageCodes(text)) {
+                if (!PostMessageW(target, WM_CHAR, code, 0)) {
+                    return false;
+                }
+            }
+            return true;
+        } catch (...) {
+            return false;
+        }
+    }
+
+    bool isRunning() const override {
+        try {
+            const Child child = current();
+            return child.id != 0 && child.process &&
+                   WaitForSingleObject(child.process->get(), 0) == WAIT_TIMEOUT;
+        } catch (...) {
+            return false;
+        }
+    }
+
+    ProcessId processId() const override {
+        try {
+            return current().id;
+        } catch (...) {
+            return 0;
+        }
+    }
+
+    WindowHandle findWindow() const override {
+        WindowSearch search;
+        search.processId = processId();
+        if (search.processId == 0) {
+            return 0;
+        }
+        EnumWindows(&findChildWindow, reinterpret_cast<LPARAM>(&search));
+        return reinterpret_cast<WindowHandle>(search.found);
+    }
+
+    std::string readOutput(std::size_t maxBytes) override {
+        try {
+            // The reader's own reference: a start meanwhile does not close this pipe end.
+            const SharedHandle output = current().output;
+            if (!output || maxBytes == 0) {
+                return std::string();
+            }
+            const DWORD size = static_cast<DWORD>(
+                std::min<std::size_t>(maxBytes, std::numeric_limits<DWORD>::max()));
+            std::string buffer(size, '\0');
+            DWORD read = 0;
+            if (!ReadFile(output->get(), buffer.data(), size, &read, nullptr) || read == 0) {
+                return std::string();
+            }
+            buffer.resize(read);
+            return std::string(textBeforeZero(buffer));
+        } catch (...) {
+            return std::string();
+        }
+    }
+
+  private:
+    // What the object records about its child. Shared pointers: a copy taken under the lock
+    // keeps the handles open for a call that waits outside it.
+    struct Child {
+        ProcessId id = 0;
+        SharedHandle process;
+        SharedHandle input;   // the launcher's write end of the child's standard input
+        SharedHandle output;  // the launcher's read end of the child's output
+    };
+
+    Child current() const {
+        const std::lock_guard<std::mutex> lock(mutex_);
+        return child_;
+    }
+
+    void record(Child child) {
+        Child previous;
+        {
+            const std::lock_guard<std::mutex> lock(mutex_);
+            previous = std::move(child_);
+            child_ = std::move(child);
+        }
+        // The earlier child's handles close here, outside the lock (a reader may still hold
+        // its pipe end until its read returns).
+    }
+
+    void forget() noexcept {
+        try {
+            record(Child());
+        } catch (...) {
+        }
+    }
+
+    bool startChild(std::wstring_view commandLine, std::wstring_view workingDirectory,
+                    int showWindow) {
+        std::wstring directory(workingDirectory);
+        if (directory.empty() || !isDirectory(directory)) {
+            directory = ownDirectory();
+        }
+        std::wstring command(commandLine);  // CreateProcessW may write into it
+
+        Pipe input = makePipe();
+        Pipe output = makePipe();
+
+        // Only the child's ends are inherited, and only by this child: the launcher's ends stay
+        // private, so no later child can hold this child's pipes open.
+        std::vector<HANDLE> inherited;
+        for (const UniqueHandle* end : {&input.readEnd, &output.writeEnd}) {
+            if (*end) {
+                inherited.push_back(end->get());
+            }
+        }
+
+        STARTUPINFOW own{};
+        own.cb = sizeof(own);
+        GetStartupInfoW(&own);
+        STARTUPINFOEXW startup{};
+        startup.StartupInfo.cb = sizeof(startup);
+        startup.StartupInfo.lpDesktop = own.lpDesktop;
+        startup.StartupInfo.lpTitle = own.lpTitle;
+        startup.StartupInfo.dwFlags = STARTF_USESHOWWINDOW | STARTF_USESTDHANDLES;
+        startup.StartupInfo.wShowWindow = static_cast<WORD>(showWindow);
+        startup.StartupInfo.hStdInput = input.readEnd.get();
+        startup.StartupInfo.hStdOutput = output.writeEnd.get();
+        startup.StartupInfo.hStdError = output.writeEnd.get();
+
+        PROCESS_INFORMATION info{};
+        BOOL created = FALSE;
+        {
+            const std::lock_guard<std::mutex> lock(inheritanceMutex);
+            for (const HANDLE handle : inherited) {
+                SetHandleInformation(handle, HANDLE_FLAG_INHERIT, HANDLE_FLAG_INHERIT);
+            }
+            const InheritList inheritList(inherited);
+            DWORD flags = 0;
+            if (inheritList.get()) {
+                startup.lpAttributeList = inheritList.get();
+                flags |= EXTENDED_STARTUPINFO_PRESENT;
+            } else {
+                startup.StartupInfo.cb = sizeof(STARTUPINFOW);
+            }
+            created = CreateProcessW(nullptr, command.data(), nullptr, nullptr,
+                                     inherited.empty() ? FALSE : TRUE, flags, nullptr,
+                                     directory.empty() ? nullptr : directory.c_str(),
+                                     &startup.StartupInfo, &info);
+            // The launcher's copies of the child's ends close at once, so the output pipe
+            // breaks when the child (and whatever it passed them on to) has ended.
+            input.readEnd.reset();
+            output.writeEnd.reset();
+        }
+
+        Child child;
+        if (created) {
+            const UniqueHandle thread(info.hThread);
+            UniqueHandle process(info.hProcess);
+            child.id = info.dwProcessId;
+            child.process = std::make_shared<UniqueHandle>(std::move(process));
+            if (input.writeEnd) {
+                child.input = std::make_shared<UniqueHandle>(std::move(input.writeEnd));
+            }
+            if (output.readEnd) {
+                child.output = std::make_shared<UniqueHandle>(std::move(output.readEnd));
+            }
+        }
+        record(std::move(child));
+        return created != FALSE;
+    }
+
+    mutable std::mutex mutex_;
+    Child child_;
+};
+
+}  // namespace
+
+std::shared_ptr<ConsoleProcess> makeConsoleProcess() {
+    return std::make_shared<WinConsoleProcess>();
+}
+
+}  // namespace vextral
