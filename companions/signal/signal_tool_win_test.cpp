@@ -69,20 +69,38 @@ ToolRun runSignalTool(const ScratchFolder& scratch, const std::wstring& argument
     return run;
 }
 
+bool runsUnderWine() {
+    const HMODULE ntdll = GetModuleHandleW(L"ntdll.dll");
+    return ntdll != nullptr && GetProcAddress(ntdll, "wine_get_version") != nullptr;
+}
+
 TEST(SignalToolTest, EndsAFakeEdgeInAConsoleOfItsOwnGracefully) {
     const ScratchFolder scratch(L"signal_tool");
     RunningEdge edge(scratch, L"edge", CREATE_NEW_CONSOLE);
     ASSERT_TRUE(edge.startedAndRunning()) << edge.record();
 
     const ToolRun run = runSignalTool(scratch, std::to_wstring(edge.process().id()));
+    if (runsUnderWine() && run.exitCode == 4) {
+        // Wine 8 attaches the tool to the edge's console but refuses GenerateConsoleCtrlEvent
+        // with ERROR_INVALID_HANDLE, for any console (a process's own one included). Nothing
+        // reaches the edge: show that, then leave the delivery to Windows.
+        EXPECT_EQ(run.errorOutput,
+                  "signal_vextral: cannot send Ctrl+Break to the console of process " +
+                      std::to_string(edge.process().id()) + " (error 6)\r\n");
+        EXPECT_FALSE(edge.process().endsWithin(1s));
+        EXPECT_EQ(edge.record().find("signal:"), std::string::npos);
+        GTEST_SKIP() << "Wine cannot deliver Ctrl+Break: GenerateConsoleCtrlEvent fails with "
+                        "ERROR_INVALID_HANDLE after AttachConsole succeeded. The tool said: "
+                     << run.errorOutput;
+    }
     EXPECT_EQ(run.exitCode, 0u) << run.errorOutput;
     EXPECT_EQ(run.errorOutput, "");
 
     ASSERT_TRUE(edge.process().endsWithin(20s)) << edge.record();
     EXPECT_EQ(edge.process().exitCode(), 0u);
     const std::string record = edge.record();
-    EXPECT_NE(record.find("signal: ctrl-break\r\n"), std::string::npos) << record;
-    EXPECT_NE(record.find("ended: gracefully\r\n"), std::string::npos) << record;
+    EXPECT_NE(record.find("signal: ctrl-break\r\nended: gracefully\r\n"), std::string::npos)
+        << record;
     const std::string output = edge.output();
     EXPECT_NE(output.find("] shutting down...\r\n"), std::string::npos) << output;
     EXPECT_NE(output.find("] Packet stats:\r\n"), std::string::npos) << output;

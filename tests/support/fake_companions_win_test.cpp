@@ -328,6 +328,48 @@ TEST_F(FakeCompanionsTest, RefusesWhatTheEdgeRefuses) {
     }
 }
 
+// A console control event ends a connection run in order: the edge's shutdown lines, then the
+// end recorded. Ctrl+C typed at the edge's console is the event Wine delivers to another console
+// (the signal tool's Ctrl+Break has a test of its own).
+TEST_F(FakeCompanionsTest, EndsInOrderOnAControlEventAtItsConsole) {
+    SilentSupernode silent;
+    ChildProcess connection(
+        edge, L"-x 1 -l " + widen(silent.address()) + L" -c testgroup -a 10.66.0.5 -S1",
+        CREATE_NEW_CONSOLE, output);
+    ASSERT_TRUE(connection.started());
+    ASSERT_TRUE(waitUntil(
+        [&] { return readShared(record).find("running\r\n") != std::string::npos; }, 30s));
+
+    ChildProcess typist(ownDirectory() / L"type_ctrl_c.exe", std::to_wstring(connection.id()),
+                        CREATE_NO_WINDOW);
+    ASSERT_TRUE(typist.started());
+    ASSERT_TRUE(typist.endsWithin(30s));
+    EXPECT_EQ(typist.exitCode(), 0u);
+
+    ASSERT_TRUE(connection.endsWithin(20s)) << readShared(record);
+    EXPECT_EQ(connection.exitCode(), 0u);
+    const std::string recorded = readShared(record);
+    EXPECT_NE(recorded.find("signal: ctrl-c\r\nended: gracefully\r\n"), std::string::npos)
+        << recorded;
+    const std::string text = readShared(output);
+    const std::vector<std::string> lines = crlfLines(text);
+    const std::vector<std::string> shutdown = {
+        "shutting down...",     "**********************************",
+        "Packet stats:",        "      TX P2P: 0 pkts",
+        "      RX P2P: 0 pkts",
+    };
+    ASSERT_GE(lines.size(), shutdown.size() + 3) << text;
+    for (std::size_t i = 0; i < shutdown.size(); ++i) {
+        const std::string& line = lines[lines.size() - 8 + i];
+        EXPECT_EQ(line.substr(line.find("] ") + 2), shutdown[i]);
+    }
+    EXPECT_NE(lines[lines.size() - 3].find("]       TX Supernode: "), std::string::npos);
+    EXPECT_NE(lines[lines.size() - 2].find("]       RX Supernode: 0 pkts (0 broadcast)"),
+              std::string::npos);
+    EXPECT_NE(lines.back().find("] **********************************"), std::string::npos);
+    EXPECT_EQ(text.substr(text.size() - 2), "\r\n");
+}
+
 TEST_F(FakeCompanionsTest, TapInstallerHonoursTheSilentSwitchAndRecordsItsRun) {
     struct Case {
         std::wstring arguments;
