@@ -12,6 +12,8 @@
 #include <gtest/gtest.h>
 
 #include <chrono>
+#include <cstdio>
+#include <memory>
 #include <regex>
 #include <sstream>
 #include <string>
@@ -165,6 +167,66 @@ TEST_F(FakeCompanionsTest, HelpIsTheEdgesDetailedHelpAndListsNoAdapterWhereNoneE
     ASSERT_TRUE(quick.endsWithin(30s));
     EXPECT_EQ(quick.exitCode(), 0u);
     EXPECT_EQ(readShared(quickOutput), toCrLf(quickReference()));
+}
+
+TEST_F(FakeCompanionsTest, HelpListsTheTapAdaptersNoOtherEdgeHolds) {
+    if (machineHasTapAdapter()) {
+        GTEST_SKIP() << "this machine has a TAP-Windows adapter; the case lays out its own";
+    }
+    // Names of this run's own, so that no other test's edge holds them.
+    char prefix[16];
+    std::snprintf(prefix, sizeof(prefix), "%08lX", GetCurrentProcessId());
+    const TapAdapter first{"{" + std::string(prefix) + "-0000-4000-8000-00000000000A}",
+                           "TAP-Windows Adapter V9"};
+    const TapAdapter second{"{" + std::string(prefix) + "-0000-4000-8000-00000000000B}",
+                            "TAP-Windows Adapter V9 #2"};
+    const std::string other = "{" + std::string(prefix) + "-0000-4000-8000-00000000000C}";
+    ScopedEnvironment adapters(
+        L"VEXTRAL_FAKE_EDGE_ADAPTERS",
+        widen(first.name + " " + first.description + ";" + other +
+              " Intel(R) Ethernet Connection;" + second.name + " " + second.description));
+    int runs = 0;
+    const auto help = [&] {
+        const std::filesystem::path helpOutput = scratch / (L"help" + std::to_wstring(++runs));
+        ChildProcess process(edge, L"--help", CREATE_NO_WINDOW, helpOutput);
+        return process.started() && process.endsWithin(30s) && process.exitCode() == 0
+                   ? readShared(helpOutput)
+                   : std::string("(no help)");
+    };
+    SilentSupernode silent;
+    const auto connect = [&](const std::wstring& name) {
+        return std::make_unique<ChildProcess>(
+            edge, L"-x 1 -l " + widen(silent.address()) + L" -c testgroup -a 10.66.0.5 -S1",
+            CREATE_NO_WINDOW, scratch / name);
+    };
+    const auto recordedLines = [&](const std::string& start) {
+        return countOf(readShared(record), start);
+    };
+
+    EXPECT_EQ(help(), toCrLf(detailedHelp({first, second})));
+
+    std::unique_ptr<ChildProcess> one = connect(L"one.txt");
+    ASSERT_TRUE(waitUntil([&] { return recordedLines("running\r\n") == 1; }, 30s));
+    EXPECT_EQ(recordedLines("adapter: " + first.name + "\r\n"), 1u);
+    EXPECT_EQ(help(), toCrLf(detailedHelp({second})));
+
+    const std::unique_ptr<ChildProcess> two = connect(L"two.txt");
+    ASSERT_TRUE(waitUntil([&] { return recordedLines("running\r\n") == 2; }, 30s));
+    EXPECT_EQ(recordedLines("adapter: " + second.name + "\r\n"), 1u);
+    EXPECT_EQ(help(), toCrLf(detailedHelp({})));
+
+    // Every adapter taken: the edge ends as it does without one.
+    const std::unique_ptr<ChildProcess> three = connect(L"three.txt");
+    ASSERT_TRUE(three->endsWithin(30s));
+    EXPECT_EQ(three->exitCode(), 1u);
+    const std::string refused = readShared(scratch / L"three.txt");
+    const std::string noTap = "No Windows tap devices found, did you run tapinstall.exe?\r\n";
+    ASSERT_GE(refused.size(), noTap.size());
+    EXPECT_EQ(refused.substr(refused.size() - noTap.size()), noTap);
+
+    // An edge that ends gives its adapter back.
+    one.reset();
+    EXPECT_EQ(help(), toCrLf(detailedHelp({first})));
 }
 
 // The edge's trace lines: "16/Dec/2026 10:12:36 [src/edge.c:1085] message".

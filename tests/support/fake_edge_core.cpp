@@ -106,6 +106,27 @@ bool isTapAdapter(std::string_view description) {
     return false;
 }
 
+std::vector<TapAdapter> parseAdapterList(std::string_view text) {
+    std::vector<TapAdapter> adapters;
+    while (!text.empty()) {
+        const std::size_t end = text.find(';');
+        std::string_view entry = text.substr(0, end);
+        text.remove_prefix(end == std::string_view::npos ? text.size() : end + 1);
+        const std::size_t start = entry.find_first_not_of(' ');
+        if (start == std::string_view::npos) {
+            continue;
+        }
+        entry.remove_prefix(start);
+        const std::size_t blank = entry.find(' ');
+        TapAdapter adapter{std::string(entry.substr(0, blank)), ""};
+        if (blank != std::string_view::npos) {
+            adapter.description = std::string(entry.substr(blank + 1));
+        }
+        adapters.push_back(std::move(adapter));
+    }
+    return adapters;
+}
+
 std::string detailedHelp(const std::vector<TapAdapter>& usable) {
     std::string text = kDetailedHelpHead;
     for (const TapAdapter& adapter : usable) {

@@ -25,6 +25,10 @@ struct TapAdapter {
 // Whether an adapter description names a TAP-Windows adapter (in any letter case).
 bool isTapAdapter(std::string_view description);
 
+// Adapters that a test lays out for the fake edge, in addition to the machine's own:
+// "{GUID} description;{GUID} description". Entries without a name are left out.
+std::vector<TapAdapter> parseAdapterList(std::string_view text);
+
 // The detailed help (--help) listing the given adapters, one " {GUID} - description" line each;
 // lines end in LF.
 std::string detailedHelp(const std::vector<TapAdapter>& usable);

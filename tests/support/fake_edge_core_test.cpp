@@ -113,6 +113,21 @@ TEST(FakeEdgeCoreTest, TapAdaptersAreKnownByTheirDescriptionInAnyLetterCase) {
     }
 }
 
+TEST(FakeEdgeCoreTest, TestsLayOutAdaptersAsGuidAndDescription) {
+    const std::vector<TapAdapter> adapters = parseAdapterList(
+        "{4D36E972-E325-11CE-BFC1-08002BE10318} TAP-Windows Adapter V9; ;"
+        " {0A1B2C3D-4E5F-6789-ABCD-EF0123456789} "
+        "TAP-Windows0;{11111111-2222-3333-4444-555555555555}");
+    ASSERT_EQ(adapters.size(), 3u);
+    EXPECT_EQ(adapters[0].name, "{4D36E972-E325-11CE-BFC1-08002BE10318}");
+    EXPECT_EQ(adapters[0].description, "TAP-Windows Adapter V9");
+    EXPECT_EQ(adapters[1].name, "{0A1B2C3D-4E5F-6789-ABCD-EF0123456789}");
+    EXPECT_EQ(adapters[1].description, "TAP-Windows0");
+    EXPECT_EQ(adapters[2].name, "{11111111-2222-3333-4444-555555555555}");
+    EXPECT_EQ(adapters[2].description, "");
+    EXPECT_TRUE(parseAdapterList("").empty());
+}
+
 TEST(FakeEdgeCoreTest, TakesEveryEdgeOptionAndKeepsWhatTheRunNeeds) {
     struct Case {
         std::vector<std::string> arguments;

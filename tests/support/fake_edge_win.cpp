@@ -14,6 +14,8 @@
 //   VEXTRAL_FAKE_EDGE_RETRY_MS     interval between registration requests (3000)
 //   VEXTRAL_FAKE_EDGE_FLOOD        bytes of extra trace lines written once the edge has started
 //   VEXTRAL_FAKE_EDGE_REQUIRE_TAP  "1": no TAP adapter ends the run as the real edge does
+//   VEXTRAL_FAKE_EDGE_ADAPTERS     TAP adapters laid out by a test, beside the machine's own:
+//                                  "{GUID} description;{GUID} description"
 //
 // A connection run holds a named mutex per TAP adapter it uses, so a second fake edge neither
 // lists nor takes that adapter. Without any TAP adapter (Wine on a plain machine) the run goes on
@@ -138,21 +140,24 @@ std::size_t trace(const char* source, const std::string& message) {
     return line.size() + 1;
 }
 
+// The machine's TAP-Windows adapters, then those a test laid out.
 std::vector<TapAdapter> tapAdapters() {
+    std::vector<TapAdapter> adapters;
     ULONG size = 0;
     GetAdaptersInfo(nullptr, &size);
-    std::vector<TapAdapter> adapters;
-    if (size == 0) {
-        return adapters;
-    }
-    std::vector<unsigned char> buffer(size);
+    std::vector<unsigned char> buffer(size + 1);
     auto* info = reinterpret_cast<IP_ADAPTER_INFO*>(buffer.data());
-    if (GetAdaptersInfo(info, &size) != ERROR_SUCCESS) {
-        return adapters;
+    if (size > 0 && GetAdaptersInfo(info, &size) == ERROR_SUCCESS) {
+        for (; info != nullptr; info = info->Next) {
+            if (isTapAdapter(info->Description)) {
+                adapters.push_back({info->AdapterName, info->Description});
+            }
+        }
     }
-    for (; info != nullptr; info = info->Next) {
-        if (isTapAdapter(info->Description)) {
-            adapters.push_back({info->AdapterName, info->Description});
+    for (const TapAdapter& adapter :
+         parseAdapterList(toUtf8(environment(L"VEXTRAL_FAKE_EDGE_ADAPTERS")))) {
+        if (isTapAdapter(adapter.description)) {
+            adapters.push_back(adapter);
         }
     }
     return adapters;
@@ -275,7 +280,7 @@ class Connection {
         while (!stopRequested()) {
             const DWORD now = GetTickCount();
             if (first || now - lastSend >= (registered_ ? kRegisteredRetryMs : retryMs)) {
-                sendRegister();
+                sendRegister(!registered_);
                 lastSend = now;
                 first = false;
             }
@@ -296,8 +301,9 @@ class Connection {
     }
 
   private:
-    void sendRegister() {
-        if (!fixed_) {
+    // The edge that waits for an address says each time that it asks.
+    void sendRegister(bool asking) {
+        if (!fixed_ && asking) {
             trace("src/edge.c:1194", "send REGISTER_SUPER to supernode [" + options_.supernode +
                                          "] asking for IP address");
         }
