@@ -1,0 +1,480 @@
+// The fake n2n 3.0 edge: a console program that keeps the edge's contract as the launcher sees
+// it, for tests and the simulation build.
+//
+//   fake_edge --help               the detailed help, listing the free TAP-Windows adapters
+//   fake_edge -h                   the quick reference
+//   fake_edge -c G -l H:P [-a A]   a connection run: trace lines, registration with the
+//                                  loopback supernode at H:P (tests/support/fake_supernode),
+//                                  "not responding" while it does not answer; ends on Ctrl+Break
+//
+// Settings from the environment:
+//   VEXTRAL_FAKE_EDGE_RECORD       file the run is recorded in (appended, UTF-8 lines); default
+//                                  fake_edge_record.txt beside the program
+//   VEXTRAL_FAKE_EDGE_TIMEOUT_MS   wait for the supernode before "not responding" (10000)
+//   VEXTRAL_FAKE_EDGE_RETRY_MS     interval between registration requests (3000)
+//   VEXTRAL_FAKE_EDGE_FLOOD        bytes of extra trace lines written once the edge has started
+//   VEXTRAL_FAKE_EDGE_REQUIRE_TAP  "1": no TAP adapter ends the run as the real edge does
+//   VEXTRAL_FAKE_EDGE_ADAPTERS     TAP adapters laid out by a test, beside the machine's own:
+//                                  "{GUID} description;{GUID} description"
+//
+// A connection run holds a named mutex per TAP adapter it uses, so a second fake edge neither
+// lists nor takes that adapter. Without any TAP adapter (Wine on a plain machine) the run goes on
+// as if it had one. Supernode addresses outside 127.0.0.0/8 are never contacted.
+#include "core/unique_handle_win.h"
+#include "fake_edge_core.h"
+
+// clang-format off
+#include <winsock2.h>
+#include <ws2tcpip.h>
+#include <windows.h>
+#include <iphlpapi.h>
+// clang-format on
+
+#include <atomic>
+#include <cstdint>
+#include <optional>
+#include <string>
+#include <vector>
+
+namespace vextral::fake_edge {
+namespace {
+
+constexpr DWORD kDefaultTimeoutMs = 10000;
+constexpr DWORD kDefaultRetryMs = 3000;
+constexpr DWORD kRegisteredRetryMs = 20000;  // the edge's default registration interval
+constexpr char kVersionLine[] = "starting n2n edge 3.0.0 Dec 16 2026 09:57:44";
+
+std::string toUtf8(const std::wstring& text) {
+    if (text.empty()) {
+        return {};
+    }
+    const int size = WideCharToMultiByte(CP_UTF8, 0, text.data(), static_cast<int>(text.size()),
+                                         nullptr, 0, nullptr, nullptr);
+    std::string result(static_cast<std::size_t>(size), '\0');
+    WideCharToMultiByte(CP_UTF8, 0, text.data(), static_cast<int>(text.size()), result.data(), size,
+                        nullptr, nullptr);
+    return result;
+}
+
+std::wstring widen(const std::string& text) {
+    std::wstring result;
+    for (const char c : text) {
+        result += static_cast<wchar_t>(static_cast<unsigned char>(c));
+    }
+    return result;
+}
+
+std::wstring environment(const wchar_t* name) {
+    wchar_t value[32768];
+    const DWORD length = GetEnvironmentVariableW(name, value, 32768);
+    return length > 0 && length < 32768 ? std::wstring(value, length) : std::wstring();
+}
+
+DWORD environmentNumber(const wchar_t* name, DWORD fallback) {
+    const std::wstring text = environment(name);
+    if (text.empty()) {
+        return fallback;
+    }
+    wchar_t* end = nullptr;
+    const unsigned long value = wcstoul(text.c_str(), &end, 10);
+    return end != nullptr && *end == L'\0' ? static_cast<DWORD>(value) : fallback;
+}
+
+std::wstring recordPath() {
+    std::wstring path = environment(L"VEXTRAL_FAKE_EDGE_RECORD");
+    if (!path.empty()) {
+        return path;
+    }
+    wchar_t own[MAX_PATH] = {};
+    GetModuleFileNameW(nullptr, own, MAX_PATH);
+    path = own;
+    path.resize(path.find_last_of(L'\\') + 1);
+    return path + L"fake_edge_record.txt";
+}
+
+// One line appended to the record, the file opened and closed each time so that a reader sees
+// it at once and a killed edge leaves a complete record.
+void record(const std::string& line) {
+    static const std::wstring path = recordPath();
+    const UniqueHandle file(CreateFileW(path.c_str(), FILE_APPEND_DATA,
+                                        FILE_SHARE_READ | FILE_SHARE_WRITE | FILE_SHARE_DELETE,
+                                        nullptr, OPEN_ALWAYS, FILE_ATTRIBUTE_NORMAL, nullptr));
+    if (file.get() == INVALID_HANDLE_VALUE) {
+        return;
+    }
+    const std::string text = line + "\r\n";
+    DWORD written = 0;
+    WriteFile(file.get(), text.data(), static_cast<DWORD>(text.size()), &written, nullptr);
+}
+
+// Standard output as the edge's C runtime writes it: text mode (CR LF), flushed per line.
+void writeText(const std::string& text) {
+    std::string crlf;
+    for (const char c : text) {
+        if (c == '\n') {
+            crlf += '\r';
+        }
+        crlf += c;
+    }
+    DWORD written = 0;
+    WriteFile(GetStdHandle(STD_OUTPUT_HANDLE), crlf.data(), static_cast<DWORD>(crlf.size()),
+              &written, nullptr);
+}
+
+std::tm localTime() {
+    SYSTEMTIME now;
+    GetLocalTime(&now);
+    std::tm time{};
+    time.tm_year = now.wYear - 1900;
+    time.tm_mon = now.wMonth - 1;
+    time.tm_mday = now.wDay;
+    time.tm_hour = now.wHour;
+    time.tm_min = now.wMinute;
+    time.tm_sec = now.wSecond;
+    return time;
+}
+
+std::size_t trace(const char* source, const std::string& message) {
+    const std::string line = traceLine(localTime(), source, message) + "\n";
+    writeText(line);
+    return line.size() + 1;
+}
+
+// The machine's TAP-Windows adapters, then those a test laid out.
+std::vector<TapAdapter> tapAdapters() {
+    std::vector<TapAdapter> adapters;
+    ULONG size = 0;
+    GetAdaptersInfo(nullptr, &size);
+    std::vector<unsigned char> buffer(size + 1);
+    auto* info = reinterpret_cast<IP_ADAPTER_INFO*>(buffer.data());
+    if (size > 0 && GetAdaptersInfo(info, &size) == ERROR_SUCCESS) {
+        for (; info != nullptr; info = info->Next) {
+            if (isTapAdapter(info->Description)) {
+                adapters.push_back({info->AdapterName, info->Description});
+            }
+        }
+    }
+    for (const TapAdapter& adapter :
+         parseAdapterList(toUtf8(environment(L"VEXTRAL_FAKE_EDGE_ADAPTERS")))) {
+        if (isTapAdapter(adapter.description)) {
+            adapters.push_back(adapter);
+        }
+    }
+    return adapters;
+}
+
+std::wstring adapterMutexName(const TapAdapter& adapter) {
+    return L"Local\\VextralFakeEdgeAdapter" + widen(adapter.name);
+}
+
+bool isHeldByAnotherEdge(const TapAdapter& adapter) {
+    const HANDLE mutex = OpenMutexW(SYNCHRONIZE, FALSE, adapterMutexName(adapter).c_str());
+    if (mutex == nullptr) {
+        return false;
+    }
+    CloseHandle(mutex);
+    return true;
+}
+
+// Takes the first free adapter (the one -d names, when given); the handle keeps it taken.
+std::optional<TapAdapter> takeAdapter(const std::vector<TapAdapter>& adapters,
+                                      const std::string& device, UniqueHandle& hold) {
+    for (const TapAdapter& adapter : adapters) {
+        if (!device.empty() && device != adapter.name && device != adapter.description) {
+            continue;
+        }
+        const HANDLE mutex = CreateMutexW(nullptr, FALSE, adapterMutexName(adapter).c_str());
+        if (mutex == nullptr) {
+            continue;
+        }
+        if (GetLastError() == ERROR_ALREADY_EXISTS) {
+            CloseHandle(mutex);
+            continue;
+        }
+        hold.reset(mutex);
+        return adapter;
+    }
+    return std::nullopt;
+}
+
+int printDetailedHelp() {
+    std::vector<TapAdapter> usable;
+    for (const TapAdapter& adapter : tapAdapters()) {
+        if (!isHeldByAnotherEdge(adapter)) {
+            usable.push_back(adapter);
+        }
+    }
+    writeText(detailedHelp(usable));
+    return 0;
+}
+
+std::atomic<int> controlEvent{-1};
+HANDLE stopEvent = nullptr;
+
+BOOL WINAPI onControlEvent(DWORD event) {
+    if (event != CTRL_BREAK_EVENT && event != CTRL_C_EVENT) {
+        return FALSE;
+    }
+    int none = -1;
+    if (controlEvent.compare_exchange_strong(none, static_cast<int>(event))) {
+        record(event == CTRL_BREAK_EVENT ? "signal: ctrl-break" : "signal: ctrl-c");
+        SetEvent(stopEvent);
+    }
+    return TRUE;
+}
+
+bool stopRequested(DWORD waitMs = 0) {
+    return WaitForSingleObject(stopEvent, waitMs) == WAIT_OBJECT_0;
+}
+
+bool isLoopback(const sockaddr_in& address) {
+    return (ntohl(address.sin_addr.s_addr) >> 24) == 127;
+}
+
+std::optional<sockaddr_in> resolveSupernode(const HostPort& supernode) {
+    addrinfo hints{};
+    hints.ai_family = AF_INET;
+    hints.ai_socktype = SOCK_DGRAM;
+    addrinfo* found = nullptr;
+    if (getaddrinfo(supernode.host.c_str(), nullptr, &hints, &found) != 0 || found == nullptr) {
+        return std::nullopt;
+    }
+    sockaddr_in address = *reinterpret_cast<const sockaddr_in*>(found->ai_addr);
+    freeaddrinfo(found);
+    address.sin_port = htons(supernode.port);
+    if (!isLoopback(address)) {
+        return std::nullopt;
+    }
+    return address;
+}
+
+class Connection {
+  public:
+    Connection(const EdgeOptions& options, std::optional<TapAddress> fixed)
+        : options_(options), fixed_(std::move(fixed)) {}
+
+    int run() {
+        WSADATA data;
+        WSAStartup(MAKEWORD(2, 2), &data);
+        socket_ = socket(AF_INET, SOCK_DGRAM, IPPROTO_UDP);
+        sockaddr_in local{};
+        local.sin_family = AF_INET;
+        local.sin_addr.s_addr = htonl(INADDR_LOOPBACK);
+        bind(socket_, reinterpret_cast<const sockaddr*>(&local), sizeof(local));
+        if (const std::optional<HostPort> hostPort = parseHostPort(options_.supernode)) {
+            supernode_ = resolveSupernode(*hostPort);
+        }
+        const DWORD timeoutMs =
+            environmentNumber(L"VEXTRAL_FAKE_EDGE_TIMEOUT_MS", kDefaultTimeoutMs);
+        const DWORD retryMs = environmentNumber(L"VEXTRAL_FAKE_EDGE_RETRY_MS", kDefaultRetryMs);
+
+        if (fixed_) {
+            trace("src/edge.c:1116", "use manually set IP address");
+            tapCreated(fixed_->ip, fixed_->mask);
+        } else {
+            trace("src/edge.c:1122", "automatically assign IP address by supernode");
+        }
+        DWORD lastSend = 0;
+        DWORD waitStart = GetTickCount();
+        bool first = true;
+        while (!stopRequested()) {
+            const DWORD now = GetTickCount();
+            if (first || now - lastSend >= (registered_ ? kRegisteredRetryMs : retryMs)) {
+                sendRegister(!registered_);
+                lastSend = now;
+                first = false;
+            }
+            // Only an edge with its own address tells that the supernode is silent; one that
+            // waits for an address keeps asking.
+            if (fixed_ && !registered_ && now - waitStart >= timeoutMs) {
+                trace("src/edge_utils.c:1541",
+                      "WARNING: supernode not responding, now trying [" + options_.supernode + "]");
+                record("not responding");
+                waitStart = now;
+            }
+            receive();
+        }
+        shutDown();
+        closesocket(socket_);
+        WSACleanup();
+        return 0;
+    }
+
+  private:
+    // The edge that waits for an address says each time that it asks.
+    void sendRegister(bool asking) {
+        if (!fixed_ && asking) {
+            trace("src/edge.c:1194", "send REGISTER_SUPER to supernode [" + options_.supernode +
+                                         "] asking for IP address");
+        }
+        if (!supernode_) {
+            return;
+        }
+        const std::string datagram =
+            formatRegisterRequest({options_.community, fixed_ ? fixed_->ip : std::string()});
+        if (sendto(socket_, datagram.data(), static_cast<int>(datagram.size()), 0,
+                   reinterpret_cast<const sockaddr*>(&*supernode_), sizeof(*supernode_)) > 0) {
+            ++sent_;
+        }
+    }
+
+    // Waits up to 100 ms for the supernode's answer.
+    void receive() {
+        fd_set readable;
+        FD_ZERO(&readable);
+        FD_SET(socket_, &readable);
+        timeval wait{0, 100000};
+        if (select(0, &readable, nullptr, nullptr, &wait) != 1) {
+            return;
+        }
+        char buffer[512];
+        sockaddr_in from{};
+        int fromSize = sizeof(from);
+        // A refused earlier datagram (nobody on the port) shows up here as an error: ignored.
+        const int size = recvfrom(socket_, buffer, sizeof(buffer), 0,
+                                  reinterpret_cast<sockaddr*>(&from), &fromSize);
+        if (size <= 0 || !supernode_ || from.sin_addr.s_addr != supernode_->sin_addr.s_addr ||
+            from.sin_port != supernode_->sin_port) {
+            return;
+        }
+        const std::optional<RegisterAck> ack = parseRegisterAck(std::string_view(buffer, size));
+        if (!ack) {
+            return;
+        }
+        ++received_;
+        if (registered_) {
+            return;
+        }
+        if (!fixed_) {
+            trace("src/edge.c:1205",
+                  "received REGISTER_SUPER_ACK from supernode for IP address asignment");
+            tapCreated(ack->address, ack->mask);
+        }
+        registered_ = true;
+        trace("src/edge_utils.c:2730", "[OK] edge <<< ================ >>> supernode");
+        record("registered: " + (fixed_ ? fixed_->ip : ack->address));
+    }
+
+    void tapCreated(const std::string& ip, const std::string& mask) {
+        LARGE_INTEGER counter;
+        QueryPerformanceCounter(&counter);
+        // A locally administered unicast address, as the edge picks at random.
+        const std::uint64_t bits =
+            ((static_cast<std::uint64_t>(counter.QuadPart) * 0x9E3779B97F4A7C15ull) &
+             0x00FCFFFFFFFFFFFFull) |
+            0x0002000000000000ull;
+        trace("src/edge.c:1231",
+              "created local tap device IP: " + ip + ", Mask: " + mask + ", MAC: " + macText(bits));
+        trace("src/edge.c:1329", "edge started");
+        trace("src/edge_utils.c:1132", "successfully joined multicast group 224.0.0.68:1968");
+        flood();
+    }
+
+    void flood() {
+        const DWORD bytes = environmentNumber(L"VEXTRAL_FAKE_EDGE_FLOOD", 0);
+        std::size_t written = 0;
+        const std::string line =
+            "Tx PACKET of 80 bytes to FF:FF:FF:FF:FF:FF [" + options_.supernode + "]";
+        while (written < bytes && !stopRequested()) {
+            written += trace("src/edge_utils.c:2144", line);
+        }
+        if (bytes > 0) {
+            record("flood: " + std::to_string(written));
+        }
+    }
+
+    void shutDown() {
+        trace("src/edge.c:959", "shutting down...");
+        trace("src/edge_utils.c:3001", "**********************************");
+        trace("src/edge_utils.c:3002", "Packet stats:");
+        trace("src/edge_utils.c:3003", "      TX P2P: 0 pkts");
+        trace("src/edge_utils.c:3004", "      RX P2P: 0 pkts");
+        trace("src/edge_utils.c:3005", "      TX Supernode: " + std::to_string(sent_) + " pkts (" +
+                                           std::to_string(sent_) + " broadcast)");
+        trace("src/edge_utils.c:3006",
+              "      RX Supernode: " + std::to_string(received_) + " pkts (0 broadcast)");
+        trace("src/edge_utils.c:3007", "**********************************");
+        record("ended: gracefully");
+    }
+
+    const EdgeOptions& options_;
+    const std::optional<TapAddress> fixed_;
+    SOCKET socket_ = INVALID_SOCKET;
+    std::optional<sockaddr_in> supernode_;
+    bool registered_ = false;
+    unsigned sent_ = 0;
+    unsigned received_ = 0;
+};
+
+int connect(const EdgeOptions& options) {
+    std::optional<TapAddress> fixed;
+    if (!options.address.empty()) {
+        fixed = parseTapAddress(options.address);
+        if (!fixed) {
+            writeText(quickReference());
+            record("refused: -a " + options.address);
+            return 1;
+        }
+        if (fixed->mode == "dhcp") {
+            fixed.reset();
+        }
+    }
+    trace("src/edge_utils.c:3774", "adding supernode = " + options.supernode);
+    trace("src/edge.c:1085", kVersionLine);
+    trace("src/edge.c:1091", "using compression: none.");
+    trace("src/edge.c:1092", "using null cipher.");
+    trace("src/edge_utils.c:392", "number of supernodes in the list: 1");
+    trace("src/edge_utils.c:394", "supernode 0 => " + options.supernode);
+    trace("src/edge_utils.c:467", "WARNING: encryption is disabled in edge");
+    trace("src/edge_utils.c:483", "successfully created resolver thread");
+
+    // The real edge needs a TAP adapter of its own. Without any (Wine on a plain machine) the
+    // fake goes on unless told to be strict; adapters that all belong to other edges end it.
+    const std::vector<TapAdapter> adapters = tapAdapters();
+    UniqueHandle hold;
+    const std::optional<TapAdapter> adapter = takeAdapter(adapters, options.device, hold);
+    const bool strict = environment(L"VEXTRAL_FAKE_EDGE_REQUIRE_TAP") == L"1";
+    if (!adapter && (!adapters.empty() || strict)) {
+        if (fixed) {
+            trace("src/edge.c:1116", "use manually set IP address");
+        }
+        writeText("No Windows tap devices found, did you run tapinstall.exe?\n");
+        record("ended: no tap adapter");
+        return 1;
+    }
+    record("adapter: " + (adapter ? adapter->name : std::string("none (simulated)")));
+
+    stopEvent = CreateEventW(nullptr, TRUE, FALSE, nullptr);
+    SetConsoleCtrlHandler(&onControlEvent, TRUE);
+    record("running");
+    Connection connection(options, fixed);
+    return connection.run();
+}
+
+}  // namespace
+}  // namespace vextral::fake_edge
+
+int wmain(int argc, wchar_t** argv) {
+    using namespace vextral::fake_edge;
+    record("command line: " + toUtf8(GetCommandLineW()));
+    std::vector<std::string> arguments;
+    for (int i = 1; i < argc; ++i) {
+        arguments.push_back(toUtf8(argv[i]));
+    }
+    const EdgeOptions options = parseEdgeOptions(arguments);
+    if (options.detailedHelp) {
+        return printDetailedHelp();
+    }
+    if (options.quickHelp) {
+        writeText(quickReference());
+        return 0;
+    }
+    if (!options.unknown.empty() || options.community.empty() || options.supernode.empty()) {
+        for (const std::string& unknown : options.unknown) {
+            record("unknown option: " + unknown);
+        }
+        writeText(quickReference());
+        return 1;
+    }
+    return connect(options);
+}
