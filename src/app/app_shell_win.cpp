@@ -20,10 +20,6 @@ namespace {
 
 constexpr int kAutoModeWaitMs = 200;
 
-bool isProcessRunning(std::string_view imageName) {
-    return !listProcessIdsByName(imageName, false).empty();
-}
-
 }  // namespace
 
 AppShell::AppShell() : window_(app_, settings_) {
@@ -98,7 +94,8 @@ void AppShell::startBackgroundJobs() {
         RunKeyAutostartEntry autostart;
         StartupServices services{window_, settings_,
                                  [&autostart] { return readAutostartState(autostart); },
-                                 [] { terminateOtherInstances(); }, &isProcessRunning};
+                                 [] { terminateOtherInstances(); },
+                                 [](std::string_view name) { return isProcessRunning(name); }};
         runStartup(app_, services);
     });
     // The server-list load and the version check start here, after the start-up job.

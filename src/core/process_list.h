@@ -19,6 +19,9 @@ bool processNameEquals(std::u16string_view left, std::u16string_view right, bool
 // order. Empty when no process snapshot could be taken.
 std::vector<ProcessId> listProcessIdsByName(std::string_view imageName, bool caseSensitive);
 
+// Whether a process with this image file name (GBK) runs, ignoring ASCII case.
+bool isProcessRunning(std::string_view imageName);
+
 // Tells the process to end with exit code 0; id 0 means this process (which then ends at once).
 // False when the process cannot be opened for termination or the termination call fails.
 bool terminateProcess(ProcessId id);

@@ -49,6 +49,10 @@ std::vector<ProcessId> listProcessIdsByName(std::string_view imageName, bool cas
     return ids;
 }
 
+bool isProcessRunning(std::string_view imageName) {
+    return !listProcessIdsByName(imageName, false).empty();
+}
+
 bool terminateProcess(ProcessId id) {
     if (id == 0) {
         return TerminateProcess(GetCurrentProcess(), 0) != FALSE;

@@ -23,7 +23,7 @@ bool MainWindow::addTrayIconOnce() {
     if (!app_.tray) {
         return true;  // nothing to keep
     }
-    const bool edgeRunning = !listProcessIdsByName(kEdgeFileName, false).empty();
+    const bool edgeRunning = isProcessRunning(kEdgeFileName);
     const bool added = app_.tray->addIcon(
         handle(), edgeRunning ? runningTrayIcon() : idleTrayIcon(), texts::kProductName);
     app_.tray->setEventHandler([this](int eventCode) { handleTrayEvent(eventCode, *this, app_); });

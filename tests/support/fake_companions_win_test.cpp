@@ -2,6 +2,7 @@
 // the launcher starts the real programs.
 #include "child_process_win.h"
 #include "fake_edge_core.h"
+#include "text/fixture_files.h"
 
 // clang-format off
 #include <winsock2.h>
@@ -30,16 +31,7 @@ using vextral::testing::ScopedEnvironment;
 using vextral::testing::ScratchFolder;
 using vextral::testing::waitUntil;
 
-std::string toCrLf(const std::string& text) {
-    std::string out;
-    for (const char c : text) {
-        if (c == '\n') {
-            out += '\r';
-        }
-        out += c;
-    }
-    return out;
-}
+using vextral::testing::toCrLf;
 
 std::vector<std::string> crlfLines(const std::string& text) {
     std::vector<std::string> lines;

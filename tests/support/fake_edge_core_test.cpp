@@ -1,5 +1,7 @@
 #include "fake_edge_core.h"
 
+#include "text/fixture_files.h"
+
 #include <gtest/gtest.h>
 
 #include <ctime>
@@ -12,22 +14,8 @@
 namespace vextral::fake_edge {
 namespace {
 
-std::string readEdgeFixture(const std::string& name) {
-    std::ifstream in(std::string(VEXTRAL_FAKE_EDGE_TEST_DATA) + "/n2n-3.0/" + name,
-                     std::ios::binary);
-    return std::string(std::istreambuf_iterator<char>(in), std::istreambuf_iterator<char>());
-}
-
-std::string toCrLf(const std::string& text) {
-    std::string out;
-    for (const char c : text) {
-        if (c == '\n') {
-            out += '\r';
-        }
-        out += c;
-    }
-    return out;
-}
+using vextral::testing::readFixture;
+using vextral::testing::toCrLf;
 
 std::tm makeTime(int year, int month, int day, int hour, int minute, int second) {
     std::tm time{};
@@ -64,8 +52,8 @@ TEST(FakeEdgeCoreTest, TraceLinesCarryTheEdgesDateFormat) {
 }
 
 TEST(FakeEdgeCoreTest, HelpTextsAreTheEdgesOwnWordForWord) {
-    const std::string recordedHelp = readEdgeFixture("win-edge-help.txt");
-    const std::string recordedQuick = readEdgeFixture("win-edge-h.txt");
+    const std::string recordedHelp = readFixture("n2n-3.0/win-edge-help.txt");
+    const std::string recordedQuick = readFixture("n2n-3.0/win-edge-h.txt");
     ASSERT_FALSE(recordedHelp.empty());
     ASSERT_FALSE(recordedQuick.empty());
     // The recording was made where no TAP adapter exists.
@@ -237,7 +225,7 @@ TEST(FakeEdgeCoreTest, TakesEveryEdgeOptionAndKeepsWhatTheRunNeeds) {
     };
     for (const Case& c : cases) {
         const EdgeOptions options = parseEdgeOptions(c.arguments);
-        const std::string where = testing::PrintToString(c.arguments);
+        const std::string where = ::testing::PrintToString(c.arguments);
         EXPECT_EQ(options.community, c.community) << where;
         EXPECT_EQ(options.supernode, c.supernode) << where;
         EXPECT_EQ(options.address, c.address) << where;
