@@ -5,8 +5,22 @@
 #include "app/exit_program.h"
 #include "app/startup.h"
 #include "app/temp_directory_win.h"
+#include "core/hidden_process_win.h"
+#include "core/machine_facts.h"
 #include "core/process_list.h"
+#include "core/wait_pumping_win.h"
 #include "core/worker_thread.h"
+#include "edge/companion_startup.h"
+#include "edge/companions.h"
+#include "edge/connect_request.h"
+#include "edge/console_process.h"
+#include "edge/extra_params.h"
+#include "edge/output_monitor.h"
+#include "edge/stop_sequence.h"
+#include "edge/tap_adapter.h"
+#include "http/winhttp_api_client.h"
+#include "http/winhttp_request_client.h"
+#include "servers/server_list.h"
 #include "text/wide_text_win.h"
 #include "tray/tray_icon.h"
 #include "ui/autostart.h"
@@ -14,6 +28,7 @@
 #include "ui/main_window_texts.h"
 #include "ui/message_box_win.h"
 #include "ui/run_key_autostart_entry.h"
+#include "update/version_texts.h"
 
 namespace vextral {
 namespace {
@@ -22,9 +37,14 @@ constexpr int kAutoModeWaitMs = 200;
 
 }  // namespace
 
-AppShell::AppShell() : window_(app_, settings_) {
+AppShell::AppShell()
+    : window_(app_, settings_),
+      customServers_(settings_, [this] { startServerListLoad(); }),
+      extraParams_(app_, [this] { saveExtraParams(); }),
+      log_(app_) {
     app_.tray = std::make_shared<TrayIcon>();
-    // The edge subsystem creates app_.console here.
+    app_.console = makeConsoleProcess();
+    app_.companions = makeCompanions(app_);
 }
 
 int AppShell::run() {
@@ -35,6 +55,26 @@ int AppShell::run() {
         runMenuCommand(command, window_, [this] { exitProgram(); });
     };
     window_.hooks.resetRequested = [this] { resetSettingsAndRestart(window_, app_, settings_); };
+    window_.hooks.customServersClicked = [this] { window_.toggleSideWindow(customServers_); };
+    window_.closeOnMinimize(customServers_);
+    window_.hooks.statusClicked = [this] { window_.toggleSideWindow(log_); };
+    window_.closeOnMinimize(log_);
+    window_.hooks.reloadServersClicked = [this] { startServerListLoad(); };
+    window_.hooks.versionClicked = [this] { startVersionCheck(VersionCheckMode::Asked); };
+    window_.hooks.startRequested = [this](bool running) {
+        if (running) {
+            startStopSequence();
+        } else {
+            startConnectRequest();
+        }
+    };
+    window_.hooks.statusTick = [this] {
+        statusWatchTick(app_,
+                        {window_, [](std::string_view name) { return isProcessRunning(name); },
+                         [](std::string_view name) { return firstProcessId(name); },
+                         [this] { startStopSequence(); }});
+    };
+    window_.hooks.extraParamsClicked = [this] { window_.toggleSideWindow(extraParams_); };
     if (!onMainWindowCreated()) {
         releaseAppState(app_);
         return 0;
@@ -82,7 +122,7 @@ bool AppShell::onMainWindowCreated() {
             if (app_.startupJobsDone.load() < 2) {
                 return false;
             }
-            // The edge subsystem starts its connect request here.
+            startConnectRequest();
             return true;
         });
     }
@@ -92,13 +132,86 @@ bool AppShell::onMainWindowCreated() {
 void AppShell::startBackgroundJobs() {
     startWorker([this] {
         RunKeyAutostartEntry autostart;
-        StartupServices services{window_, settings_,
+        StartupServices services{window_,
+                                 settings_,
                                  [&autostart] { return readAutostartState(autostart); },
                                  [] { terminateOtherInstances(); },
-                                 [](std::string_view name) { return isProcessRunning(name); }};
+                                 [](std::string_view name) { return isProcessRunning(name); },
+                                 [this] { return prepareCompanions(); },
+                                 [this](std::string_view message) { endLauncher(message); }};
         runStartup(app_, services);
     });
-    // The server-list load and the version check start here, after the start-up job.
+    startServerListLoad();
+    startVersionCheck(VersionCheckMode::Silent);
+}
+
+void AppShell::startServerListLoad() {
+    startWorker([this] {
+        WinHttpApiClient web;
+        loadServerList(app_, {window_, settings_, web});
+    });
+}
+
+void AppShell::startVersionCheck(VersionCheckMode mode) {
+    startWorker([this, mode] {
+        WinHttpRequestClient web;
+        checkVersion(app_,
+                     {window_, web,
+                      [this](std::string_view question) {
+                          return window_.showMessageBox(texts::kUpdateTitle, question,
+                                                        MB_OKCANCEL | MB_ICONQUESTION) == IDOK;
+                      },
+                      [this](std::string_view url) { window_.openWebPage(url); }},
+                     mode);
+    });
+}
+
+void AppShell::startConnectRequest() {
+    startWorker([this] {
+        connectRequest(app_, {window_, settings_, *app_.companions, *app_.console,
+                              [this] {
+                                  return isTapAdapterUnavailable(*app_.companions, *app_.console,
+                                                                 app_.tempDir);
+                              },
+                              [] { return systemMachineFacts().localAddresses(); },
+                              [this] { startOutputMonitor(); }});
+    });
+}
+
+void AppShell::startStopSequence() {
+    startWorker([this] {
+        stopSequence(app_, {window_, *app_.companions,
+                            [](std::wstring_view commandLine) { runHiddenAndWait(commandLine); }});
+    });
+}
+
+void AppShell::saveExtraParams() {
+    window_.recordTipPoint();
+    vextral::saveExtraParams(
+        app_, {window_, settings_, [this] { return extraParams_.boxText(); },
+               [this](std::string_view text) { extraParams_.setBoxText(text); },
+               [this] { extraParams_.destroy(); }, [this] { startStopSequence(); },
+               [this] { startConnectRequest(); }, [] { return isProcessRunning(kEdgeFileName); },
+               [](int milliseconds) { waitPumping(milliseconds); }});
+}
+
+void AppShell::startOutputMonitor() {
+    startWorker([this] {
+        monitorOutput(app_, {window_, *app_.console, [] { return isProcessRunning(kEdgeFileName); },
+                             // This thread has no windows: there is nothing to pump.
+                             [](int milliseconds) { Sleep(static_cast<DWORD>(milliseconds)); }});
+    });
+}
+
+std::string_view AppShell::prepareCompanions() {
+    return prepareCompanionsAtStartup({systemMachineFacts(), *app_.companions, window_});
+}
+
+void AppShell::endLauncher(std::string_view message) {
+    messageBox(nullptr, message, MB_OK | MB_ICONEXCLAMATION);
+    // The message loop ends, AppState is released (the tray icon goes) and the process ends
+    // with exit code 0; this worker is ended with it.
+    window_.onUiThread([] { PostQuitMessage(0); });
 }
 
 void AppShell::exitProgram() {

@@ -2,9 +2,15 @@
 
 #include <windows.h>
 
+#include <string_view>
+
 #include "core/app_state.h"
+#include "edge/extra_params_window_win.h"
+#include "edge/log_window_win.h"
+#include "servers/custom_server_window_win.h"
 #include "settings/registry_settings_store.h"
 #include "ui/main_window_win.h"
+#include "update/version_check.h"
 
 namespace vextral {
 
@@ -23,15 +29,34 @@ class AppShell {
     // Loads the main window, runs start-up and the message loop; gives the exit code.
     int run();
 
+    // Starts a load of the server list on a worker thread of its own (at start-up, on 图片框3 and
+    // after the custom servers were saved).
+    void startServerListLoad();
+    // Start the connect request, resp. the stop sequence, on a worker thread of their own.
+    void startConnectRequest();
+    void startStopSequence();
+
+    // Starts the output monitor of the edge just started, on a worker thread of its own.
+    void startOutputMonitor();
+
   private:
     // False when the program must end (no administrator rights).
     bool onMainWindowCreated();
     void startBackgroundJobs();
+    void startVersionCheck(VersionCheckMode mode);
     void exitProgram();
+    void saveExtraParams();
+    // The edge subsystem's start-up steps, on the start-up thread.
+    std::string_view prepareCompanions();
+    // From a worker: the message box, then the normal end on the UI thread.
+    void endLauncher(std::string_view message);
 
     AppState app_;
     RegistrySettingsStore settings_;
     MainWindow window_;
+    CustomServerWindow customServers_;
+    ExtraParamsWindow extraParams_;
+    LogWindow log_;
 };
 
 // The program: makes the shell, runs it, and ends the process with its exit code without

@@ -60,7 +60,10 @@ void runStartup(AppState& app, const StartupServices& services) {
         window.setText(Control::运行状态标签, texts::kStatusBackground);
     }
 
-    // The edge subsystem's start-up steps (TAP driver check, writing the signal tool) go here.
+    if (const std::string_view failure = services.prepareCompanions(); !failure.empty()) {
+        services.endLauncher(failure);
+        return;
+    }
 
     window.setStatusTimerPeriod(1000);
     app.startupJobsDone.fetch_add(1);

@@ -18,6 +18,11 @@ struct StartupServices {
     std::function<bool()> readAutostartState;
     std::function<void()> terminateOtherInstances;
     std::function<bool(std::string_view imageName)> isProcessRunning;
+    // The edge subsystem's steps: the TAP driver, then the signal tool. The message of a failure
+    // that must end the launcher, or an empty text.
+    std::function<std::string_view()> prepareCompanions;
+    // Shows the message in a message box and ends the launcher.
+    std::function<void(std::string_view message)> endLauncher;
 };
 
 // The group name for a first start: "pelladon_" and eight characters of 0-9 and a-z.
@@ -28,8 +33,9 @@ std::string generateGroupName();
 void restoreSettingsIntoForm(AppState& app, const StartupServices& services);
 
 // The start-up job, on its own thread: captions, autostart mark, ends older copies, restores the
-// settings, adopts an edge left running, sets the status watch to 1000 ms and counts itself done
-// in startupJobsDone.
+// settings, adopts an edge left running, prepares the companions, sets the status watch to
+// 1000 ms and counts itself done in startupJobsDone. When the companions cannot be prepared it
+// ends the launcher instead and goes no further.
 void runStartup(AppState& app, const StartupServices& services);
 
 }  // namespace vextral

@@ -2,21 +2,6 @@
 
 namespace vextral {
 
-void AppState::appendLog(std::string_view text) {
-    std::lock_guard lock(logMutex_);
-    logText_.append(text);
-}
-
-void AppState::clearLog() {
-    std::lock_guard lock(logMutex_);
-    logText_.clear();
-}
-
-std::string AppState::logText() const {
-    std::lock_guard lock(logMutex_);
-    return logText_;
-}
-
 namespace {
 
 // The companion file names are ASCII: each byte is one wide character.

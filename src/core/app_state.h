@@ -9,11 +9,13 @@
 #include <vector>
 
 #include "core/guarded.h"
+#include "core/run_log.h"
 
 namespace vextral {
 
 class TrayIcon;
 class ConsoleProcess;
+class Companions;
 
 // A point on the screen, in pixels.
 struct ScreenPoint {
@@ -44,9 +46,11 @@ struct AppState {
 
     std::atomic<std::uint32_t> edgePid{0};
 
-    // Platform objects, created at program entry by the Windows build (the console object by the
-    // edge subsystem). Shared pointers so that this record needs no complete type.
+    // Platform objects, created at program entry by the Windows build (the console object and the
+    // companion files by the edge subsystem). Shared pointers so that this record needs no
+    // complete type.
     std::shared_ptr<ConsoleProcess> console;
+    std::shared_ptr<Companions> companions;
     std::shared_ptr<TrayIcon> tray;
 
     // Serialises the background jobs; a job may take it again on its own thread.
@@ -58,18 +62,19 @@ struct AppState {
     std::vector<std::string> commandLineArgs;  // UI thread only
     Guarded<std::string> peerQueryUrl;
 
-    // The run log: lines ending in "\r\n". Each append, clear and read is atomic.
-    void appendLog(std::string_view text);
-    void clearLog();
-    std::string logText() const;
+    // The run log: lines ending in "\r\n", its last 1 MiB. Each append, clear and read is atomic.
+    void appendLog(std::string_view text) { log_.append(text); }
+    void clearLog() { log_.clear(); }
+    std::string logText() const { return log_.text(); }
+    // What a reader that stands at `mark` has not seen yet.
+    RunLogChange logChangeSince(const RunLogMark& mark) const { return log_.changeSince(mark); }
 
     // Sets the companion paths from the temporary directory, adding the final backslash when it
     // has none.
     void setTempDir(std::wstring_view directory);
 
   private:
-    mutable std::mutex logMutex_;
-    std::string logText_;
+    RunLog log_;
 };
 
 }  // namespace vextral

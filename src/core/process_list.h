@@ -21,6 +21,8 @@ std::vector<ProcessId> listProcessIdsByName(std::string_view imageName, bool cas
 
 // Whether a process with this image file name (GBK) runs, ignoring ASCII case.
 bool isProcessRunning(std::string_view imageName);
+// The id of the first such process in the snapshot; 0 when none runs or no snapshot was taken.
+ProcessId firstProcessId(std::string_view imageName);
 
 // Tells the process to end with exit code 0; id 0 means this process (which then ends at once).
 // False when the process cannot be opened for termination or the termination call fails.

@@ -5,6 +5,7 @@
 #include <memory>
 #include <type_traits>
 
+#include "core/hidden_process_win.h"
 #include "core/process_list.h"
 #include "core/process_port.h"
 #include "core/unique_handle_win.h"
@@ -53,6 +54,11 @@ bool isProcessRunning(std::string_view imageName) {
     return !listProcessIdsByName(imageName, false).empty();
 }
 
+ProcessId firstProcessId(std::string_view imageName) {
+    const std::vector<ProcessId> ids = listProcessIdsByName(imageName, false);
+    return ids.empty() ? 0 : ids.front();
+}
+
 bool terminateProcess(ProcessId id) {
     if (id == 0) {
         return TerminateProcess(GetCurrentProcess(), 0) != FALSE;
@@ -98,19 +104,7 @@ std::string ownExecutableName() {
 }
 
 bool startHidden(std::wstring_view commandLine) {
-    std::wstring mutableCommand(commandLine);  // CreateProcessW may write to it
-    STARTUPINFOW startup{};
-    startup.cb = sizeof(startup);
-    startup.dwFlags = STARTF_USESHOWWINDOW;
-    startup.wShowWindow = SW_HIDE;
-    PROCESS_INFORMATION info{};
-    if (!CreateProcessW(nullptr, mutableCommand.data(), nullptr, nullptr, FALSE, CREATE_NO_WINDOW,
-                        nullptr, nullptr, &startup, &info)) {
-        return false;
-    }
-    const UniqueHandle thread(info.hThread);
-    const UniqueHandle process(info.hProcess);
-    return true;
+    return startHiddenProcess(commandLine) != nullptr;
 }
 
 }  // namespace vextral

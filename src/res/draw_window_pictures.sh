@@ -52,3 +52,7 @@ png $(canvas 16) -stroke '#505a66' -strokewidth 2 -draw 'line 2,4 14,4 line 2,8 
   -stroke none -fill '#2f6fd0' -draw 'circle 5,4 5,2 circle 11,8 11,6 circle 7,12 7,10' extra_params.png
 png $(canvas 16) -fill '#2f6fd0' -stroke none -draw 'circle 8,8 8,1' \
   -fill white -draw 'rectangle 7,7 8,12 rectangle 7,4 8,5' tip.png
+# Save glyph of the side windows: a floppy disk.
+png $(canvas 16) -fill '#2f6fd0' -stroke none -draw 'roundrectangle 1,1 14,14 2,2' \
+  -fill white -draw 'rectangle 4,2 11,6' -fill '#dfe7f5' -draw 'rectangle 4,9 11,14' \
+  -fill '#2f6fd0' -draw 'rectangle 9,3 10,5' save.png

@@ -14,3 +14,9 @@
 #define VEXTRAL_PNG_COPY 109
 #define VEXTRAL_PNG_EXTRA_PARAMS 110
 #define VEXTRAL_PNG_TIP 111
+#define VEXTRAL_PNG_SAVE 112
+
+/* The companion programs, written to the temporary directory at run time. */
+#define VEXTRAL_PAYLOAD_EDGE 201
+#define VEXTRAL_PAYLOAD_SIGNAL_TOOL 202
+#define VEXTRAL_PAYLOAD_TAP_INSTALLER 203

@@ -4,6 +4,7 @@
 
 #include "core/app_state.h"
 #include "http/http_api_client.h"
+#include "servers/custom_servers.h"
 #include "settings/settings_store.h"
 #include "text/gbk.h"
 #include "text/json_document.h"
@@ -41,18 +42,9 @@ std::vector<std::string> serversFromReply(std::string_view reply) {
 }
 
 void appendCustomServers(std::vector<std::string>& servers, const SettingsStore& settings) {
-    const std::string custom = settings.readSetting("ServerCustom", "");
-    if (custom.empty()) {
-        return;
-    }
-    std::size_t start = 0;
-    for (;;) {
-        const std::size_t bar = custom.find('|', start);
-        servers.push_back(custom.substr(start, bar - start));
-        if (bar == std::string::npos) {
-            return;
-        }
-        start = bar + 1;
+    for (std::string& entry :
+         splitItems(settings.readSetting(kCustomServersSetting, ""), kCustomServersSeparator)) {
+        servers.push_back(std::move(entry));
     }
 }
 
@@ -70,7 +62,9 @@ void fillServerBox(AppState& app, MainWindowPort& window, const SettingsStore& s
         window.selectServerItem(0);
         app.selectedServer.set(servers.empty() ? std::string() : servers.front());
     }
-    window.setEnabled(Control::服务器框, true);
+    // While an edge runs the box stays disabled (the running look), also when a reload ends then
+    // or the start-up job has just found an edge left running.
+    window.setEnabled(Control::服务器框, window.startButtonTag() != "1");
 }
 
 void loadServerList(AppState& app, const ServerListServices& services) {

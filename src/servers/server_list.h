@@ -45,7 +45,7 @@ void loadServerList(AppState& app, const ServerListServices& services);
 
 // Refills 服务器框 from serverList, selects the entry picked last ("ServerLast", the first
 // entry that begins with it, ignoring case) or the first one, sets selectedServer and enables
-// the box.
+// the box unless an edge runs.
 void fillServerBox(AppState& app, MainWindowPort& window, const SettingsStore& settings);
 
 }  // namespace vextral

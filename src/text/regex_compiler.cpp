@@ -23,6 +23,7 @@ class CodeGen {
         if (tooLarge_)
             return false;
         addHints();
+        planMemo();
         return true;
     }
 
@@ -228,6 +229,37 @@ class CodeGen {
                 code[pc].hint2 =
                     static_cast<char16_t>(follow.op == Op::Char2 ? follow.b : follow.a);
             }
+        }
+    }
+
+    // Gives a memo row to every instruction with more than one way in (branch and jump targets,
+    // a Repeat's continuation) and to the atom of every unbounded Repeat. Every other instruction
+    // has a single predecessor that fixes its position, so it is reached at most as often as the
+    // last instruction with a row before it.
+    void planMemo() {
+        auto& code = program_.code;
+        program_.memoizable = std::none_of(code.begin(), code.end(), [](const Inst& in) {
+            return in.op == Op::BackRef || in.op == Op::LookBegin || in.op == Op::EmptyCheck;
+        });
+        if (!program_.memoizable)
+            return;
+        std::vector<bool> joins(code.size(), false);
+        for (size_t pc = 0; pc < code.size(); ++pc) {
+            const Inst& in = code[pc];
+            if (in.op == Op::Split) {
+                joins[in.a] = true;
+                joins[in.b] = true;
+            } else if (in.op == Op::Jump) {
+                joins[in.a] = true;
+            } else if (in.op == Op::Repeat) {
+                joins[pc + 2] = true;
+                if (in.b == kUnbounded)
+                    joins[pc + 1] = true;
+            }
+        }
+        for (size_t pc = 0; pc < code.size(); ++pc) {
+            if (joins[pc])
+                code[pc].memoRow = program_.memoRows++;
         }
     }
 

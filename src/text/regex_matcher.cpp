@@ -1,6 +1,8 @@
 // The backtracking machine. Every choice point and every undo record lives on Scratch::stack, so
 // the depth of the C++ call stack never depends on the subject.
+#include <algorithm>
 #include <climits>
+#include <cstdint>
 
 #if defined(__SSE2__)
 #include <emmintrin.h>
@@ -87,17 +89,43 @@ bool isLineBreak(char16_t c) {
 template <class Unit>
 class Machine {
   public:
-    Machine(const Program& program, const Unit* subject, int32_t length, Scratch& scratch,
-            std::vector<int32_t>& slots)
+    Machine(const Program& program, const Unit* subject, int32_t length, int32_t searchStart,
+            Scratch& scratch, std::vector<int32_t>& slots)
         : code_(program.code.data()),
           program_(program),
           s_(subject),
           len_(length),
           stack_(scratch.stack),
           regs_(scratch.registers),
-          slots_(slots) {}
+          slots_(slots),
+          scratch_(scratch),
+          memoBase_(searchStart),
+          memoWidth_(length - searchStart + 1) {
+        const uint64_t bits = static_cast<uint64_t>(program.memoRows) * memoWidth_;
+        memoFits_ = program.memoizable && bits <= kMemoBitsLimit;
+        switch (scratch.bound) {
+            case WorkBound::Unbounded:
+                limit_ = UINT64_MAX;
+                memoFits_ = false;
+                break;
+            case WorkBound::MemoFromStart:
+                limit_ = 0;
+                break;
+            case WorkBound::Automatic:
+                // A short search never pays for clearing the memo: it is taken once the steps
+                // done outweigh that.
+                limit_ = memoFits_ ? 1024 + bits / 16
+                                   : stepBudget(static_cast<size_t>(length),
+                                                static_cast<size_t>(searchStart));
+                break;
+        }
+        if (!memoFits_ && scratch.bound == WorkBound::MemoFromStart)
+            limit_ = stepBudget(static_cast<size_t>(length), static_cast<size_t>(searchStart));
+    }
 
     bool attempt(int32_t start);
+    uint64_t steps() const { return steps_; }
+    bool exhausted() const { return exhausted_; }
 
   private:
     void push(FrameKind kind, int32_t pc, int32_t pos, int32_t a) {
@@ -119,6 +147,37 @@ class Machine {
 
     static bool hint(const Inst& rep, char16_t c) { return c == rep.hint1 || c == rep.hint2; }
 
+    // Called when the steps pass limit_: takes the memo when it is due, else the budget is spent.
+    bool passLimit() {
+        if (memoFits_ && memo_ == nullptr) {
+            const uint64_t bits = static_cast<uint64_t>(program_.memoRows) * memoWidth_;
+            scratch_.memo.assign(static_cast<size_t>((bits + 63) / 64), 0);
+            memo_ = scratch_.memo.data();
+            limit_ = UINT64_MAX;
+            return true;
+        }
+        exhausted_ = true;
+        return false;
+    }
+
+    // Marks the state visited; true when it already was, i.e. it has been left without a match
+    // (or is being explored further up the same path, which only an empty cycle could reach).
+    bool seen(int32_t row, int32_t pos) {
+        const uint64_t bit = static_cast<uint64_t>(row) * memoWidth_ + (pos - memoBase_);
+        uint64_t& word = memo_[bit >> 6];
+        const uint64_t mask = uint64_t{1} << (bit & 63);
+        if (word & mask)
+            return true;
+        word |= mask;
+        return false;
+    }
+
+    // The memo row of an unbounded Repeat's "has run up to p" states, or -1. Its count does not
+    // matter once it has reached the minimum, so the position alone decides the outcome.
+    int32_t loopRow(const Inst& rep, const Inst& atom) const {
+        return memo_ != nullptr && rep.b == INT_MAX ? atom.memoRow : -1;
+    }
+
     bool wordAt(int32_t pos) const { return pos >= 0 && pos < len_ && isWordChar(s_[pos]); }
 
     // Greedy repeat: the longest run, then the highest end where the continuation may start.
@@ -126,7 +185,7 @@ class Machine {
     // Lazy repeat from end `q` having taken `count`: the first end where the continuation may
     // start, taking one more character first when `extend`.
     bool lazy(int32_t pc, int32_t& q, int32_t& count, bool extend);
-    bool backRef(int group, int32_t& pos) const;
+    bool backRef(int group, int32_t& pos);
 
     const Inst* code_;
     const Program& program_;
@@ -135,6 +194,14 @@ class Machine {
     std::vector<Scratch::Frame>& stack_;
     std::vector<int32_t>& regs_;
     std::vector<int32_t>& slots_;
+    Scratch& scratch_;
+    const int32_t memoBase_;   // the first position a search can visit
+    const int32_t memoWidth_;  // positions per memo row
+    bool memoFits_ = false;
+    uint64_t* memo_ = nullptr;
+    uint64_t steps_ = 0;
+    uint64_t limit_ = UINT64_MAX;
+    bool exhausted_ = false;
 };
 
 template <class Unit>
@@ -147,11 +214,24 @@ bool Machine<Unit>::greedy(int32_t pc, int32_t& pos) {
     const int32_t minEnd = p + rep.a;
     const int32_t maxEnd = (rep.b == INT_MAX || len_ - pos <= rep.b) ? len_ : pos + rep.b;
     int32_t end = p;
-    // The longest run of matching characters, at least `minEnd`.
+    const int32_t row = loopRow(rep, atom);
+    // The longest run of matching characters, at least `minEnd`. With the memo it stops before
+    // the first end an earlier entry has already claimed: the continuation was tried at every end
+    // from there on.
     auto run = [&](auto matches) {
         for (; end < minEnd; ++end) {
             if (!matches(s_[end]))
                 return false;
+        }
+        if (row >= 0) {
+            for (;; ++end) {
+                if (seen(row, end)) {
+                    --end;
+                    return true;
+                }
+                if (end == maxEnd || !matches(s_[end]))
+                    return true;
+            }
         }
         while (end < maxEnd && matches(s_[end]))
             ++end;
@@ -171,11 +251,14 @@ bool Machine<Unit>::greedy(int32_t pc, int32_t& pos) {
             ok = run([&](char16_t c) { return one(atom, c); });
             break;
     }
-    if (!ok)
+    steps_ += static_cast<uint64_t>(end - p) + 1;
+    if (!ok || end < minEnd)
         return false;
     if (rep.c & kRepeatHasHint) {
+        const int32_t longest = end;
         while (end >= minEnd && (end == len_ || !hint(rep, s_[end])))
             --end;
+        steps_ += static_cast<uint64_t>(longest - end);
         if (end < minEnd)
             return false;
     }
@@ -189,18 +272,24 @@ template <class Unit>
 bool Machine<Unit>::lazy(int32_t pc, int32_t& q, int32_t& count, bool extend) {
     const Inst& rep = code_[pc];
     const Inst& atom = code_[pc + 1];
+    const int32_t row = loopRow(rep, atom);
     auto step = [&] {
+        ++steps_;
         if (q >= len_ || count >= rep.b || !one(atom, s_[q]))
             return false;
         ++q;
         ++count;
         return true;
     };
+    // False when an earlier entry has been here: from `q` on, it tried every end.
+    auto fresh = [&] { return row < 0 || !seen(row, q); };
     if (extend && !step())
+        return false;
+    if (!fresh())
         return false;
     if (rep.c & kRepeatHasHint) {
         while (q >= len_ || !hint(rep, s_[q])) {
-            if (!step())
+            if (!step() || !fresh())
                 return false;
         }
     }
@@ -210,11 +299,12 @@ bool Machine<Unit>::lazy(int32_t pc, int32_t& q, int32_t& count, bool extend) {
 }
 
 template <class Unit>
-bool Machine<Unit>::backRef(int group, int32_t& pos) const {
+bool Machine<Unit>::backRef(int group, int32_t& pos) {
     int32_t begin = slots_[2 * group], end = slots_[2 * group + 1];
     if (begin < 0 || end < 0)
         return true;  // a group that did not take part matches empty
     int32_t n = end - begin;
+    steps_ += static_cast<uint64_t>(n);
     if (len_ - pos < n)
         return false;
     for (int32_t k = 0; k < n; ++k) {
@@ -232,6 +322,12 @@ bool Machine<Unit>::attempt(int32_t start) {
     int32_t pos = start;
     for (;;) {
         const Inst& in = code_[pc];
+        if (++steps_ > limit_ && !passLimit()) {
+            stack_.clear();
+            return false;
+        }
+        if (in.memoRow >= 0 && memo_ != nullptr && seen(in.memoRow, pos))
+            goto fail;
         switch (in.op) {
             case Op::Char:
                 if (pos < len_ && s_[pos] == in.a) {
@@ -274,6 +370,7 @@ bool Machine<Unit>::attempt(int32_t start) {
                 ++pc;
                 continue;
             case Op::ClearCaps:
+                steps_ += static_cast<uint64_t>(in.b - in.a);
                 for (int32_t k = in.a; k < in.b; ++k) {
                     if (slots_[k] != -1) {
                         push(kUndoSlot, k, slots_[k], 0);
@@ -361,6 +458,7 @@ bool Machine<Unit>::attempt(int32_t start) {
                     if (len_ - pos < in.a)
                         goto fail;
                     int32_t q = pos;
+                    steps_ += static_cast<uint64_t>(in.a);
                     for (int32_t end = pos + in.a; q < end; ++q) {
                         if (!one(atom, s_[q]))
                             goto fail;
@@ -409,6 +507,7 @@ bool Machine<Unit>::attempt(int32_t start) {
                     if (rep.c & kRepeatHasHint) {
                         while (end >= f.a && !hint(rep, s_[end]))
                             --end;
+                        steps_ += static_cast<uint64_t>(f.pos - 1 - end);
                     }
                     if (end < f.a)
                         continue;
@@ -441,6 +540,14 @@ int Regex::groupCount() const {
     return program_->groups;
 }
 
+size_t Regex::programSize() const {
+    return program_->code.size();
+}
+
+uint64_t stepBudget(size_t length, size_t start) {
+    return 1'000'000 + 256 * static_cast<uint64_t>(length - std::min(start, length) + 1);
+}
+
 namespace {
 
 template <class Unit>
@@ -449,31 +556,40 @@ bool findIn(const Program& program, const Unit* s, size_t size, size_t start, Sc
     slots.assign(2 * (program.groups + 1), -1);
     scratch.registers.assign(program.registers, -1);
     scratch.stack.clear();
+    scratch.steps = 0;
+    scratch.exhausted = false;
     if (size > static_cast<size_t>(INT32_MAX / 2) || start > size)
         return false;
     const int32_t len = static_cast<int32_t>(size);
-    Machine<Unit> machine(program, s, len, scratch, slots);
+    Machine<Unit> machine(program, s, len, static_cast<int32_t>(start), scratch, slots);
+    auto finish = [&](bool found) {
+        scratch.steps = machine.steps();
+        scratch.exhausted = machine.exhausted();
+        return found;
+    };
     int32_t requiredAt = -1;  // where the required character was last seen
     for (int32_t at = static_cast<int32_t>(start); at <= len; ++at) {
         if (program.firstCount > 0) {
             at = findEither(s, at, len, program.firstA, program.firstB);
             if (at == len)
-                return false;
+                return finish(false);
         } else if (!program.canStartEmpty) {
             while (at < len && !program.first.contains(s[at]))
                 ++at;
             if (at == len)
-                return false;
+                return finish(false);
         }
         if (program.required1 != 0 && requiredAt < at) {
             requiredAt = findEither(s, at, len, program.required1, program.required2);
             if (requiredAt == len)
-                return false;
+                return finish(false);
         }
         if (machine.attempt(at))
-            return true;
+            return finish(true);
+        if (machine.exhausted())
+            return finish(false);
     }
-    return false;
+    return finish(false);
 }
 
 }  // namespace

@@ -13,6 +13,8 @@ namespace vextral {
 // but LF, multi-line "^" and "$" also match after and before CR and LF, "\w" is ASCII only.
 // Matching runs on the UTF-16 form of the texts. Match and group indexes count from 1.
 // Nothing throws: a failed search leaves the object answering as if nothing matched.
+// The engine bounds the work of every search (see regex_engine.h); a search that runs out of its
+// step budget ends there, keeping the matches found before.
 class RegexObject {
   public:
     RegexObject();

@@ -44,6 +44,10 @@ struct Inst {
     // For Repeat: the character(s) the continuation must start with, when it must.
     char16_t hint1 = 0;
     char16_t hint2 = 0;
+    // Row of the visited-state memo, or -1. An instruction that more than one path can reach has
+    // a row for "reached at position p"; the atom after an unbounded Repeat has one for "the
+    // repeat has run up to p and may take more".
+    int32_t memoRow = -1;
 };
 
 struct Program {
@@ -65,6 +69,10 @@ struct Program {
     // A literal character every match must contain (with its other case), or 0.
     char16_t required1 = 0;
     char16_t required2 = 0;
+    // True when whether a search succeeds from an instruction and position depends on nothing
+    // else: no back-references (captures), look-aheads or empty-iteration checks (registers).
+    bool memoizable = false;
+    int memoRows = 0;
 };
 
 }  // namespace vextral::regex

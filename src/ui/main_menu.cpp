@@ -22,8 +22,12 @@ std::string_view pageOfCommand(unsigned command) {
 }
 
 std::string aboutText() {
-    return std::string("特别感谢：\r\n") + VEXTRAL_N2N_SOURCE_URL + "\r\n" +
-           VEXTRAL_N2N_COMMUNITY_BUILD_URL + "\r\n" + VEXTRAL_USER_GROUP_NUMBER;
+    std::string text = std::string("特别感谢：\r\n") + VEXTRAL_N2N_SOURCE_URL + "\r\n" +
+                       VEXTRAL_N2N_COMMUNITY_BUILD_URL + "\r\n" + VEXTRAL_USER_GROUP_NUMBER;
+#ifdef VEXTRAL_SIMULATION_BUILD
+    text += std::string("\r\n\r\n") + std::string(kSimulationBuildNote);
+#endif
+    return text;
 }
 
 }  // namespace vextral::menu

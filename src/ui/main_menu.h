@@ -27,6 +27,11 @@ std::string pageAddress(std::string_view path);
 // The page path of a link item; empty for other commands.
 std::string_view pageOfCommand(unsigned command);
 
+// The About box's last line in a build that carries test doubles instead of the real edge and
+// TAP installer (VEXTRAL_SIMULATION_BUILD, from the build settings).
+inline constexpr std::string_view kSimulationBuildNote =
+    "simulation build：内置的edge与TAP安装程序是测试替身，不能建立真正的虚拟网";
+
 // Text of the About box.
 std::string aboutText();
 

@@ -1,7 +1,5 @@
 #include "ui/main_menu_win.h"
 
-#include <shellapi.h>
-
 #include <vector>
 
 #include "core/app_state.h"
@@ -15,6 +13,7 @@
 #include "ui/reset_settings.h"
 #include "ui/restart_command.h"
 #include "ui/run_key_autostart_entry.h"
+#include "ui/web_page_win.h"
 
 namespace vextral {
 namespace {
@@ -61,8 +60,7 @@ void setMenuItemText(HMENU menu, unsigned command, const std::wstring& text) {
 void runMenuCommand(unsigned command, MainWindow& window,
                     const std::function<void()>& exitProgram) {
     if (std::string_view page = menu::pageOfCommand(command); !page.empty()) {
-        ShellExecuteW(window.handle(), L"open", toWide(menu::pageAddress(page)).c_str(), nullptr,
-                      nullptr, SW_SHOWNORMAL);
+        openWebPage(window.handle(), menu::pageAddress(page));
         return;
     }
     switch (command) {

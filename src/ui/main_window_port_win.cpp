@@ -6,6 +6,9 @@
 #include "ui/main_menu_win.h"
 #include "ui/main_window_texts.h"
 #include "ui/main_window_win.h"
+#include "ui/message_box_win.h"
+#include "ui/web_page_win.h"
+#include "ui/window_text_win.h"
 
 namespace vextral {
 
@@ -27,11 +30,7 @@ std::string MainWindow::text(Control which) const {
             result = menuItemText(mainMenu_.get(), menu::kAutostart);
             return;
         }
-        HWND handle = control(which);
-        std::wstring wide(static_cast<std::size_t>(GetWindowTextLengthW(handle)) + 1, L'\0');
-        wide.resize(static_cast<std::size_t>(
-            GetWindowTextW(handle, wide.data(), static_cast<int>(wide.size()))));
-        result = fromWide(wide);
+        result = windowText(control(which));
     });
     return result;
 }
@@ -158,6 +157,16 @@ void MainWindow::closeSideWindows() {
             side->destroy();
         }
     });
+}
+
+int MainWindow::showMessageBox(std::string_view caption, std::string_view text, UINT style) {
+    int chosen = 0;
+    onUiThread([&] { chosen = messageBox(handle(), caption, text, style); });
+    return chosen;
+}
+
+void MainWindow::openWebPage(std::string_view url) {
+    onUiThread([&] { vextral::openWebPage(handle(), url); });
 }
 
 }  // namespace vextral

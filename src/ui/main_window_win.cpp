@@ -9,6 +9,7 @@
 #include "res/resource_ids.h"
 #include "text/wide_text_win.h"
 #include "ui/clipboard_win.h"
+#include "ui/form_font_win.h"
 #include "ui/main_menu_win.h"
 #include "ui/main_window_form.h"
 #include "ui/main_window_handlers.h"
@@ -60,10 +61,7 @@ bool MainWindow::create() {
 
 void MainWindow::createControls() {
     HINSTANCE instance = GetModuleHandleW(nullptr);
-    // 9-point SimSun, the usual face of Chinese forms; Wine maps it to an installed CJK font.
-    font_.reset(CreateFontW(-12, 0, 0, 0, FW_NORMAL, FALSE, FALSE, FALSE, GB2312_CHARSET,
-                            OUT_DEFAULT_PRECIS, CLIP_DEFAULT_PRECIS, DEFAULT_QUALITY,
-                            DEFAULT_PITCH | FF_DONTCARE, L"SimSun"));
+    font_ = createFormFont();
 
     for (const ControlLayout& layout : mainWindowForm()) {
         const wchar_t* windowClass = L"STATIC";

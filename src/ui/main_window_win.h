@@ -80,6 +80,15 @@ class MainWindow final : public WindowBase, public MainWindowPort {
     void setStatusTimerPeriod(int milliseconds) override;
     void closeSideWindows() override;
 
+    // Also callable from any thread, running on the UI thread:
+    // a message box owned by this window; gives the button chosen.
+    int showMessageBox(std::string_view caption, std::string_view text, UINT style);
+    // Opens a web page with the system's default handler.
+    void openWebPage(std::string_view url);
+
+    // Runs the call on the UI thread and returns when it has run there; callable from any thread.
+    void onUiThread(const std::function<void()>& call) const;
+
     // --- UI thread ---
 
     // Adds the tray icon with its event handler; while the shell refuses it, tries again every
@@ -125,7 +134,6 @@ class MainWindow final : public WindowBase, public MainWindowPort {
     void drawItem(const DRAWITEMSTRUCT& item);
     bool hasHandCursor(HWND control) const;
     bool addTrayIconOnce();
-    void onUiThread(const std::function<void()>& call) const;
     HWND control(Control which) const;
 
     AppState& app_;

@@ -6,7 +6,11 @@
 namespace vextral {
 
 int messageBox(HWND owner, std::string_view text, UINT style) {
-    return MessageBoxW(owner, toWide(text).c_str(), toWide(texts::kProductName).c_str(), style);
+    return messageBox(owner, texts::kProductName, text, style);
+}
+
+int messageBox(HWND owner, std::string_view caption, std::string_view text, UINT style) {
+    return MessageBoxW(owner, toWide(text).c_str(), toWide(caption).c_str(), style);
 }
 
 }  // namespace vextral

@@ -3,7 +3,10 @@
 #include <objidl.h>
 #include <shlwapi.h>
 
+#include <span>
 #include <type_traits>
+
+#include "core/resource_bytes_win.h"
 
 // GDI+ decodes PNG on every Windows since XP. It is loaded when the first picture is needed, not
 // at program start: the window shows sooner. Its own headers do not build with NOMINMAX, so the few
@@ -74,18 +77,12 @@ struct BitmapDispose {
 using UniqueBitmap = std::unique_ptr<GpBitmap, BitmapDispose>;
 
 UniqueBitmap bitmapFromResource(int resourceId) {
-    HMODULE module = GetModuleHandleW(nullptr);
-    HRSRC found = FindResourceW(module, MAKEINTRESOURCEW(resourceId), MAKEINTRESOURCEW(10));
-    if (!found) {
-        return nullptr;
-    }
-    HGLOBAL loaded = LoadResource(module, found);
-    const void* bytes = loaded ? LockResource(loaded) : nullptr;
-    if (!bytes) {
+    const std::span<const unsigned char> bytes = rcdataResource(resourceId);
+    if (bytes.empty()) {
         return nullptr;
     }
     std::unique_ptr<IStream, StreamRelease> stream(
-        SHCreateMemStream(static_cast<const BYTE*>(bytes), SizeofResource(module, found)));
+        SHCreateMemStream(bytes.data(), static_cast<UINT>(bytes.size())));
     if (!stream) {
         return nullptr;
     }

@@ -56,8 +56,13 @@ TEST_P(RestoreSettingsTest, PutsTheStoredSettingsIntoTheForm) {
     const std::optional<std::string> storedName = settings.storedText("Name");
     FakeMainWindow window;
     AppState app;
-    StartupServices services{window, settings, [] { return false; }, [] {},
-                             [](std::string_view) { return false; }};
+    StartupServices services{window,
+                             settings,
+                             [] { return false; },
+                             [] {},
+                             [](std::string_view) { return false; },
+                             [] { return std::string_view(); },
+                             [](std::string_view) {}};
 
     restoreSettingsIntoForm(app, services);
 
@@ -157,14 +162,27 @@ struct StartupRun {
     bool edgeRunning = false;
     int terminations = 0;
     std::vector<std::string> askedProcesses;
+    std::string companionFailure;
+    // The form as the companions' step found it: group name and status.
+    std::vector<std::string> formAtCompanions;
+    std::vector<std::string> endMessages;
 
     void run() {
-        StartupServices services{window, settings, [this] { return autostart; },
-                                 [this] { ++terminations; },
-                                 [this](std::string_view name) {
-                                     askedProcesses.emplace_back(name);
-                                     return edgeRunning;
-                                 }};
+        StartupServices services{
+            window,
+            settings,
+            [this] { return autostart; },
+            [this] { ++terminations; },
+            [this](std::string_view name) {
+                askedProcesses.emplace_back(name);
+                return edgeRunning;
+            },
+            [this] {
+                formAtCompanions = {window.text(Control::组名称),
+                                    window.text(Control::运行状态标签)};
+                return std::string_view(companionFailure);
+            },
+            [this](std::string_view message) { endMessages.emplace_back(message); }};
         runStartup(app, services);
     }
 };
@@ -183,6 +201,31 @@ TEST(RunStartupTest, FirstStartShowsTheIdleFormAndCountsItselfDone) {
     EXPECT_EQ(startup.window.trayImage, TrayImage::Idle);
     EXPECT_EQ(startup.window.statusTimerPeriod, 1000);
     EXPECT_EQ(startup.app.startupJobsDone.load(), 1);
+    EXPECT_TRUE(startup.endMessages.empty());
+}
+
+// The companions are prepared once the settings are in the form and an edge left running has
+// been adopted; a failure there ends the launcher, and start-up goes no further.
+TEST(RunStartupTest, CompanionsComeAfterTheFormAndTheirFailureEndsTheLauncher) {
+    for (const std::string failure : {"", "载入组件失败:Tap，请检查程序权限"}) {
+        SCOPED_TRACE(failure);
+        StartupRun startup;
+        startup.settings.writeSetting("Name", "ark_lan");
+        startup.edgeRunning = true;
+        startup.companionFailure = failure;
+        startup.run();
+
+        EXPECT_EQ(startup.formAtCompanions, (std::vector<std::string>{"ark_lan", " 后台运行"}));
+        if (failure.empty()) {
+            EXPECT_TRUE(startup.endMessages.empty());
+            EXPECT_EQ(startup.window.statusTimerPeriod, 1000);
+            EXPECT_EQ(startup.app.startupJobsDone.load(), 1);
+        } else {
+            EXPECT_EQ(startup.endMessages, std::vector<std::string>{failure});
+            EXPECT_EQ(startup.window.statusTimerPeriod, 2000);
+            EXPECT_EQ(startup.app.startupJobsDone.load(), 0);
+        }
+    }
 }
 
 TEST(RunStartupTest, AdoptsAnEdgeLeftRunningAndMarksAutostart) {

@@ -15,6 +15,7 @@
 #include <vector>
 
 #include "fixture_files.h"
+#include "launcher_patterns.h"
 #include "text/gbk.h"
 #include "text/regex_engine.h"
 #include "text/regex_object.h"
@@ -22,11 +23,10 @@
 namespace vextral {
 namespace {
 
-const char kTrace[] = "(.+?)/(.+?)/([0-9]{4})(.+?) \\[(.+?):(.+?)]";
+const char* const kTrace = testing::kTracePattern;
 const char kTraceRewrite[] = "[$3-12-$1$4]";
-const char kAddress[] = "Local.+?IP.+?([0-9]{1,3}\\.[0-9]{1,3}\\.[0-9]{1,3}\\.[0-9]{1,3})";
-const char kGuid[] =
-    "(\\{[A-Fa-f0-9]{8}-[A-Fa-f0-9]{4}-[A-Fa-f0-9]{4}-[A-Fa-f0-9]{4}-[A-Fa-f0-9]{12}\\})";
+const char* const kAddress = testing::kAddressPattern;
+const char* const kGuid = testing::kGuidPattern;
 
 std::string readData(const std::string& name) {
     std::string text = testing::readFixture(name);
@@ -161,6 +161,21 @@ void countEngine(benchmark::State& state, const char* pattern, const std::string
         benchmark::DoNotOptimize(engine.countAll(text));
 }
 
+// ---- the trace pattern on a line of slashes that never matches, the backtracking worst case:
+// with the memo against plain backtracking (the engine as it was before the memo)
+
+std::u16string slashLine(int slashes) {
+    return std::u16string(static_cast<size_t>(slashes), u'/') + u" [a:b]";
+}
+
+void slashesEngine(benchmark::State& state, regex::WorkBound bound, int slashes) {
+    Engine engine(kTrace);
+    engine.scratch.bound = bound;
+    const std::u16string line = slashLine(slashes);
+    for (auto _ : state)
+        benchmark::DoNotOptimize(engine.countAll(line));
+}
+
 // ---- std::regex
 
 const auto kStdFlags = std::regex::ECMAScript | std::regex::icase;
@@ -261,6 +276,17 @@ void registerAll() {
     benchmark::RegisterBenchmark("trace/engine", traceEngine);
     benchmark::RegisterBenchmark("trace/std_regex", traceStd);
     benchmark::RegisterBenchmark("trace/pcre2", tracePcre);
+    for (int slashes : {800, 2000}) {
+        const std::string name = "slashes" + std::to_string(slashes);
+        benchmark::RegisterBenchmark((name + "/engine").c_str(), [=](benchmark::State& s) {
+            slashesEngine(s, regex::WorkBound::Automatic, slashes);
+        });
+        if (slashes <= 800) {  // plain backtracking takes seconds per search beyond
+            benchmark::RegisterBenchmark((name + "/plain").c_str(), [=](benchmark::State& s) {
+                slashesEngine(s, regex::WorkBound::Unbounded, slashes);
+            })->Iterations(1);
+        }
+    }
     const struct {
         const char* name;
         const char* pattern;

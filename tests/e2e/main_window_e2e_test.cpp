@@ -1,6 +1,7 @@
 // Starts vextral.exe (its path is the first argument) under Wine and drives it through its
 // window: texts and layout, the check boxes and their settings, hiding on close, a second copy
-// ending the first, and "退出" from the tray menu.
+// ending the first, "退出" from the tray menu, and the built-in servers in the server box when
+// nothing answers at the web host (run_e2e_tests.sh runs it in a private network).
 #include <windows.h>
 
 #include <gtest/gtest.h>
@@ -13,205 +14,16 @@
 #include <thread>
 #include <vector>
 
+#include "e2e/launcher_driver_win.h"
+#include "support/owned_dialog_win.h"
 #include "text/gbk.h"
 #include "ui/main_menu.h"
 
 namespace vextral {
 namespace {
 
-std::wstring programPath;
-
-std::wstring wide(std::string_view gbk) {
-    const std::u16string text = gbkToUtf16(gbk);
-    return std::wstring(text.begin(), text.end());
-}
-
-std::string narrow(const std::wstring& text) {
-    return utf16ToGbk(std::u16string(text.begin(), text.end()));
-}
-
-// Polls until condition holds or the time is up.
-bool waitFor(const std::function<bool()>& condition, int milliseconds = 20000) {
-    const auto end = std::chrono::steady_clock::now() + std::chrono::milliseconds(milliseconds);
-    while (std::chrono::steady_clock::now() < end) {
-        if (condition()) {
-            return true;
-        }
-        std::this_thread::sleep_for(std::chrono::milliseconds(100));
-    }
-    return condition();
-}
-
-// This process's environment with TMP and TEMP set to `temporaryDirectory`, as a block for
-// CreateProcessW.
-std::wstring environmentWithTemp(const std::wstring& temporaryDirectory) {
-    std::wstring block;
-    wchar_t* own = GetEnvironmentStringsW();
-    for (const wchar_t* entry = own; *entry; entry += wcslen(entry) + 1) {
-        const std::wstring text(entry);
-        if (_wcsnicmp(entry, L"TMP=", 4) != 0 && _wcsnicmp(entry, L"TEMP=", 5) != 0) {
-            block += text + L'\0';
-        }
-    }
-    FreeEnvironmentStringsW(own);
-    block += L"TMP=" + temporaryDirectory + L'\0';
-    block += L"TEMP=" + temporaryDirectory + L'\0';
-    return block + L'\0';
-}
-
-class Launcher {
-  public:
-    // Starts vextral.exe with the arguments; with a temporary directory, the launcher sees that
-    // one in TMP and TEMP.
-    explicit Launcher(const std::wstring& arguments = L"",
-                      const std::wstring& temporaryDirectory = L"") {
-        STARTUPINFOW startup{};
-        startup.cb = sizeof(startup);
-        std::wstring commandLine = L"\"" + programPath + L"\"" + arguments;
-        std::wstring environment =
-            temporaryDirectory.empty() ? std::wstring() : environmentWithTemp(temporaryDirectory);
-        if (!CreateProcessW(programPath.c_str(), commandLine.data(), nullptr, nullptr, FALSE,
-                            CREATE_UNICODE_ENVIRONMENT,
-                            environment.empty() ? nullptr : environment.data(), nullptr, &startup,
-                            &process_)) {
-            ADD_FAILURE() << "vextral.exe did not start: " << GetLastError();
-        }
-    }
-    ~Launcher() {
-        if (process_.hProcess) {
-            TerminateProcess(process_.hProcess, 1);
-            CloseHandle(process_.hProcess);
-            CloseHandle(process_.hThread);
-        }
-    }
-    Launcher(const Launcher&) = delete;
-    Launcher& operator=(const Launcher&) = delete;
-
-    bool running() const { return WaitForSingleObject(process_.hProcess, 0) == WAIT_TIMEOUT; }
-    bool waitForEnd(int milliseconds) const {
-        return WaitForSingleObject(process_.hProcess, static_cast<DWORD>(milliseconds)) ==
-               WAIT_OBJECT_0;
-    }
-    DWORD exitCode() const {
-        DWORD code = 0;
-        GetExitCodeProcess(process_.hProcess, &code);
-        return code;
-    }
-
-    // The main window of this process, once it exists.
-    HWND window() const {
-        HWND found = nullptr;
-        waitFor([&] {
-            found = nullptr;
-            HWND candidate = nullptr;
-            while ((candidate = FindWindowExW(nullptr, candidate, L"VextralMainWindow", nullptr)) !=
-                   nullptr) {
-                DWORD owner = 0;
-                GetWindowThreadProcessId(candidate, &owner);
-                if (owner == process_.dwProcessId) {
-                    found = candidate;
-                    return true;
-                }
-            }
-            return false;
-        });
-        return found;
-    }
-
-  private:
-    PROCESS_INFORMATION process_{};
-};
-
-struct Child {
-    HWND handle;
-    std::wstring className;
-    std::string text;
-    RECT place;  // client coordinates of the main window
-};
-
-// The text of a window of another process: WM_GETTEXT, since GetWindowText does not ask the
-// controls of other processes.
-std::string windowText(HWND window) {
-    std::wstring text(static_cast<std::size_t>(SendMessageW(window, WM_GETTEXTLENGTH, 0, 0)) + 1,
-                      L'\0');
-    text.resize(static_cast<std::size_t>(
-        SendMessageW(window, WM_GETTEXT, text.size(), reinterpret_cast<LPARAM>(text.data()))));
-    return narrow(text);
-}
-
-BOOL CALLBACK collectWindow(HWND child, LPARAM list) {
-    reinterpret_cast<std::vector<HWND>*>(list)->push_back(child);
-    return TRUE;
-}
-
-std::vector<Child> childrenOf(HWND window) {
-    std::vector<HWND> handles;
-    EnumChildWindows(window, &collectWindow, reinterpret_cast<LPARAM>(&handles));
-    std::vector<Child> children;
-    for (HWND handle : handles) {
-        if (GetParent(handle) != window) {
-            continue;  // the combo box's own parts
-        }
-        wchar_t className[64] = {};
-        GetClassNameW(handle, className, 64);
-        RECT place{};
-        GetWindowRect(handle, &place);
-        MapWindowPoints(nullptr, window, reinterpret_cast<POINT*>(&place), 2);
-        children.push_back({handle, className, windowText(handle), place});
-    }
-    return children;
-}
-
-std::optional<Child> childAt(const std::vector<Child>& children, int x, int y) {
-    for (const Child& child : children) {
-        if (child.place.left == x && child.place.top == y) {
-            return child;
-        }
-    }
-    return std::nullopt;
-}
-
-// Reads a text value as the program stores it: HKLM, 32-bit view.
-std::optional<std::string> storedText(const wchar_t* keyName, const wchar_t* name) {
-    HKEY key = nullptr;
-    if (RegOpenKeyExW(HKEY_LOCAL_MACHINE, keyName, 0, KEY_QUERY_VALUE | KEY_WOW64_32KEY, &key) !=
-        ERROR_SUCCESS) {
-        return std::nullopt;
-    }
-    wchar_t value[256] = {};
-    DWORD size = sizeof(value) - sizeof(wchar_t);
-    DWORD type = 0;
-    const LONG result =
-        RegQueryValueExW(key, name, nullptr, &type, reinterpret_cast<BYTE*>(value), &size);
-    RegCloseKey(key);
-    if (result != ERROR_SUCCESS || type != REG_SZ) {
-        return std::nullopt;
-    }
-    return narrow(value);
-}
-
-std::optional<std::string> storedSetting(const wchar_t* name) {
-    return storedText(L"software\\Pelladon\\Vextral\\setting", name);
-}
-
 std::optional<std::string> autostartEntry() {
     return storedText(L"software\\microsoft\\windows\\CurrentVersion\\Run", L"Vextral");
-}
-
-// A first start: no settings and no autostart entry.
-void deleteAllSettings() {
-    HKEY run = nullptr;
-    if (RegOpenKeyExW(HKEY_LOCAL_MACHINE, L"software\\microsoft\\windows\\CurrentVersion\\Run", 0,
-                      KEY_SET_VALUE | KEY_WOW64_32KEY, &run) == ERROR_SUCCESS) {
-        RegDeleteValueW(run, L"Vextral");
-        RegCloseKey(run);
-    }
-    HKEY parent = nullptr;
-    if (RegOpenKeyExW(HKEY_LOCAL_MACHINE, L"software\\Pelladon\\Vextral", 0,
-                      KEY_ALL_ACCESS | KEY_WOW64_32KEY, &parent) == ERROR_SUCCESS) {
-        RegDeleteTreeW(parent, L"setting");
-        RegCloseKey(parent);
-    }
 }
 
 // Wine draws the caption and frame itself instead of leaving them to a window manager, so a
@@ -290,13 +102,17 @@ struct Expected {
 };
 
 TEST(MainWindowEndToEnd, FormSettingsHidingSecondCopyAndExit) {
-    ASSERT_FALSE(programPath.empty()) << "usage: e2e_main_window_tests <path of vextral.exe>";
+    ASSERT_FALSE(programPath().empty()) << "usage: e2e_main_window_tests <path of vextral.exe>";
     deleteAllSettings();
     letWineDrawFrames();
 
+    const std::wstring temporaryDirectory = ownTemporaryDirectory();
+    DeleteFileW((temporaryDirectory + L"signal_vextral.exe").c_str());
     auto first = std::make_unique<Launcher>();
     HWND window = first->window();
     ASSERT_NE(window, nullptr);
+    // The caption reads otherwise while a TAP driver install runs.
+    ASSERT_TRUE(waitForSignalTool(temporaryDirectory));
     EXPECT_EQ(windowText(window), "Vextral");
     RECT outer{};
     GetWindowRect(window, &outer);
@@ -333,7 +149,11 @@ TEST(MainWindowEndToEnd, FormSettingsHidingSecondCopyAndExit) {
         }
     }
     EXPECT_FALSE(IsWindowVisible(childAt(children, 198, 253)->handle)) << "busy indicator";
-    EXPECT_FALSE(IsWindowEnabled(childAt(children, 12, 32)->handle)) << "server box";
+    // Nothing answers at the web host here: the server box lists the two built-in servers.
+    ServerBox servers(window);
+    EXPECT_TRUE(servers.waitForItems({std::string(VEXTRAL_SUPERNODE_HOST_1) + ":9527",
+                                      std::string(VEXTRAL_SUPERNODE_HOST_2) + ":9527"}))
+        << describeItems(servers.items());
     EXPECT_TRUE(
         std::regex_match(childAt(children, 12, 84)->text, std::regex("pelladon_[0-9a-z]{8}")))
         << childAt(children, 12, 84)->text;
@@ -374,7 +194,7 @@ TEST(MainWindowEndToEnd, FormSettingsHidingSecondCopyAndExit) {
 
     // "开机自启" writes the Run entry with the quoted path and " auto", and deletes it again.
     SendMessageW(secondWindow, WM_COMMAND, menu::kAutostart, 0);
-    EXPECT_EQ(autostartEntry(), "\"" + narrow(programPath) + "\" auto");
+    EXPECT_EQ(autostartEntry(), "\"" + narrow(programPath()) + "\" auto");
     SendMessageW(secondWindow, WM_COMMAND, menu::kAutostart, 0);
     EXPECT_EQ(autostartEntry(), std::nullopt);
 
@@ -393,10 +213,10 @@ TEST(MainWindowEndToEnd, FormSettingsHidingSecondCopyAndExit) {
     EXPECT_TRUE(automatic.waitForEnd(20000));
 }
 
-// A user whose name GBK cannot write: the launcher starts, fills in its form and works from its
-// tray menu all the same.
+// A user whose name GBK cannot write: the launcher starts, fills in its form, writes its
+// companions and works from its tray menu all the same.
 TEST(MainWindowEndToEnd, StartsWithATemporaryDirectoryOutsideGbk) {
-    ASSERT_FALSE(programPath.empty());
+    ASSERT_FALSE(programPath().empty());
     const std::wstring temporaryDirectory = L"C:\\users\\Bj\u00f6rn \uae40\\Temp";
     CreateDirectoryW(L"C:\\users\\Bj\u00f6rn \uae40", nullptr);
     CreateDirectoryW(temporaryDirectory.c_str(), nullptr);
@@ -408,7 +228,62 @@ TEST(MainWindowEndToEnd, StartsWithATemporaryDirectoryOutsideGbk) {
         auto group = childAt(childrenOf(window), 12, 84);
         return group && !group->text.empty();
     })) << "the start-up job ran";
+    EXPECT_TRUE(waitForSignalTool(temporaryDirectory + L"\\")) << "the companions were written";
     EXPECT_TRUE(launcher.running());
+    PostMessageW(window, WM_COMMAND, menu::kExit, 0);
+    EXPECT_TRUE(launcher.waitForEnd(20000));
+}
+
+// 图片框5 opens the custom server editor beside the window and closes it; a bad line is
+// answered with a message box and the text stays; hiding the main window closes the editor.
+TEST(MainWindowEndToEnd, CustomServerEditorOpensChecksAndCloses) {
+    ASSERT_FALSE(programPath().empty());
+    deleteAllSettings();
+    Launcher launcher;
+    HWND window = launcher.window();
+    ASSERT_NE(window, nullptr);
+    ASSERT_TRUE(waitFor([&] { return IsWindowVisible(window) != FALSE; }));
+    HWND customServersPicture = childAt(childrenOf(window), 52, 12)->handle;
+
+    postPress(customServersPicture);
+    HWND editor = launcher.topLevelWindow(L"VextralCustomServerWindow", nullptr);
+    ASSERT_NE(editor, nullptr);
+    EXPECT_EQ(windowText(editor), "Vextral 自定义服务器");
+    RECT mainPlace{};
+    RECT place{};
+    GetWindowRect(window, &mainPlace);
+    GetWindowRect(editor, &place);
+    EXPECT_EQ(place.left, mainPlace.right + 5);
+    EXPECT_EQ(place.top, mainPlace.top);
+    const std::vector<Child> children = childrenOf(editor);
+    ASSERT_TRUE(childAt(children, 8, 32).has_value()) << describe(children);
+    ASSERT_TRUE(childAt(children, 240, 8).has_value()) << describe(children);
+    HWND edit = childAt(children, 8, 32)->handle;
+    EXPECT_EQ(windowText(edit), "");
+    saveScreenshot(editor, L"vextral_custom_servers.bmp");
+
+    const std::string typed = "a.example:7654\r\nb.example\r\n";
+    SendMessageW(edit, WM_SETTEXT, 0, reinterpret_cast<LPARAM>(wide(typed).c_str()));
+    postPress(childAt(children, 240, 8)->handle);
+    HWND box = nullptr;
+    ASSERT_TRUE(waitFor([&] { return (box = findOwnedDialog(editor)) != nullptr; }));
+    EXPECT_EQ(windowText(box), "Vextral");
+    EXPECT_EQ(windowText(GetDlgItem(box, 0xFFFF)), "请检查服务器格式，出错行：[b.example]");
+    PostMessageW(box, WM_COMMAND, MAKEWPARAM(IDOK, BN_CLICKED), 0);
+    EXPECT_TRUE(waitFor([&] { return !IsWindow(box); }));
+    EXPECT_TRUE(IsWindow(editor));
+    EXPECT_EQ(windowText(edit), typed);
+    EXPECT_EQ(storedSetting(L"ServerCustom"), std::nullopt);
+
+    postPress(customServersPicture);
+    EXPECT_TRUE(waitFor([&] { return !IsWindow(editor); })) << "the second press closes it";
+
+    postPress(customServersPicture);
+    editor = launcher.topLevelWindow(L"VextralCustomServerWindow", nullptr);
+    ASSERT_NE(editor, nullptr);
+    SendMessageW(window, WM_CLOSE, 0, 0);
+    EXPECT_TRUE(waitFor([&] { return !IsWindow(editor); })) << "hiding the window closes it";
+
     PostMessageW(window, WM_COMMAND, menu::kExit, 0);
     EXPECT_TRUE(launcher.waitForEnd(20000));
 }
@@ -417,17 +292,5 @@ TEST(MainWindowEndToEnd, StartsWithATemporaryDirectoryOutsideGbk) {
 }  // namespace vextral
 
 int main(int argc, char** argv) {
-    testing::InitGoogleTest(&argc, argv);
-    if (argc > 1) {
-        // A Unix path of the build tree, seen by Wine through drive Z:.
-        std::string path = argv[1];
-        if (!path.empty() && path[0] == '/') {
-            path = "Z:" + path;
-        }
-        for (char& c : path) {
-            c = c == '/' ? '\\' : c;
-        }
-        vextral::programPath = vextral::wide(path);
-    }
-    return RUN_ALL_TESTS();
+    return vextral::runEndToEndTests(argc, argv);
 }

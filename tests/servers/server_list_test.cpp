@@ -2,6 +2,7 @@
 
 #include <gtest/gtest.h>
 
+#include <functional>
 #include <string>
 #include <vector>
 
@@ -9,6 +10,7 @@
 #include "http/http_api_client.h"
 #include "settings/memory_settings_store.h"
 #include "support/fake_main_window.h"
+#include "ui/run_state.h"
 
 namespace vextral {
 namespace {
@@ -16,15 +18,20 @@ namespace {
 // The maker's web service as the load sees it: one reply, and the call it was asked.
 class FakeWeb final : public HttpApiClient {
   public:
-    explicit FakeWeb(std::string reply) : reply_(std::move(reply)) {}
+    explicit FakeWeb(std::string reply, std::function<void()> whileAsked = {})
+        : reply_(std::move(reply)), whileAsked_(std::move(whileAsked)) {}
     std::string fetch(HttpApiCall& call) override {
         calls.push_back(call);
+        if (whileAsked_) {
+            whileAsked_();
+        }
         return reply_;
     }
     std::vector<HttpApiCall> calls;
 
   private:
     std::string reply_;
+    std::function<void()> whileAsked_;
 };
 
 const std::string kFirstFallback = std::string(VEXTRAL_SUPERNODE_HOST_1) + ":9527";
@@ -104,6 +111,41 @@ TEST_F(LoadServerListTest, AsksTheServiceFillsTheBoxAndCountsItself) {
               (std::vector<std::string>{kFirstFallback, kSecondFallback, "mine.example:9000",
                                         "other.example:9001"}));
     EXPECT_EQ(app.startupJobsDone.load(), 2);
+}
+
+TEST_F(LoadServerListTest, WhileReloadingTheBoxShowsFetchingAndTakesNoPick) {
+    load(R"([{"server":"a.example","port":7777}])");
+    ASSERT_TRUE(window.isEnabled(Control::服务器框));
+
+    bool enabledWhileAsked = true;
+    std::vector<std::string> itemsWhileAsked;
+    int selectedWhileAsked = -1;
+    std::vector<std::string> listWhileAsked = {"not emptied"};
+    FakeWeb web(R"([{"server":"b.example","port":7778}])", [&] {
+        enabledWhileAsked = window.isEnabled(Control::服务器框);
+        itemsWhileAsked = window.serverItems;
+        selectedWhileAsked = window.selectedServerItem;
+        listWhileAsked = app.serverList.get();
+    });
+    loadServerList(app, {window, settings, web});
+
+    EXPECT_FALSE(enabledWhileAsked);
+    EXPECT_EQ(itemsWhileAsked, (std::vector<std::string>{"a.example:7777", "正在获取……"}))
+        << "the old items stay until the new list is there";
+    EXPECT_EQ(selectedWhileAsked, 1);
+    EXPECT_TRUE(listWhileAsked.empty());
+    EXPECT_EQ(window.serverItems, std::vector<std::string>{"b.example:7778"});
+    EXPECT_TRUE(window.isEnabled(Control::服务器框));
+}
+
+TEST_F(LoadServerListTest, AReloadWhileAnEdgeRunsLeavesTheBoxDisabled) {
+    load(R"([{"server":"a.example","port":7777}])");
+    setRunState(window, app, true);
+    load(R"([{"server":"b.example","port":7778}])");
+    EXPECT_FALSE(window.isEnabled(Control::服务器框));
+    EXPECT_EQ(app.selectedServer.get(), "b.example:7778");
+    setRunState(window, app, false);
+    EXPECT_TRUE(window.isEnabled(Control::服务器框));
 }
 
 TEST_F(LoadServerListTest, TheLastPickIsFoundByPrefixIgnoringCaseOrTheFirstEntryIsTaken) {

@@ -21,6 +21,7 @@
 // lists nor takes that adapter. Without any TAP adapter (Wine on a plain machine) the run goes on
 // as if it had one. Supernode addresses outside 127.0.0.0/8 are never contacted.
 #include "core/unique_handle_win.h"
+#include "environment_setting_win.h"
 #include "fake_edge_core.h"
 
 // clang-format off
@@ -64,14 +65,10 @@ std::wstring widen(const std::string& text) {
     return result;
 }
 
-std::wstring environment(const wchar_t* name) {
-    wchar_t value[32768];
-    const DWORD length = GetEnvironmentVariableW(name, value, 32768);
-    return length > 0 && length < 32768 ? std::wstring(value, length) : std::wstring();
-}
+using vextral::testing::environmentSetting;
 
 DWORD environmentNumber(const wchar_t* name, DWORD fallback) {
-    const std::wstring text = environment(name);
+    const std::wstring text = environmentSetting(name);
     if (text.empty()) {
         return fallback;
     }
@@ -81,7 +78,7 @@ DWORD environmentNumber(const wchar_t* name, DWORD fallback) {
 }
 
 std::wstring recordPath() {
-    std::wstring path = environment(L"VEXTRAL_FAKE_EDGE_RECORD");
+    std::wstring path = environmentSetting(L"VEXTRAL_FAKE_EDGE_RECORD");
     if (!path.empty()) {
         return path;
     }
@@ -155,7 +152,7 @@ std::vector<TapAdapter> tapAdapters() {
         }
     }
     for (const TapAdapter& adapter :
-         parseAdapterList(toUtf8(environment(L"VEXTRAL_FAKE_EDGE_ADAPTERS")))) {
+         parseAdapterList(toUtf8(environmentSetting(L"VEXTRAL_FAKE_EDGE_ADAPTERS")))) {
         if (isTapAdapter(adapter.description)) {
             adapters.push_back(adapter);
         }
@@ -433,7 +430,7 @@ int connect(const EdgeOptions& options) {
     const std::vector<TapAdapter> adapters = tapAdapters();
     UniqueHandle hold;
     const std::optional<TapAdapter> adapter = takeAdapter(adapters, options.device, hold);
-    const bool strict = environment(L"VEXTRAL_FAKE_EDGE_REQUIRE_TAP") == L"1";
+    const bool strict = environmentSetting(L"VEXTRAL_FAKE_EDGE_REQUIRE_TAP") == L"1";
     if (!adapter && (!adapters.empty() || strict)) {
         if (fixed) {
             trace("src/edge.c:1116", "use manually set IP address");

@@ -1,12 +1,15 @@
 // A stand-in for the TAP-Windows driver installer (an NSIS installer, a window program). It
 // installs nothing; it records that it ran and how, for the tests:
-//   VEXTRAL_FAKE_TAP_RECORD   file the run is appended to (default fake_tap_installer_record.txt
-//                             beside the program): "command line: ..." and "mode: silent" for
-//                             "/S", "mode: interactive" otherwise
+//   VEXTRAL_FAKE_TAP_RECORD    file the run is appended to (default fake_tap_installer_record.txt
+//                              beside the program): "command line: ..." and "mode: silent" for
+//                              "/S", "mode: interactive" otherwise
+//   VEXTRAL_FAKE_TAP_WAIT_FOR  file whose appearance ends the run, once recorded (at most 60 s):
+//                              a test creates an adapter meanwhile, as a real install would
 // Silent, it ends with exit code 0 as a successful install does. Without "/S" the real installer
 // would wait for the user; the stand-in shows nothing and ends with exit code 2, as an installer
 // the user cancels.
 #include "core/unique_handle_win.h"
+#include "environment_setting_win.h"
 
 #include <shellapi.h>
 #include <windows.h>
@@ -15,15 +18,16 @@
 
 namespace {
 
+using vextral::testing::environmentSetting;
+
 std::wstring recordPath() {
-    wchar_t value[32768];
-    const DWORD length = GetEnvironmentVariableW(L"VEXTRAL_FAKE_TAP_RECORD", value, 32768);
-    if (length > 0 && length < 32768) {
-        return std::wstring(value, length);
+    std::wstring path = environmentSetting(L"VEXTRAL_FAKE_TAP_RECORD");
+    if (!path.empty()) {
+        return path;
     }
     wchar_t own[MAX_PATH] = {};
     GetModuleFileNameW(nullptr, own, MAX_PATH);
-    std::wstring path = own;
+    path = own;
     path.resize(path.find_last_of(L'\\') + 1);
     return path + L"fake_tap_installer_record.txt";
 }
@@ -46,6 +50,20 @@ void record(const std::wstring& line) {
     WriteFile(file.get(), utf8.data(), static_cast<DWORD>(utf8.size()), &written, nullptr);
 }
 
+void waitForSignalFile() {
+    constexpr DWORD kPatienceMs = 60000;
+    constexpr DWORD kPollMs = 100;
+    const std::wstring file = environmentSetting(L"VEXTRAL_FAKE_TAP_WAIT_FOR");
+    if (file.empty()) {
+        return;
+    }
+    for (DWORD waited = 0;
+         waited < kPatienceMs && GetFileAttributesW(file.c_str()) == INVALID_FILE_ATTRIBUTES;
+         waited += kPollMs) {
+        Sleep(kPollMs);
+    }
+}
+
 }  // namespace
 
 int WINAPI wWinMain(HINSTANCE, HINSTANCE, PWSTR, int) {
@@ -59,5 +77,6 @@ int WINAPI wWinMain(HINSTANCE, HINSTANCE, PWSTR, int) {
     }
     LocalFree(argv);
     record(silent ? L"mode: silent" : L"mode: interactive");
+    waitForSignalFile();
     return silent ? 0 : 2;
 }

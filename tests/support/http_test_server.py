@@ -189,8 +189,8 @@ def serve(server):
     return server.server_address[1]
 
 
-def https_server(cert, key):
-    server = Server(("127.0.0.1", 0), Handler)
+def https_server(cert, key, address=("127.0.0.1", 0), handler=Handler, server_class=Server):
+    server = server_class(address, handler)
     context = ssl.SSLContext(ssl.PROTOCOL_TLS_SERVER)
     context.load_cert_chain(cert, key)
     server.socket = context.wrap_socket(server.socket, server_side=True)

@@ -6,6 +6,7 @@
 #include <map>
 #include <sstream>
 
+#include "launcher_patterns.h"
 #include "regex_cases.h"
 
 namespace vextral {
@@ -16,10 +17,9 @@ using testing::readFixture;
 using testing::regexCases;
 using testing::toCrLf;
 
-const char kTrace[] = "(.+?)/(.+?)/([0-9]{4})(.+?) \\[(.+?):(.+?)]";
-const char kAddress[] = "Local.+?IP.+?([0-9]{1,3}\\.[0-9]{1,3}\\.[0-9]{1,3}\\.[0-9]{1,3})";
-const char kGuid[] =
-    "(\\{[A-Fa-f0-9]{8}-[A-Fa-f0-9]{4}-[A-Fa-f0-9]{4}-[A-Fa-f0-9]{4}-[A-Fa-f0-9]{12}\\})";
+const char* const kTrace = testing::kTracePattern;
+const char* const kAddress = testing::kAddressPattern;
+const char* const kGuid = testing::kGuidPattern;
 
 TEST(RegexObject, TableOfSearches) {
     for (const testing::RegexCase& c : regexCases()) {

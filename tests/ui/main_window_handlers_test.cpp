@@ -167,7 +167,8 @@ TEST(MainMenuTest, LinksOpenPagesOfTheWebHostAndAboutThanks) {
 }
 
 // The About box thanks, one per line: the n2n source repository, a community build of n2n, and
-// the user chat group's number, which stands alone on its line.
+// the user chat group's number, which stands alone on its line. A simulation build says so after
+// a blank line.
 TEST(MainMenuTest, AboutTextHasOneItemPerLineAndTheGroupNumberAlone) {
     std::vector<std::string> lines;
     const std::string text = menu::aboutText();
@@ -179,11 +180,16 @@ TEST(MainMenuTest, AboutTextHasOneItemPerLineAndTheGroupNumberAlone) {
         }
         start = end + 2;
     }
-    EXPECT_EQ(lines, (std::vector<std::string>{"特别感谢：", VEXTRAL_N2N_SOURCE_URL,
-                                               VEXTRAL_N2N_COMMUNITY_BUILD_URL,
-                                               VEXTRAL_USER_GROUP_NUMBER}));
-    ASSERT_FALSE(lines.back().empty());
-    EXPECT_EQ(lines.back().find_first_not_of("0123456789"), std::string::npos) << lines.back();
+    std::vector<std::string> expected{"特别感谢：", VEXTRAL_N2N_SOURCE_URL,
+                                      VEXTRAL_N2N_COMMUNITY_BUILD_URL, VEXTRAL_USER_GROUP_NUMBER};
+#ifdef VEXTRAL_SIMULATION_BUILD
+    expected.insert(expected.end(), {"", std::string(menu::kSimulationBuildNote)});
+    EXPECT_NE(lines.back().find("simulation build"), std::string::npos);
+#endif
+    ASSERT_EQ(lines, expected);
+    const std::string& groupNumber = lines[3];
+    ASSERT_FALSE(groupNumber.empty());
+    EXPECT_EQ(groupNumber.find_first_not_of("0123456789"), std::string::npos) << groupNumber;
 }
 
 }  // namespace

@@ -1,0 +1,18 @@
+#include "edge/companion_startup.h"
+
+#include "edge/companions.h"
+#include "edge/edge_texts.h"
+
+namespace vextral {
+
+std::string_view prepareCompanionsAtStartup(const TapDriverServices& services) {
+    if (!ensureTapDriver(services)) {
+        return texts::kTapLoadFailed;
+    }
+    if (!services.companions.write(Companion::SignalTool)) {
+        return texts::kSignalToolLoadFailed;
+    }
+    return {};
+}
+
+}  // namespace vextral

@@ -1,0 +1,123 @@
+#include "edge/connect_request.h"
+
+#include <mutex>
+#include <optional>
+#include <string_view>
+
+#include "core/app_state.h"
+#include "edge/address_checks.h"
+#include "edge/companions.h"
+#include "edge/console_process.h"
+#include "edge/edge_command_line.h"
+#include "edge/edge_texts.h"
+#include "settings/settings_store.h"
+#include "text/regex_object.h"
+#include "ui/main_window_port.h"
+#include "ui/main_window_texts.h"
+#include "ui/run_state.h"
+
+namespace vextral {
+namespace {
+
+// SW_HIDE: the edge's console window is never shown.
+constexpr int kHiddenWindow = 0;
+
+void endRequest(MainWindowPort& window) {
+    window.setVisible(Control::加载图标, false);
+    window.setEnabled(Control::开始按钮, true);
+}
+
+void refuse(MainWindowPort& window, std::string_view message) {
+    endRequest(window);
+    window.showTip(message, false);
+}
+
+// A run of ASCII letters, digits and underscores and nothing else, as "(\w+)" finds it.
+bool isPlainWord(std::string_view name) {
+    RegexObject word;
+    word.search("(\\w+)", name);
+    return word.matchCount() != 0 && word.groupText(1, 1) == name;
+}
+
+std::wstring toWide(const std::u16string& text) {
+    return std::wstring(text.begin(), text.end());
+}
+
+}  // namespace
+
+void connectRequest(AppState& app, const ConnectServices& services) {
+    MainWindowPort& window = services.window;
+    const std::lock_guard lock(app.jobLock);
+
+    if (services.isTapAdapterUnavailable()) {
+        refuse(window, texts::kTapAdapterBusy);
+        return;
+    }
+    if (app.serverList.get().empty()) {
+        refuse(window, texts::kServersNotLoaded);
+        return;
+    }
+    const std::string groupName = window.text(Control::组名称);
+    if (groupName.empty()) {
+        refuse(window, texts::kGroupNameEmpty);
+        return;
+    }
+    if (!isPlainWord(groupName)) {
+        refuse(window, texts::kGroupNameNotAWord);
+        return;
+    }
+    if (!services.companions.writeIfMissing(Companion::Edge)) {
+        endRequest(window);
+        window.showNotice(texts::kEdgeLoadFailed);
+        return;
+    }
+
+    EdgeRunOptions options;
+    options.server = app.selectedServer.get();
+    options.groupName = groupName;
+    const std::string address = window.text(Control::虚拟IP);
+    if (address.empty() && !window.isChecked(Control::DHCP选择框)) {
+        // Set from here, the check mark runs no click handling: "AutoIP" stays as stored.
+        window.setChecked(Control::DHCP选择框, true);
+        window.setText(Control::虚拟IP, texts::kWaitingForAddress);
+    } else if (!window.isChecked(Control::DHCP选择框)) {
+        if (!checkAddressForm(address) ||
+            conflictsWithLocalAddress(address, services.localAddresses())) {
+            refuse(window, texts::kAddressRefused);
+            return;
+        }
+        services.settings.writeSetting("IP", address);
+        options.address = address;
+    }
+    options.relayOnly =
+        window.isChecked(Control::强制中转) && services.settings.readSetting("P2P", "yes") == "no";
+    options.extraParams = app.extraParams.get();
+    services.settings.writeSetting("Name", groupName);
+
+    const std::u16string arguments = edgeOptions(options);
+    const CompanionRun run =
+        services.companions.runVerified(Companion::Edge, [&](const std::wstring& edgePath) {
+            // The options begin with their blank; companionCommandLine puts one after the path.
+            return services.console.start(
+                companionCommandLine(edgePath, toWide(arguments.substr(1))), app.tempDir,
+                kHiddenWindow);
+        });
+    if (services.startOutputMonitor) {
+        services.startOutputMonitor();
+    }
+
+    // An edge file that could not be verified was not run: the console runner still describes
+    // the adapter check's run then.
+    if (run == CompanionRun::Started && services.console.processId() != 0) {
+        window.showNotice("");
+        window.setTrayImage(TrayImage::Running);
+        setRunState(window, app, true);
+        window.setText(Control::运行状态标签, texts::kStatusConnecting);
+    } else {
+        setRunState(window, app, false);
+        window.setText(Control::运行状态标签, texts::kStatusStartFailed);
+    }
+    endRequest(window);
+}
+
+}  // namespace vextral

@@ -1,0 +1,37 @@
+#pragma once
+
+#include <functional>
+#include <string>
+#include <vector>
+
+namespace vextral {
+
+struct AppState;
+class Companions;
+class ConsoleProcess;
+class MainWindowPort;
+class SettingsStore;
+
+// What a connect request works with; the Windows build passes the real ones, tests fakes.
+struct ConnectServices {
+    MainWindowPort& window;
+    SettingsStore& settings;
+    Companions& companions;
+    ConsoleProcess& console;
+    // The edge's help lists no TAP adapter it can use.
+    std::function<bool()> isTapAdapterUnavailable;
+    // The machine's own IPv4 addresses, dotted.
+    std::function<std::vector<std::string>()> localAddresses;
+    // Starts the output monitor of the edge just started, on a thread of its own.
+    std::function<void()> startOutputMonitor;
+};
+
+// The connect request, on a connect thread of its own, under jobLock: checks the adapter, the
+// server list, the group name and (for a fixed address) the address in this order, refusing with
+// a tip at the click point; writes the edge when it is missing; stores the group name and the
+// fixed address; starts the edge hidden through the console runner with its command line; starts
+// the output monitor; shows the running look, or " 启动失败" when the edge did not start. It
+// hides 加载图标 and enables 开始按钮 on every way out.
+void connectRequest(AppState& app, const ConnectServices& services);
+
+}  // namespace vextral

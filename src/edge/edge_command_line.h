@@ -1,0 +1,30 @@
+#pragma once
+
+#include <optional>
+#include <string>
+#include <string_view>
+
+namespace vextral {
+
+// The text (UTF-16, so that no byte of a double-byte character is taken for a backslash or a
+// quote) as one argument of a Windows command line: unchanged unless it holds a blank, a tab
+// or a double quote; then in double quotes, each quote escaped with a backslash and the
+// backslashes before a quote or before the closing quote doubled, so that CommandLineToArgvW
+// (and the C runtime's split) gives the text back whole.
+std::u16string commandLineArgument(std::u16string_view text);
+
+// What an edge run is started with (GBK texts).
+struct EdgeRunOptions {
+    std::string server;                  // supernode "host:port"
+    std::string groupName;               // a plain word
+    std::optional<std::string> address;  // a fixed address, as typed; none: assigned
+    bool relayOnly = false;              // 强制中转 checked and "P2P" stored as "no"
+    std::string extraParams;             // one line of further options, as the user wrote it
+};
+
+// The edge's options after its quoted path, each piece beginning with a blank:
+// " -x 1 -l <server> -c <group>", then " -a <address>", " -S1" and " <extraParams>" when given.
+// UTF-16, as the command line the edge is started with.
+std::u16string edgeOptions(const EdgeRunOptions& options);
+
+}  // namespace vextral

@@ -1,0 +1,37 @@
+#pragma once
+
+#include <string_view>
+
+// Texts of the edge subsystem's messages (GBK).
+namespace vextral::texts {
+
+inline constexpr std::string_view kTapLoadFailed = "载入组件失败:Tap，请检查程序权限";
+inline constexpr std::string_view kSignalToolLoadFailed = "载入组件失败:SendSignal，请检查程序权限";
+inline constexpr std::string_view kInstallingTap = "正在安装TAP网卡……";
+inline constexpr std::string_view kTapInstalled = "虚拟网卡安装完成";
+// Followed by the installer's full path, so that the user can run it by hand.
+inline constexpr std::string_view kTapInstallFailed = "虚拟网卡安装失败，请手动安装\r\n";
+
+// Refusals of a connect request (tips at the click point).
+inline constexpr std::string_view kTapAdapterBusy = "启动失败，请检查虚拟网卡是否被占用或未安装";
+inline constexpr std::string_view kServersNotLoaded = "请等待服务器加载完毕";
+inline constexpr std::string_view kGroupNameEmpty = "请填写小组名称";
+inline constexpr std::string_view kGroupNameNotAWord = "小组名称仅能包含数字、字母、下划线";
+inline constexpr std::string_view kAddressRefused =
+    "虚拟局域网IP地址需为内网地址（符合内网IP规则）\r\n且不能和本机物理IP冲突，可用范围如下：\r\n"
+    "10.0.0.0～10.255.255.255\r\n172.16.0.0～172.31.255.255\r\n192.168.0.0～192.168.255.255";
+inline constexpr std::string_view kEdgeLoadFailed = "载入组件失败:Edge，请检查程序权限";
+
+// 运行状态标签 during a run's start and restart.
+inline constexpr std::string_view kStatusConnecting = " 正在连接……";
+inline constexpr std::string_view kStatusStartFailed = " 启动失败";
+inline constexpr std::string_view kStatusRestarting = "正在重启……";
+
+// ExtraParamsWindow.
+inline constexpr std::string_view kExtraParamsOneLine = "请将参数按一整行排列，参数间以空格区分";
+
+// Captions of 运行状态标签 set by the edge's output.
+inline constexpr std::string_view kStatusConnected = " 连接成功！点此查看日志";
+inline constexpr std::string_view kStatusConnectFailed = " 连接失败！点此查看日志";
+
+}  // namespace vextral::texts

@@ -1,0 +1,37 @@
+#pragma once
+
+#include <functional>
+#include <string>
+#include <string_view>
+
+namespace vextral {
+
+struct AppState;
+class MainWindowPort;
+class SettingsStore;
+
+// What saving the extra options works with (UI thread).
+struct ExtraParamsServices {
+    MainWindowPort& window;
+    SettingsStore& settings;
+    // The text of 附加参数框, and putting a text into it.
+    std::function<std::string()> boxText;
+    std::function<void(std::string_view text)> setBoxText;
+    std::function<void()> closeWindow;
+    // The restart: starts the stop sequence, resp. a connect request, on a thread of its own.
+    std::function<void()> startStop;
+    std::function<void()> startConnect;
+    // A process named like the edge runs.
+    std::function<bool()> edgeRunning;
+    // Waits while the UI thread keeps serving its windows.
+    std::function<void(int milliseconds)> waitPumping;
+};
+
+// 图片框3 of ExtraParamsWindow: the box's text is cleaned of blank lines and put back; one line
+// (or none) is stored as "Param" and becomes extraParams, the window closes, and a running edge
+// is restarted with it: "正在重启……", the stop sequence, a wait until no edge is left and one
+// second more, then a connect request. Two lines or more: a tip, nothing stored, the window stays.
+// tipPoint must be recorded before.
+void saveExtraParams(AppState& app, const ExtraParamsServices& services);
+
+}  // namespace vextral

@@ -1,0 +1,100 @@
+#include "edge/tap_adapter.h"
+
+#include <string>
+#include <vector>
+
+#include "core/machine_facts.h"
+#include "edge/companions.h"
+#include "edge/console_process.h"
+#include "edge/edge_texts.h"
+#include "text/gbk.h"
+#include "text/regex_object.h"
+#include "text/text_search.h"
+#include "ui/main_window_port.h"
+#include "ui/main_window_texts.h"
+
+namespace vextral {
+namespace {
+
+// SW_HIDE: the edge's console window is never shown.
+constexpr int kHiddenWindow = 0;
+
+std::string pathText(const std::wstring& path) {
+    return utf16ToGbk(std::u16string(path.begin(), path.end()));
+}
+
+}  // namespace
+
+bool isTapAdapterInstalled(const MachineFacts& machine) {
+    for (const std::string& description : machine.adapterDescriptions()) {
+        if (containsIgnoringCase(description, kTapAdapterMark)) {
+            return true;
+        }
+    }
+    return false;
+}
+
+bool helpListsNoTapAdapter(std::string_view help) {
+    if (!containsIgnoringCase(help, kEdgeHelpEndMark) ||
+        !containsIgnoringCase(help, kTapAdapterSectionHeader)) {
+        return false;
+    }
+    RegexObject guid;
+    guid.search(kAdapterGuidPattern, help);
+    return guid.matchCount() == 0;
+}
+
+bool isTapAdapterUnavailable(Companions& companions, ConsoleProcess& console,
+                             const std::wstring& tempDir) {
+    const CompanionRun run =
+        companions.runVerified(Companion::Edge, [&](const std::wstring& edgePath) {
+            return console.start(companionCommandLine(edgePath, L"--help"), tempDir, kHiddenWindow);
+        });
+    if (run != CompanionRun::Started) {
+        return false;
+    }
+    // The help is read until its last line, also when the edge has already ended: what it
+    // wrote stays in the pipe, and a quick edge often ends before the first read. A read
+    // comes back empty once the edge has ended and its output is drained.
+    std::string help;
+    for (int read = 0; read < kEdgeHelpReads; ++read) {
+        const std::string piece = console.readOutput(kEdgeHelpPieceBytes);
+        if (piece.empty()) {
+            break;
+        }
+        help += piece;
+        if (containsIgnoringCase(help, kEdgeHelpEndMark)) {
+            break;
+        }
+    }
+    return helpListsNoTapAdapter(help);
+}
+
+bool ensureTapDriver(const TapDriverServices& services) {
+    if (isTapAdapterInstalled(services.machine)) {
+        return true;
+    }
+    Companions& companions = services.companions;
+    MainWindowPort& window = services.window;
+    if (!companions.write(Companion::TapInstaller)) {
+        return false;
+    }
+    window.setText(Control::MainWindow, texts::kInstallingTap);
+    if (companions.runHiddenAndWait(Companion::TapInstaller, L"/S") == CompanionRun::NotInPlace) {
+        window.setText(Control::MainWindow, texts::kProductName);
+        return false;
+    }
+    if (isTapAdapterInstalled(services.machine)) {
+        window.showNotice(texts::kTapInstalled);
+        companions.remove(Companion::TapInstaller);
+    } else {
+        // Left for the user to run by hand; written again in case the installer took it away.
+        companions.write(Companion::TapInstaller);
+        window.showNotice(std::string(texts::kTapInstallFailed) +
+                          pathText(companions.path(Companion::TapInstaller)));
+    }
+    window.setText(Control::MainWindow, texts::kProductName);
+    return true;
+}
+
+}  // namespace vextral

@@ -1,0 +1,44 @@
+#pragma once
+
+#include <windows.h>
+
+#include <functional>
+#include <string>
+
+#include "core/unique_handle_win.h"
+#include "ui/side_window_win.h"
+
+namespace vextral {
+
+class SettingsStore;
+
+// The custom server editor beside the main window: one server "host:port" per line of
+// 自定义服务器编辑框, filled from "ServerCustom" whenever it opens; a press on 图片框3 checks and
+// stores the list, starts a reload of the server list and closes the window. Closing it any other
+// way drops unsaved edits. UI thread only.
+class CustomServerWindow final : public SideWindow {
+  public:
+    static constexpr wchar_t kClassName[] = L"VextralCustomServerWindow";
+
+    // reloadServerList starts a server-list load after a save; it must not wait for the load.
+    CustomServerWindow(SettingsStore& settings, std::function<void()> reloadServerList);
+    ~CustomServerWindow() override;
+
+    bool create(HWND owner) override;
+
+  protected:
+    LRESULT onMessage(UINT message, WPARAM wParam, LPARAM lParam) override;
+
+  private:
+    void createControls();
+    void fillCustomServers();
+    void saveCustomServers();
+    HWND editBox() const;
+
+    SettingsStore& settings_;
+    std::function<void()> reloadServerList_;
+    UniqueFont font_;
+    UniqueIcon saveGlyph_;
+};
+
+}  // namespace vextral

@@ -1,0 +1,136 @@
+#include "update/version_check.h"
+
+#include <cstdlib>
+#include <mutex>
+
+#include "core/app_state.h"
+#include "http/http_request_client.h"
+#include "text/clean_blank_lines.h"
+#include "text/gbk.h"
+#include "text/json_document.h"
+#include "ui/main_window_port.h"
+#include "update/version_texts.h"
+
+namespace vextral {
+namespace {
+
+constexpr std::string_view kNotesSeparator = "|||";
+
+bool startsWithNoCase(std::string_view text, std::string_view prefix) {
+    if (text.size() < prefix.size()) {
+        return false;
+    }
+    for (std::size_t i = 0; i < prefix.size(); ++i) {
+        const char c = text[i];
+        const char lower = c >= 'A' && c <= 'Z' ? static_cast<char>(c - 'A' + 'a') : c;
+        if (lower != prefix[i]) {
+            return false;
+        }
+    }
+    return true;
+}
+
+}  // namespace
+
+std::string versionCheckUrl() {
+    return std::string("https://") + VEXTRAL_WEB_HOST + std::string(kVersionPath);
+}
+
+float versionNumber(std::string_view text) {
+    const std::string terminated(text);
+    return static_cast<float>(std::atof(terminated.c_str()));
+}
+
+bool isNewerThanLocalVersion(std::string_view published) {
+    return versionNumber(published) > versionNumber(kLocalVersion);
+}
+
+std::string releaseNotes(std::string_view content) {
+    if (content.find(kNotesSeparator) == std::string_view::npos) {
+        return {};
+    }
+    std::string lines;
+    std::size_t start = 0;
+    for (;;) {
+        const std::size_t separator = content.find(kNotesSeparator, start);
+        lines.append(content.substr(start, separator - start)).append("\r\n");
+        if (separator == std::string_view::npos) {
+            break;
+        }
+        start = separator + kNotesSeparator.size();
+    }
+    return std::string(texts::kReleaseNotesHeading) + cleanBlankLines(lines);
+}
+
+bool isWebPageUrl(std::string_view url) {
+    std::size_t hostStart = 0;
+    if (startsWithNoCase(url, "https://")) {
+        hostStart = 8;
+    } else if (startsWithNoCase(url, "http://")) {
+        hostStart = 7;
+    } else {
+        return false;
+    }
+    for (const char c : url) {
+        const auto byte = static_cast<unsigned char>(c);
+        if (byte <= 0x20 || byte == 0x7F) {
+            return false;  // no absolute URL holds blanks or control characters
+        }
+    }
+    const std::size_t hostEnd = url.find_first_of("/?#", hostStart);
+    return (hostEnd == std::string_view::npos ? url.size() : hostEnd) > hostStart;
+}
+
+std::optional<PublishedVersion> publishedVersionFromReply(std::string_view utf8Reply) {
+    std::string text = utf8ReplyToGbk(utf8Reply);
+    text.resize(text.find('\0') == std::string::npos ? text.size() : text.find('\0'));
+    JsonDocument document;
+    document.parse(text);
+    if (document.itemCount() != 1) {
+        return std::nullopt;
+    }
+    return PublishedVersion{document.getText("[0].ver"), document.getText("[0].url"),
+                            document.getText("[0].content")};
+}
+
+VersionCheckResult judgePublishedVersion(const std::optional<PublishedVersion>& published,
+                                         VersionCheckMode mode) {
+    VersionCheckResult result;
+    if (!published) {
+        return result;
+    }
+    if (isNewerThanLocalVersion(published->version) && isWebPageUrl(published->url)) {
+        result.question = std::string(texts::kUpdateQuestionStart) + published->version +
+                          std::string(texts::kUpdateQuestionEnd);
+        const std::string notes = releaseNotes(published->content);
+        if (!notes.empty()) {
+            result.question += std::string(texts::kReleaseNotesSeparator) + notes;
+        }
+        result.url = published->url;
+    } else if (mode == VersionCheckMode::Asked) {
+        result.notice = std::string(texts::kNoUpdateStart) + published->version +
+                        std::string(texts::kNoUpdateEnd);
+    }
+    return result;
+}
+
+void checkVersion(AppState& app, const VersionCheckServices& services, VersionCheckMode mode) {
+    VersionCheckResult result;
+    {
+        std::lock_guard job(app.jobLock);
+        HttpRequestCall call;
+        call.url = versionCheckUrl();
+        call.timeoutSeconds = kVersionTimeoutSeconds;
+        result = judgePublishedVersion(publishedVersionFromReply(services.web.fetch(call)), mode);
+    }
+    // Nothing is shown while jobLock is held: the user may take their time to answer.
+    if (!result.question.empty()) {
+        if (services.askToUpdate(result.question)) {
+            services.openWebPage(result.url);
+        }
+    } else if (!result.notice.empty()) {
+        services.window.showNotice(result.notice);
+    }
+}
+
+}  // namespace vextral

@@ -1,0 +1,253 @@
+// The run log's path under Wine, measured: the fake edge floods trace lines through the real
+// pipe, read once by a plain read loop and once by the output monitor (with the main window and
+// the open log window refreshing on the UI thread meanwhile); the UI thread's time per log tick
+// with a 1 KiB and a 1 MiB log; the program's peak memory. Prints figures and ratios, checks
+// nothing.
+//
+//   log_path_benchmark FAKE_EDGE_EXE [FLOOD_BYTES]
+// clang-format off
+#include <windows.h>
+#include <psapi.h>
+// clang-format on
+
+#include <algorithm>
+#include <atomic>
+#include <chrono>
+#include <cstdio>
+#include <memory>
+#include <string>
+#include <thread>
+#include <vector>
+
+#include "core/app_state.h"
+#include "edge/console_process.h"
+#include "edge/edge_output_lines.h"
+#include "edge/log_window_win.h"
+#include "edge/output_monitor.h"
+#include "settings/memory_settings_store.h"
+#include "ui/main_window_win.h"
+
+namespace vextral {
+namespace {
+
+using Clock = std::chrono::steady_clock;
+
+double secondsSince(Clock::time_point start) {
+    return std::chrono::duration<double>(Clock::now() - start).count();
+}
+
+double megabytes(std::size_t bytes) {
+    return static_cast<double>(bytes) / (1024.0 * 1024.0);
+}
+
+std::size_t privateBytes() {
+    PROCESS_MEMORY_COUNTERS counters{sizeof(counters)};
+    GetProcessMemoryInfo(GetCurrentProcess(), &counters, sizeof(counters));
+    return counters.PagefileUsage;
+}
+
+std::size_t peakPrivateBytes() {
+    PROCESS_MEMORY_COUNTERS counters{sizeof(counters)};
+    GetProcessMemoryInfo(GetCurrentProcess(), &counters, sizeof(counters));
+    return counters.PeakPagefileUsage;
+}
+
+// The system's console runner, counting what is read; once the flood has been read it ends the
+// edge, so that its output ends and both readers stop as they would when the edge goes.
+class CountingConsole final : public ConsoleProcess {
+  public:
+    CountingConsole(std::shared_ptr<ConsoleProcess> inner, std::size_t enough)
+        : inner_(std::move(inner)), enough_(enough) {}
+
+    bool start(std::wstring_view commandLine, std::wstring_view directory, int show) override {
+        return inner_->start(commandLine, directory, show);
+    }
+    void writeLine(std::string_view text) override { inner_->writeLine(text); }
+    bool postText(WindowHandle window, std::string_view text) override {
+        return inner_->postText(window, text);
+    }
+    bool isRunning() const override { return inner_->isRunning(); }
+    ProcessId processId() const override { return inner_->processId(); }
+    WindowHandle findWindow() const override { return inner_->findWindow(); }
+    std::string readOutput(std::size_t maxBytes) override {
+        std::string piece = inner_->readOutput(maxBytes);
+        read_ += piece.size();
+        if (read_ >= enough_ && !ended_) {
+            ended_ = true;
+            if (HANDLE edge = OpenProcess(PROCESS_TERMINATE, FALSE, inner_->processId())) {
+                TerminateProcess(edge, 0);
+                CloseHandle(edge);
+            }
+        }
+        return piece;
+    }
+    std::size_t bytesRead() const { return read_; }
+
+  private:
+    std::shared_ptr<ConsoleProcess> inner_;
+    std::size_t enough_;
+    std::size_t read_ = 0;
+    bool ended_ = false;
+};
+
+std::unique_ptr<CountingConsole> startFloodingEdge(const std::wstring& edge, std::size_t flood) {
+    SetEnvironmentVariableW(L"VEXTRAL_FAKE_EDGE_FLOOD", std::to_wstring(flood).c_str());
+    SetEnvironmentVariableW(L"VEXTRAL_FAKE_EDGE_TIMEOUT_MS", L"600000");
+    auto console = std::make_unique<CountingConsole>(makeConsoleProcess(), flood);
+    // A fixed address: the edge starts at once, without a supernode (none answers on port 9).
+    const std::wstring command = L"\"" + edge + L"\" -c bench -l 127.0.0.1:9 -a 10.66.0.5";
+    if (!console->start(command, L"", SW_HIDE)) {
+        std::fprintf(stderr, "cannot start the fake edge\n");
+        std::exit(1);
+    }
+    return console;
+}
+
+// Bytes per second of a plain read loop on the edge's pipe.
+double plainReadLoop(const std::wstring& edge, std::size_t flood) {
+    auto console = startFloodingEdge(edge, flood);
+    const auto start = Clock::now();
+    while (!console->readOutput(kOutputReadSize).empty()) {
+    }
+    const double seconds = secondsSince(start);
+    std::printf("plain read loop: %.1f MB in %.2f s\n", megabytes(console->bytesRead()), seconds);
+    return static_cast<double>(console->bytesRead()) / seconds;
+}
+
+struct MonitorRun {
+    double bytesPerSecond = 0;
+    std::vector<double> tickSeconds;
+};
+
+// Bytes per second of the output monitor on a worker, while the UI thread runs the main window
+// and the open log window with its timer.
+MonitorRun monitoredRun(const std::wstring& edge, std::size_t flood, MainWindow& main,
+                        LogWindow& log, AppState& app) {
+    auto console = startFloodingEdge(edge, flood);
+    MonitorRun run;
+    std::atomic<bool> done{false};
+    double seconds = 0;
+    const auto start = Clock::now();
+    std::thread monitor([&] {
+        monitorOutput(app, {main, *console, [&] { return console->isRunning(); },
+                            [](int milliseconds) { Sleep(static_cast<DWORD>(milliseconds)); }});
+        seconds = secondsSince(start);
+        done = true;
+        PostMessageW(main.handle(), WM_NULL, 0, 0);
+    });
+    main.toggleSideWindow(log);
+    // The window's own timer drives its refreshes; each tick is timed here as it runs.
+    MSG message;
+    while (!done && GetMessageW(&message, nullptr, 0, 0) > 0) {
+        const bool logTick = message.hwnd == log.handle() && message.message == WM_TIMER;
+        const auto tickStart = Clock::now();
+        TranslateMessage(&message);
+        DispatchMessageW(&message);
+        if (logTick) {
+            run.tickSeconds.push_back(secondsSince(tickStart));
+        }
+    }
+    monitor.join();
+    main.toggleSideWindow(log);
+    run.bytesPerSecond = static_cast<double>(console->bytesRead()) / seconds;
+    std::printf("monitor: %.1f MB in %.2f s; log %.2f MB; status \"%s\"\n",
+                megabytes(console->bytesRead()), seconds, megabytes(app.logText().size()),
+                main.text(Control::运行状态标签).c_str());
+    return run;
+}
+
+// Bytes per second of the monitor's line handling alone, on trace lines in memory.
+double linesInMemory(MainWindow& main) {
+    EdgeOutputLines lines(main);
+    const std::string line =
+        "16/Dec/2026 10:12:36 [src/edge_utils.c:2144] Tx PACKET of 80 bytes to FF:FF:FF:FF:FF:FF "
+        "[127.0.0.1:9]\r\n";
+    std::string piece;
+    while (piece.size() + line.size() <= kOutputReadSize) {
+        piece += line;
+    }
+    std::size_t bytes = 0;
+    const auto start = Clock::now();
+    while (bytes < 4'000'000) {
+        lines.processOutputPiece(piece);
+        bytes += piece.size();
+    }
+    return static_cast<double>(bytes) / secondsSince(start);
+}
+
+// Median seconds of a log tick that appends one line to a log of `size` bytes.
+double tickWithLogOf(std::size_t size, MainWindow& main) {
+    AppState app;
+    LogWindow log(app);
+    const std::string line = "[2026-12-16 10:12:36] Tx PACKET of 80 bytes to FF:FF:FF:FF:FF:FF\r\n";
+    while (app.logText().size() + line.size() <= size) {
+        app.appendLog(line);
+    }
+    main.toggleSideWindow(log);
+    std::vector<double> ticks;
+    for (int i = 0; i < 101; ++i) {
+        app.appendLog(line);
+        const auto start = Clock::now();
+        log.refresh();
+        ticks.push_back(secondsSince(start));
+    }
+    main.toggleSideWindow(log);
+    std::sort(ticks.begin(), ticks.end());
+    return ticks[ticks.size() / 2];
+}
+
+int run(int argc, wchar_t** argv) {
+    if (argc < 2) {
+        std::fprintf(stderr, "usage: log_path_benchmark FAKE_EDGE_EXE [FLOOD_BYTES]\n");
+        return 2;
+    }
+    const std::wstring edge = argv[1];
+    const std::size_t flood = argc > 2 ? std::wcstoul(argv[2], nullptr, 10) : 50'000'000;
+
+    AppState app;
+    MemorySettingsStore settings;
+    MainWindow main(app, settings);
+    if (!main.create()) {
+        return 1;
+    }
+    ShowWindow(main.handle(), SW_SHOWNORMAL);
+    LogWindow log(app);
+
+    const std::size_t baseBytes = privateBytes();
+    const double plain = plainReadLoop(edge, flood);
+    const MonitorRun monitored = monitoredRun(edge, flood, main, log, app);
+    const std::size_t peakBytes = peakPrivateBytes();
+
+    const double inMemory = linesInMemory(main);
+    const double smallTick = tickWithLogOf(1024, main);
+    const double largeTick = tickWithLogOf(RunLog::kDefaultCapacity - 64 * 1024, main);
+
+    std::vector<double> ticks = monitored.tickSeconds;
+    std::sort(ticks.begin(), ticks.end());
+    std::printf(
+        "\nthroughput: plain read loop %.1f MB/s, monitor %.1f MB/s, ratio monitor/plain "
+        "%.2f (goal >= 0.5)\n",
+        plain / 1e6, monitored.bytesPerSecond / 1e6, monitored.bytesPerSecond / plain);
+    std::printf("line handling alone, in memory: %.2f MB/s\n", inMemory / 1e6);
+    std::printf(
+        "log tick adding one line: 1 KiB log %.3f ms, 1 MiB log %.3f ms, ratio %.2f "
+        "(goal <= 2)\n",
+        smallTick * 1e3, largeTick * 1e3, largeTick / smallTick);
+    if (!ticks.empty()) {
+        std::printf("log ticks during the flood: %zu, median %.1f ms, longest %.1f ms\n",
+                    ticks.size(), ticks[ticks.size() / 2] * 1e3, ticks.back() * 1e3);
+    }
+    std::printf(
+        "memory: private bytes %.1f MB before, peak %.1f MB (flood %.1f MB, log cap "
+        "%.1f MB)\n",
+        megabytes(baseBytes), megabytes(peakBytes), megabytes(flood),
+        megabytes(RunLog::kDefaultCapacity));
+    return 0;
+}
+
+}  // namespace
+}  // namespace vextral
+
+int wmain(int argc, wchar_t** argv) {
+    return vextral::run(argc, argv);
+}

@@ -1,0 +1,298 @@
+// Drives vextral.exe from an end-to-end test under Wine: starting it, finding its window and
+// controls, reading its settings.
+#include "e2e/launcher_driver_win.h"
+
+#include <chrono>
+#include <thread>
+
+#include "text/gbk.h"
+
+namespace vextral {
+namespace {
+
+std::wstring launcherProgramPath;
+
+}  // namespace
+
+const std::wstring& programPath() {
+    return launcherProgramPath;
+}
+
+void setProgramPath(std::string path) {
+    // A Unix path of the build tree, seen by Wine through drive Z:.
+    if (!path.empty() && path[0] == '/') {
+        path = "Z:" + path;
+    }
+    for (char& c : path) {
+        c = c == '/' ? '\\' : c;
+    }
+    launcherProgramPath = wide(path);
+}
+
+std::wstring wide(std::string_view gbk) {
+    const std::u16string text = gbkToUtf16(gbk);
+    return std::wstring(text.begin(), text.end());
+}
+
+std::string narrow(const std::wstring& text) {
+    return utf16ToGbk(std::u16string(text.begin(), text.end()));
+}
+
+// Polls until condition holds or the time is up.
+bool waitFor(const std::function<bool()>& condition, int milliseconds) {
+    const auto end = std::chrono::steady_clock::now() + std::chrono::milliseconds(milliseconds);
+    while (std::chrono::steady_clock::now() < end) {
+        if (condition()) {
+            return true;
+        }
+        std::this_thread::sleep_for(std::chrono::milliseconds(100));
+    }
+    return condition();
+}
+
+// This process's environment with TMP and TEMP set to `temporaryDirectory`, as a block for
+// CreateProcessW.
+std::wstring environmentWithTemp(const std::wstring& temporaryDirectory) {
+    std::wstring block;
+    wchar_t* own = GetEnvironmentStringsW();
+    for (const wchar_t* entry = own; *entry; entry += wcslen(entry) + 1) {
+        const std::wstring text(entry);
+        if (_wcsnicmp(entry, L"TMP=", 4) != 0 && _wcsnicmp(entry, L"TEMP=", 5) != 0) {
+            block += text + L'\0';
+        }
+    }
+    FreeEnvironmentStringsW(own);
+    block += L"TMP=" + temporaryDirectory + L'\0';
+    block += L"TEMP=" + temporaryDirectory + L'\0';
+    return block + L'\0';
+}
+
+Launcher::Launcher(const std::wstring& arguments, const std::wstring& temporaryDirectory) {
+    STARTUPINFOW startup{};
+    startup.cb = sizeof(startup);
+    std::wstring commandLine = L"\"" + programPath() + L"\"" + arguments;
+    std::wstring environment =
+        temporaryDirectory.empty() ? std::wstring() : environmentWithTemp(temporaryDirectory);
+    if (!CreateProcessW(programPath().c_str(), commandLine.data(), nullptr, nullptr, FALSE,
+                        CREATE_UNICODE_ENVIRONMENT,
+                        environment.empty() ? nullptr : environment.data(), nullptr, &startup,
+                        &process_)) {
+        ADD_FAILURE() << "vextral.exe did not start: " << GetLastError();
+    }
+}
+
+Launcher::~Launcher() {
+    if (process_.hProcess) {
+        TerminateProcess(process_.hProcess, 1);
+        CloseHandle(process_.hProcess);
+        CloseHandle(process_.hThread);
+    }
+}
+
+bool Launcher::running() const {
+    return WaitForSingleObject(process_.hProcess, 0) == WAIT_TIMEOUT;
+}
+
+bool Launcher::waitForEnd(int milliseconds) const {
+    return WaitForSingleObject(process_.hProcess, static_cast<DWORD>(milliseconds)) ==
+           WAIT_OBJECT_0;
+}
+
+DWORD Launcher::exitCode() const {
+    DWORD code = 0;
+    GetExitCodeProcess(process_.hProcess, &code);
+    return code;
+}
+
+HWND Launcher::window() const {
+    return topLevelWindow(L"VextralMainWindow", nullptr);
+}
+
+HWND Launcher::topLevelWindow(const wchar_t* className, const wchar_t* title,
+                              int milliseconds) const {
+    HWND found = nullptr;
+    waitFor(
+        [&] {
+            found = nullptr;
+            HWND candidate = nullptr;
+            while ((candidate = FindWindowExW(nullptr, candidate, className, title)) != nullptr) {
+                DWORD owner = 0;
+                GetWindowThreadProcessId(candidate, &owner);
+                if (owner == process_.dwProcessId) {
+                    found = candidate;
+                    return true;
+                }
+            }
+            return false;
+        },
+        milliseconds);
+    return found;
+}
+
+// The text of a window of another process: WM_GETTEXT, since GetWindowText does not ask the
+// controls of other processes.
+std::string windowText(HWND window) {
+    std::wstring text(static_cast<std::size_t>(SendMessageW(window, WM_GETTEXTLENGTH, 0, 0)) + 1,
+                      L'\0');
+    text.resize(static_cast<std::size_t>(
+        SendMessageW(window, WM_GETTEXT, text.size(), reinterpret_cast<LPARAM>(text.data()))));
+    return narrow(text);
+}
+
+namespace {
+
+BOOL CALLBACK collectWindow(HWND child, LPARAM list) {
+    reinterpret_cast<std::vector<HWND>*>(list)->push_back(child);
+    return TRUE;
+}
+
+}  // namespace
+
+std::vector<Child> childrenOf(HWND window) {
+    std::vector<HWND> handles;
+    EnumChildWindows(window, &collectWindow, reinterpret_cast<LPARAM>(&handles));
+    std::vector<Child> children;
+    for (HWND handle : handles) {
+        if (GetParent(handle) != window) {
+            continue;  // the combo box's own parts
+        }
+        wchar_t className[64] = {};
+        GetClassNameW(handle, className, 64);
+        RECT place{};
+        GetWindowRect(handle, &place);
+        MapWindowPoints(nullptr, window, reinterpret_cast<POINT*>(&place), 2);
+        children.push_back({handle, className, windowText(handle), place});
+    }
+    return children;
+}
+
+std::optional<Child> childAt(const std::vector<Child>& children, int x, int y) {
+    for (const Child& child : children) {
+        if (child.place.left == x && child.place.top == y) {
+            return child;
+        }
+    }
+    return std::nullopt;
+}
+
+// Reads a text value as the program stores it: HKLM, 32-bit view.
+std::optional<std::string> storedText(const wchar_t* keyName, const wchar_t* name) {
+    HKEY key = nullptr;
+    if (RegOpenKeyExW(HKEY_LOCAL_MACHINE, keyName, 0, KEY_QUERY_VALUE | KEY_WOW64_32KEY, &key) !=
+        ERROR_SUCCESS) {
+        return std::nullopt;
+    }
+    wchar_t value[256] = {};
+    DWORD size = sizeof(value) - sizeof(wchar_t);
+    DWORD type = 0;
+    const LONG result =
+        RegQueryValueExW(key, name, nullptr, &type, reinterpret_cast<BYTE*>(value), &size);
+    RegCloseKey(key);
+    if (result != ERROR_SUCCESS || type != REG_SZ) {
+        return std::nullopt;
+    }
+    return narrow(value);
+}
+
+std::optional<std::string> storedSetting(const wchar_t* name) {
+    return storedText(L"software\\Pelladon\\Vextral\\setting", name);
+}
+
+// A first start: no settings and no autostart entry.
+void deleteAllSettings() {
+    HKEY run = nullptr;
+    if (RegOpenKeyExW(HKEY_LOCAL_MACHINE, L"software\\microsoft\\windows\\CurrentVersion\\Run", 0,
+                      KEY_SET_VALUE | KEY_WOW64_32KEY, &run) == ERROR_SUCCESS) {
+        RegDeleteValueW(run, L"Vextral");
+        RegCloseKey(run);
+    }
+    HKEY parent = nullptr;
+    if (RegOpenKeyExW(HKEY_LOCAL_MACHINE, L"software\\Pelladon\\Vextral", 0,
+                      KEY_ALL_ACCESS | KEY_WOW64_32KEY, &parent) == ERROR_SUCCESS) {
+        RegDeleteTreeW(parent, L"setting");
+        RegCloseKey(parent);
+    }
+}
+
+ServerBox::ServerBox(HWND window) : handle_(childAt(childrenOf(window), 12, 32)->handle) {}
+
+std::vector<std::string> ServerBox::items() const {
+    std::vector<std::string> texts;
+    const auto count = static_cast<int>(SendMessageW(handle_, CB_GETCOUNT, 0, 0));
+    for (int i = 0; i < count; ++i) {
+        const LRESULT length = SendMessageW(handle_, CB_GETLBTEXTLEN, i, 0);
+        if (length == CB_ERR) {
+            break;
+        }
+        std::wstring text(static_cast<std::size_t>(length) + 1, L'\0');
+        SendMessageW(handle_, CB_GETLBTEXT, i, reinterpret_cast<LPARAM>(text.data()));
+        text.resize(static_cast<std::size_t>(length));
+        texts.push_back(narrow(text));
+    }
+    return texts;
+}
+
+int ServerBox::selected() const {
+    return static_cast<int>(SendMessageW(handle_, CB_GETCURSEL, 0, 0));
+}
+
+bool ServerBox::enabled() const {
+    return IsWindowEnabled(handle_) != FALSE;
+}
+
+bool ServerBox::waitForItems(const std::vector<std::string>& expected, int milliseconds) const {
+    return waitFor([&] { return enabled() && items() == expected; }, milliseconds);
+}
+
+void ServerBox::pick(int position) const {
+    SendMessageW(handle_, CB_SETCURSEL, static_cast<WPARAM>(position), 0);
+    SendMessageW(GetParent(handle_), WM_COMMAND, MAKEWPARAM(GetDlgCtrlID(handle_), CBN_SELCHANGE),
+                 reinterpret_cast<LPARAM>(handle_));
+}
+
+std::string describeItems(const std::vector<std::string>& items) {
+    std::string text = "items:";
+    for (const std::string& item : items) {
+        text += " [" + item + "]";
+    }
+    return text;
+}
+
+void postPress(HWND control) {
+    PostMessageW(control, WM_LBUTTONDOWN, MK_LBUTTON, MAKELPARAM(4, 4));
+    PostMessageW(control, WM_LBUTTONUP, 0, MAKELPARAM(4, 4));
+}
+
+bool balloonShows(const std::string& text) {
+    HWND candidate = nullptr;
+    while ((candidate = FindWindowExW(nullptr, candidate, L"tooltips_class32", nullptr)) !=
+           nullptr) {
+        if (IsWindowVisible(candidate) && windowText(candidate) == text) {
+            return true;
+        }
+    }
+    return false;
+}
+
+std::wstring ownTemporaryDirectory() {
+    wchar_t path[MAX_PATH + 1] = {};
+    GetTempPathW(MAX_PATH + 1, path);
+    return path;
+}
+
+bool waitForSignalTool(const std::wstring& temporaryDirectory, int milliseconds) {
+    const std::wstring signalTool = temporaryDirectory + L"signal_vextral.exe";
+    return waitFor(
+        [&] { return GetFileAttributesW(signalTool.c_str()) != INVALID_FILE_ATTRIBUTES; },
+        milliseconds);
+}
+
+int runEndToEndTests(int argc, char** argv) {
+    ::testing::InitGoogleTest(&argc, argv);
+    if (argc > 1) {
+        setProgramPath(argv[1]);
+    }
+    return RUN_ALL_TESTS();
+}
+
+}  // namespace vextral

@@ -1,0 +1,115 @@
+#pragma once
+
+#include <windows.h>
+
+#include <gtest/gtest.h>
+
+#include <functional>
+#include <optional>
+#include <string>
+#include <string_view>
+#include <vector>
+
+namespace vextral {
+
+// The launcher under test: the path given on the test program's command line.
+const std::wstring& programPath();
+void setProgramPath(std::string path);
+
+std::wstring wide(std::string_view gbk);
+std::string narrow(const std::wstring& text);
+
+// Polls until condition holds or the time is up.
+bool waitFor(const std::function<bool()>& condition, int milliseconds = 20000);
+
+// This process's environment with TMP and TEMP set to `temporaryDirectory`, as a block for
+// CreateProcessW.
+std::wstring environmentWithTemp(const std::wstring& temporaryDirectory);
+
+// One copy of vextral.exe, ended when this object goes.
+class Launcher {
+  public:
+    // Starts vextral.exe with the arguments; with a temporary directory, the launcher sees that
+    // one in TMP and TEMP.
+    explicit Launcher(const std::wstring& arguments = L"",
+                      const std::wstring& temporaryDirectory = L"");
+    ~Launcher();
+    Launcher(const Launcher&) = delete;
+    Launcher& operator=(const Launcher&) = delete;
+
+    DWORD id() const { return process_.dwProcessId; }
+    bool running() const;
+    bool waitForEnd(int milliseconds) const;
+    DWORD exitCode() const;
+
+    // The main window of this process, once it exists.
+    HWND window() const;
+    // A top-level window of this process with the class and title (null: any), once it exists.
+    HWND topLevelWindow(const wchar_t* className, const wchar_t* title,
+                        int milliseconds = 20000) const;
+
+  private:
+    PROCESS_INFORMATION process_{};
+};
+
+struct Child {
+    HWND handle;
+    std::wstring className;
+    std::string text;
+    RECT place;  // client coordinates of the main window
+};
+
+// The text of a window of another process: WM_GETTEXT, since GetWindowText does not ask the
+// controls of other processes.
+std::string windowText(HWND window);
+// The direct children of a window.
+std::vector<Child> childrenOf(HWND window);
+std::optional<Child> childAt(const std::vector<Child>& children, int x, int y);
+
+// Reads a text value as the program stores it: HKLM, 32-bit view.
+std::optional<std::string> storedText(const wchar_t* keyName, const wchar_t* name);
+std::optional<std::string> storedSetting(const wchar_t* name);
+
+// A first start: no settings and no autostart entry.
+void deleteAllSettings();
+
+// 服务器框 of a main window and what it lists.
+class ServerBox {
+  public:
+    explicit ServerBox(HWND window);
+
+    std::vector<std::string> items() const;
+    int selected() const;
+    bool enabled() const;
+    // Waits until the box is enabled and lists the items.
+    bool waitForItems(const std::vector<std::string>& expected, int milliseconds = 30000) const;
+    // The user picks an item: the selection changes and the window hears of it.
+    void pick(int position) const;
+
+  private:
+    HWND handle_;
+};
+
+std::string describeItems(const std::vector<std::string>& items);
+
+// A left button press on a control of the launcher, posted: the handler may open a modal box.
+void postPress(HWND control);
+
+// Whether a balloon of the notification area shows the text. Wine's shell shows them as tooltip
+// windows of its own process, which answer WM_GETTEXT with the text they show.
+bool balloonShows(const std::string& text);
+
+// The temporary directory a launcher started without one of the test's choice uses: this
+// process's own, ending in a backslash.
+std::wstring ownTemporaryDirectory();
+
+// Waits until the launcher's start-up has written the signal tool into `temporaryDirectory`:
+// its last step with the companions, so the TAP adapter check and any install lie behind it.
+// Delete the file before starting the launcher.
+bool waitForSignalTool(const std::wstring& temporaryDirectory, int milliseconds = 60000);
+
+// The main of an end-to-end test program: GoogleTest takes its arguments, and the first one
+// left names vextral.exe.
+int runEndToEndTests(int argc, char** argv);
+
+}  // namespace vextral

@@ -1,0 +1,321 @@
+#include "edge/connect_request.h"
+
+#include <gtest/gtest.h>
+
+#include <cctype>
+#include <optional>
+#include <string>
+#include <thread>
+#include <vector>
+
+#include "core/app_state.h"
+#include "edge/edge_texts.h"
+#include "settings/memory_settings_store.h"
+#include "support/fake_main_window.h"
+#include "support/memory_companions.h"
+#include "support/scripted_console_process.h"
+#include "ui/main_window_texts.h"
+
+namespace vextral {
+namespace {
+
+const std::string kEdge = "\"C:\\Temp\\edge_vextral.exe\"";
+
+// A machine with a free TAP adapter, a loaded server list and the edge written; each case says
+// what the form holds and what the machine's addresses are.
+struct ConnectCase {
+    const char* title;
+    std::string groupName;
+    bool dhcpChecked = true;
+    std::string virtualIp = "等待分配...";
+    bool forceRelayChecked = false;
+    std::optional<std::string> storedP2p{};
+    std::string extraParams = "-r";
+    std::vector<std::string> localAddresses = {"10.1.2.3"};
+    // Expected: the tip of a refusal, or the edge's command line.
+    std::string tip{};
+    std::string commandLine{};
+    std::optional<std::string> storedIp{};
+    bool dhcpCheckedAfter = true;
+    std::string virtualIpAfter = "等待分配...";
+};
+
+std::string narrow(const std::wstring& text) {
+    return std::string(text.begin(), text.end());
+}
+
+class ConnectChecksTest : public testing::TestWithParam<ConnectCase> {};
+
+TEST_P(ConnectChecksTest, RefusesOrStartsTheEdge) {
+    const ConnectCase& c = GetParam();
+    AppState app;
+    app.setTempDir(L"C:\\Temp");
+    app.serverList.set({"sn.example.com:7777"});
+    app.selectedServer.set("sn.example.com:7777");
+    app.extraParams.set(c.extraParams);
+    FakeMainWindow window;
+    window.setText(Control::组名称, c.groupName);
+    window.setChecked(Control::DHCP选择框, c.dhcpChecked);
+    window.setText(Control::虚拟IP, c.virtualIp);
+    window.setChecked(Control::强制中转, c.forceRelayChecked);
+    window.setVisible(Control::加载图标, true);
+    window.setEnabled(Control::开始按钮, false);
+    MemorySettingsStore settings;
+    if (c.storedP2p) {
+        settings.writeSetting("P2P", *c.storedP2p);
+    }
+    MemoryCompanions companions;
+    ScriptedConsoleProcess console;
+    int monitorsStarted = 0;
+    connectRequest(app, {window, settings, companions, console, [] { return false; },
+                         [&] { return c.localAddresses; }, [&] { ++monitorsStarted; }});
+
+    EXPECT_FALSE(window.isVisible(Control::加载图标));
+    EXPECT_TRUE(window.isEnabled(Control::开始按钮));
+    EXPECT_EQ(settings.storedText("IP"), c.storedIp);
+    EXPECT_EQ(window.isChecked(Control::DHCP选择框), c.dhcpCheckedAfter);
+    EXPECT_EQ(window.text(Control::虚拟IP), c.virtualIpAfter);
+    if (!c.tip.empty()) {
+        ASSERT_EQ(window.tips.size(), 1u);
+        EXPECT_EQ(window.tips[0].text, c.tip);
+        EXPECT_FALSE(window.tips[0].autoHide);
+        EXPECT_TRUE(console.starts.empty());
+        EXPECT_EQ(monitorsStarted, 0);
+        EXPECT_EQ(settings.storedText("Name"), std::nullopt);
+        EXPECT_EQ(window.startButtonTag(), "0");
+        return;
+    }
+    EXPECT_TRUE(window.tips.empty());
+    ASSERT_EQ(console.starts.size(), 1u);
+    EXPECT_EQ(narrow(console.starts[0].commandLine), kEdge + c.commandLine);
+    EXPECT_EQ(console.starts[0].workingDirectory, L"C:\\Temp\\");
+    EXPECT_EQ(console.starts[0].showWindow, 0);
+    EXPECT_EQ(monitorsStarted, 1);
+    EXPECT_EQ(settings.storedText("Name"), c.groupName);
+    EXPECT_EQ(window.startButtonTag(), "1");
+    EXPECT_EQ(window.text(Control::运行状态标签), texts::kStatusConnecting);
+    EXPECT_EQ(window.trayImage, TrayImage::Running);
+    EXPECT_EQ(window.notices, std::vector<std::string>{""});
+}
+
+std::vector<ConnectCase> connectCases() {
+    const std::string refusedAddress(texts::kAddressRefused);
+    const std::string notAWord(texts::kGroupNameNotAWord);
+    std::vector<ConnectCase> cases;
+    cases.push_back({.title = "letters digits underscore",
+                     .groupName = "abc_123",
+                     .commandLine = " -x 1 -l sn.example.com:7777 -c abc_123 -r"});
+    cases.push_back({.title = "hyphen", .groupName = "abc-1", .tip = notAWord});
+    cases.push_back({.title = "blank inside", .groupName = "abc 1", .tip = notAWord});
+    cases.push_back({.title = "Chinese", .groupName = "小组", .tip = notAWord});
+    cases.push_back(
+        {.title = "empty name", .groupName = "", .tip = std::string(texts::kGroupNameEmpty)});
+    cases.push_back({.title = "172 first part on a 10 machine",
+                     .groupName = "g",
+                     .dhcpChecked = false,
+                     .virtualIp = "172.0.0.1",
+                     .commandLine = " -x 1 -l sn.example.com:7777 -c g -a 172.0.0.1 -r",
+                     .storedIp = "172.0.0.1",
+                     .dhcpCheckedAfter = false,
+                     .virtualIpAfter = "172.0.0.1"});
+    cases.push_back({.title = "same /24 as an own address",
+                     .groupName = "g",
+                     .dhcpChecked = false,
+                     .virtualIp = "192.168.1.50",
+                     .localAddresses = {"10.1.2.3", "192.168.1.7"},
+                     .tip = refusedAddress,
+                     .dhcpCheckedAfter = false,
+                     .virtualIpAfter = "192.168.1.50"});
+    cases.push_back({.title = "suffix after the fourth number",
+                     .groupName = "g",
+                     .dhcpChecked = false,
+                     .virtualIp = "10.0.0.5/24",
+                     .commandLine = " -x 1 -l sn.example.com:7777 -c g -a 10.0.0.5/24 -r",
+                     .storedIp = "10.0.0.5/24",
+                     .dhcpCheckedAfter = false,
+                     .virtualIpAfter = "10.0.0.5/24"});
+    cases.push_back({.title = "three parts",
+                     .groupName = "g",
+                     .dhcpChecked = false,
+                     .virtualIp = "192.168.1",
+                     .tip = refusedAddress,
+                     .dhcpCheckedAfter = false,
+                     .virtualIpAfter = "192.168.1"});
+    cases.push_back({.title = "first part 010",
+                     .groupName = "g",
+                     .dhcpChecked = false,
+                     .virtualIp = "010.0.0.5",
+                     .tip = refusedAddress,
+                     .dhcpCheckedAfter = false,
+                     .virtualIpAfter = "010.0.0.5"});
+    cases.push_back({.title = "emptied address in fixed mode",
+                     .groupName = "g",
+                     .dhcpChecked = false,
+                     .virtualIp = "",
+                     .commandLine = " -x 1 -l sn.example.com:7777 -c g -r"});
+    cases.push_back({.title = "relay only with P2P no",
+                     .groupName = "g",
+                     .forceRelayChecked = true,
+                     .storedP2p = "no",
+                     .commandLine = " -x 1 -l sn.example.com:7777 -c g -S1 -r"});
+    cases.push_back({.title = "relay box without P2P stored",
+                     .groupName = "g",
+                     .forceRelayChecked = true,
+                     .commandLine = " -x 1 -l sn.example.com:7777 -c g -r"});
+    cases.push_back({.title = "no extra options",
+                     .groupName = "g",
+                     .extraParams = "",
+                     .commandLine = " -x 1 -l sn.example.com:7777 -c g"});
+    return cases;
+}
+
+INSTANTIATE_TEST_SUITE_P(Cases, ConnectChecksTest, testing::ValuesIn(connectCases()),
+                         [](const testing::TestParamInfo<ConnectCase>& info) {
+                             std::string name = info.param.title;
+                             for (char& ch : name) {
+                                 if (!std::isalnum(static_cast<unsigned char>(ch))) {
+                                     ch = '_';
+                                 }
+                             }
+                             return name;
+                         });
+
+// The setting up the cases share, for the tests of the order and the failures below.
+struct Request {
+    AppState app;
+    FakeMainWindow window;
+    MemorySettingsStore settings;
+    MemoryCompanions companions;
+    ScriptedConsoleProcess console;
+    bool tapUnavailable = false;
+    std::vector<std::string> steps;
+
+    Request() {
+        app.setTempDir(L"C:\\Temp\\");
+        app.serverList.set({"sn:1"});
+        app.selectedServer.set("sn:1");
+        window.setText(Control::组名称, "g");
+        window.setChecked(Control::DHCP选择框, true);
+        companions.files[Companion::Edge].content = MemoryCompanions::Content::Carried;
+    }
+
+    void run() {
+        connectRequest(app, {window, settings, companions, console,
+                             [this] {
+                                 steps.push_back("tap check");
+                                 return tapUnavailable;
+                             },
+                             [] { return std::vector<std::string>(); },
+                             [this] { steps.push_back("monitor"); }});
+    }
+
+    std::vector<std::string> tipTexts() const {
+        std::vector<std::string> texts;
+        for (const auto& tip : window.tips) {
+            texts.push_back(tip.text);
+        }
+        return texts;
+    }
+};
+
+TEST(ConnectRequestTest, TheAdapterIsCheckedFirstThenTheServersThenTheName) {
+    Request busyAdapter;
+    busyAdapter.tapUnavailable = true;
+    busyAdapter.app.serverList.set({});
+    busyAdapter.window.setText(Control::组名称, "a-b");
+    busyAdapter.run();
+    EXPECT_EQ(busyAdapter.tipTexts(),
+              std::vector<std::string>{std::string(texts::kTapAdapterBusy)});
+
+    Request noServers;
+    noServers.app.serverList.set({});
+    noServers.window.setText(Control::组名称, "a-b");
+    noServers.run();
+    EXPECT_EQ(noServers.tipTexts(),
+              std::vector<std::string>{std::string(texts::kServersNotLoaded)});
+    EXPECT_EQ(noServers.steps, std::vector<std::string>{"tap check"});
+}
+
+TEST(ConnectRequestTest, TheEdgeIsWrittenAfterTheChecksOfTheNameAndOnlyWhenMissing) {
+    Request badName;
+    badName.companions.files[Companion::Edge].content = MemoryCompanions::Content::Missing;
+    badName.window.setText(Control::组名称, "a-b");
+    badName.run();
+    EXPECT_TRUE(badName.companions.events.empty());
+
+    Request missing;
+    missing.companions.files[Companion::Edge].content = MemoryCompanions::Content::Missing;
+    missing.run();
+    EXPECT_EQ(missing.companions.events, std::vector<std::string>{"write edge_vextral.exe"});
+    EXPECT_EQ(missing.console.starts.size(), 1u);
+
+    Request present;
+    present.run();
+    EXPECT_TRUE(present.companions.events.empty());
+    EXPECT_EQ(present.console.starts.size(), 1u);
+}
+
+TEST(ConnectRequestTest, AnEdgeThatCannotBeWrittenGivesTheNoticeAndNothingElse) {
+    Request request;
+    request.companions.files[Companion::Edge] = {MemoryCompanions::Content::Missing, false};
+    request.window.setVisible(Control::加载图标, true);
+    request.window.setEnabled(Control::开始按钮, false);
+    request.run();
+    EXPECT_EQ(request.window.notices,
+              std::vector<std::string>{std::string(texts::kEdgeLoadFailed)});
+    EXPECT_TRUE(request.window.tips.empty());
+    EXPECT_TRUE(request.console.starts.empty());
+    EXPECT_EQ(request.settings.storedText("Name"), std::nullopt);
+    EXPECT_FALSE(request.window.isVisible(Control::加载图标));
+    EXPECT_TRUE(request.window.isEnabled(Control::开始按钮));
+}
+
+TEST(ConnectRequestTest, AnEdgeThatDoesNotStartShowsTheFailureAndStillStartsTheMonitor) {
+    Request request;
+    request.console.startSucceeds = false;
+    request.window.setStartButtonLook(true);  // an edge of an earlier start was adopted
+    request.app.appendLog("old line\r\n");
+    request.run();
+    EXPECT_EQ(request.steps, (std::vector<std::string>{"tap check", "monitor"}));
+    EXPECT_EQ(request.window.startButtonTag(), "0");
+    EXPECT_EQ(request.window.text(Control::运行状态标签), texts::kStatusStartFailed);
+    EXPECT_EQ(request.app.logText(), "");
+    EXPECT_EQ(request.window.trayImage, TrayImage::Idle);
+    // Stored before the start, so kept when it fails.
+    EXPECT_EQ(request.settings.storedText("Name"), "g");
+}
+
+TEST(ConnectRequestTest, AnEdgeFileThatCannotBePutInPlaceIsNotTakenForAStartedEdge) {
+    Request request;
+    // The adapter check's run of the edge is what the console runner describes.
+    request.console.start(L"\"C:\\Temp\\edge_vextral.exe\" --help", L"C:\\Temp\\", 0);
+    request.companions.files[Companion::Edge] = {MemoryCompanions::Content::OtherBytes, false};
+    request.run();
+    EXPECT_EQ(request.console.starts.size(), 1u);
+    EXPECT_EQ(request.window.startButtonTag(), "0");
+    EXPECT_EQ(request.window.text(Control::运行状态标签), texts::kStatusStartFailed);
+}
+
+TEST(ConnectRequestTest, TheJobLockIsHeldForTheWholeRequest) {
+    Request request;
+    bool lockedDuringCheck = false;
+    connectRequest(request.app,
+                   {request.window, request.settings, request.companions, request.console,
+                    [&] {
+                        std::thread other([&] {
+                            lockedDuringCheck = !request.app.jobLock.try_lock();
+                            if (!lockedDuringCheck) {
+                                request.app.jobLock.unlock();
+                            }
+                        });
+                        other.join();
+                        return false;
+                    },
+                    [] { return std::vector<std::string>(); }, nullptr});
+    EXPECT_TRUE(lockedDuringCheck);
+    EXPECT_TRUE(request.app.jobLock.try_lock());
+    request.app.jobLock.unlock();
+}
+
+}  // namespace
+}  // namespace vextral

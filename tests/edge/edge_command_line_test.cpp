@@ -1,0 +1,61 @@
+#include "edge/edge_command_line.h"
+
+#include <gtest/gtest.h>
+
+#include <string>
+
+namespace vextral {
+namespace {
+
+struct ArgumentCase {
+    std::u16string text;
+    std::u16string argument;
+};
+
+// Each text comes back whole from the CommandLineToArgvW split of its argument: blanks inside
+// the quotes, \" for a quote, backslashes doubled only where a quote follows them.
+TEST(EdgeCommandLineTest, TheServerIsOneArgumentByTheWindowsSplittingRules) {
+    const ArgumentCase cases[] = {
+        {u"sn.example.com:7777", u"sn.example.com:7777"},
+        {u"C:\\dir\\x:1", u"C:\\dir\\x:1"},  // backslashes without a quote stay
+        {u"my host:7777", u"\"my host:7777\""},
+        {u"tab\there:1", u"\"tab\there:1\""},
+        {u"a\"b:1", u"\"a\\\"b:1\""},
+        {u"a\\\"b c", u"\"a\\\\\\\"b c\""},  // a\"b c: the backslash doubled, the quote escaped
+        {u"x y\\", u"\"x y\\\\\""},          // a final backslash before the closing quote
+        {u"x\\\\ y", u"\"x\\\\ y\""},        // backslashes before a blank stay as they are
+    };
+    for (const ArgumentCase& c : cases) {
+        EXPECT_EQ(commandLineArgument(c.text), c.argument);
+    }
+}
+
+TEST(EdgeCommandLineTest, OptionsInTheirOrderWithTheServerQuoted) {
+    EdgeRunOptions options;
+    options.server = "my \"host\":7777";
+    options.groupName = "abc_123";
+    options.address = "10.0.0.5/24";
+    options.relayOnly = true;
+    options.extraParams = "-r -v";
+    EXPECT_EQ(edgeOptions(options),
+              u" -x 1 -l \"my \\\"host\\\":7777\" -c abc_123 -a 10.0.0.5/24 -S1 -r -v");
+
+    options.address.reset();
+    options.relayOnly = false;
+    options.extraParams.clear();
+    options.server = "sn:1";
+    EXPECT_EQ(edgeOptions(options), u" -x 1 -l sn:1 -c abc_123");
+}
+
+TEST(EdgeCommandLineTest, ADoubleByteCharacterWithABackslashByteStaysWhole) {
+    EdgeRunOptions options;
+    // 0x95 0x5C is one GBK character (U+661E) whose second byte is a backslash.
+    options.server = "\x95\x5C\" x:1";
+    options.groupName = "g";
+    const std::u16string line = edgeOptions(options);
+    // The character is one UTF-16 unit: the backslash byte is not doubled.
+    EXPECT_EQ(line, u" -x 1 -l \"\u661E\\\" x:1\" -c g");
+}
+
+}  // namespace
+}  // namespace vextral

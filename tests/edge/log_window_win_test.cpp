@@ -1,0 +1,195 @@
+// The run log window under Wine: opened beside the main window from 运行状态标签, its form, the
+// once-a-second refresh that appends only what is new, and the main window glued to its left once
+// the user has activated it.
+#include "edge/log_window_win.h"
+
+#include <gtest/gtest.h>
+
+#include <string>
+
+#include "core/app_state.h"
+#include "edge/log_window_form.h"
+#include "settings/memory_settings_store.h"
+#include "ui/main_window_form.h"
+#include "ui/main_window_win.h"
+#include "ui/window_text_win.h"
+
+namespace vextral {
+namespace {
+
+void press(HWND control) {
+    SendMessageW(control, WM_LBUTTONDOWN, MK_LBUTTON, MAKELPARAM(4, 4));
+    SendMessageW(control, WM_LBUTTONUP, 0, MAKELPARAM(4, 4));
+}
+
+void pumpMessages() {
+    MSG message;
+    while (PeekMessageW(&message, nullptr, 0, 0, PM_REMOVE)) {
+        TranslateMessage(&message);
+        DispatchMessageW(&message);
+    }
+}
+
+RECT placeOf(HWND window) {
+    RECT place{};
+    GetWindowRect(window, &place);
+    return place;
+}
+
+std::string traceLine(int number) {
+    return "[2026-12-16 10:12:36] 第" + std::to_string(number) + "行 edge started\r\n";
+}
+
+class LogWindowTest : public testing::Test {
+  protected:
+    void SetUp() override {
+        pumpMessages();
+        ASSERT_TRUE(main.create());
+        ShowWindow(main.handle(), SW_SHOWNORMAL);
+        SetWindowPos(main.handle(), nullptr, 40, 60, 0, 0, SWP_NOSIZE | SWP_NOZORDER);
+        main.hooks.statusClicked = [this] { main.toggleSideWindow(log); };
+        main.closeOnMinimize(log);
+    }
+
+    void clickStatusLine() {
+        press(GetDlgItem(main.handle(), controlId(Control::运行状态标签)));
+        pumpMessages();
+    }
+    HWND logBox() const { return GetDlgItem(log.handle(), kLogBoxId); }
+    void tick() { SendMessageW(log.handle(), WM_TIMER, 1, 0); }
+    std::pair<DWORD, DWORD> selection() const {
+        DWORD start = 0;
+        DWORD end = 0;
+        SendMessageW(logBox(), EM_GETSEL, reinterpret_cast<WPARAM>(&start),
+                     reinterpret_cast<LPARAM>(&end));
+        return {start, end};
+    }
+    DWORD boxLength() const { return static_cast<DWORD>(GetWindowTextLengthW(logBox())); }
+
+    AppState app;
+    MemorySettingsStore settings;
+    MainWindow main{app, settings};
+    LogWindow log{app};
+};
+
+TEST_F(LogWindowTest, StatusLineOpensTheLogBesideTheMainWindowAndClosesIt) {
+    app.appendLog(traceLine(1));
+    clickStatusLine();
+    HWND window = log.handle();
+    ASSERT_NE(window, nullptr);
+    EXPECT_TRUE(IsWindowVisible(window));
+    EXPECT_EQ(GetWindow(window, GW_OWNER), main.handle());
+    EXPECT_EQ(windowText(window), "Vextral 运行日志");
+    const RECT mainPlace = placeOf(main.handle());
+    const RECT place = placeOf(window);
+    EXPECT_EQ(place.left, mainPlace.right + 5);
+    EXPECT_EQ(place.top, mainPlace.top);
+    EXPECT_EQ(place.right - place.left, 600);
+    EXPECT_EQ(place.bottom - place.top, 302);
+
+    RECT box = placeOf(logBox());
+    MapWindowPoints(nullptr, window, reinterpret_cast<POINT*>(&box), 2);
+    EXPECT_EQ(box.left, 4);
+    EXPECT_EQ(box.top, 4);
+    EXPECT_EQ(box.right - box.left, 586);
+    EXPECT_EQ(box.bottom - box.top, 268);
+    const LONG style = GetWindowLongW(logBox(), GWL_STYLE);
+    EXPECT_TRUE(style & ES_READONLY);
+    EXPECT_TRUE(style & ES_MULTILINE);
+    EXPECT_TRUE(style & WS_VSCROLL);
+    EXPECT_EQ(windowText(logBox()), traceLine(1));
+
+    // Typing changes nothing.
+    SendMessageW(logBox(), WM_CHAR, 'x', 0);
+    EXPECT_EQ(windowText(logBox()), traceLine(1));
+
+    clickStatusLine();
+    EXPECT_EQ(log.handle(), nullptr);
+    EXPECT_FALSE(IsWindow(window));
+}
+
+TEST_F(LogWindowTest, EachTickShowsWhatWasAddedWithTheNewestLineInView) {
+    clickStatusLine();
+    ASSERT_NE(log.handle(), nullptr);
+    EXPECT_EQ(windowText(logBox()), "");
+
+    std::string expected;
+    for (int i = 0; i < 300; ++i) {
+        app.appendLog(traceLine(i));
+        expected += traceLine(i);
+        if (i % 50 == 0) {
+            tick();
+        }
+    }
+    tick();
+    EXPECT_EQ(windowText(logBox()), expected);
+    EXPECT_EQ(selection(), std::make_pair(boxLength(), boxLength()));
+    const auto firstVisible = SendMessageW(logBox(), EM_GETFIRSTVISIBLELINE, 0, 0);
+    const auto lines = SendMessageW(logBox(), EM_GETLINECOUNT, 0, 0);
+    EXPECT_GT(firstVisible, lines - 30) << "the last lines are in view";
+
+    // Nothing new: the user's place stays.
+    SendMessageW(logBox(), EM_SETSEL, 0, 0);
+    SendMessageW(logBox(), EM_SCROLLCARET, 0, 0);
+    tick();
+    EXPECT_EQ(selection(), std::make_pair(DWORD{0}, DWORD{0}));
+    EXPECT_EQ(SendMessageW(logBox(), EM_GETFIRSTVISIBLELINE, 0, 0), 0);
+
+    // Emptied (the idle state), then a new run.
+    app.clearLog();
+    tick();
+    EXPECT_EQ(windowText(logBox()), "");
+    app.appendLog(traceLine(7));
+    tick();
+    EXPECT_EQ(windowText(logBox()), traceLine(7));
+}
+
+TEST_F(LogWindowTest, AFullLogShowsWhatTheCapKeeps) {
+    clickStatusLine();
+    ASSERT_NE(log.handle(), nullptr);
+    for (int i = 0; app.logText().size() < RunLog::kDefaultCapacity - 1000; ++i) {
+        app.appendLog(traceLine(i));
+    }
+    tick();
+    EXPECT_EQ(windowText(logBox()), app.logText());
+    // The front is cut: the box starts over with what is kept.
+    for (int i = 0; i < 20000; ++i) {
+        app.appendLog(traceLine(i));
+    }
+    tick();
+    const std::string kept = app.logText();
+    EXPECT_LE(kept.size(), RunLog::kDefaultCapacity);
+    EXPECT_EQ(windowText(logBox()), kept);
+    EXPECT_TRUE(kept.ends_with(traceLine(19999)));
+    EXPECT_EQ(selection(), std::make_pair(boxLength(), boxLength()));
+}
+
+TEST_F(LogWindowTest, TheMainWindowFollowsTheLogOnlyOnceTheUserActivatedIt) {
+    clickStatusLine();
+    HWND window = log.handle();
+    ASSERT_NE(window, nullptr);
+    // The log's first activation handed the focus back.
+    EXPECT_EQ(GetActiveWindow(), main.handle());
+
+    const RECT mainBefore = placeOf(main.handle());
+    SetWindowPos(window, nullptr, 500, 200, 0, 0, SWP_NOSIZE | SWP_NOZORDER | SWP_NOACTIVATE);
+    EXPECT_EQ(placeOf(main.handle()).left, mainBefore.left);
+
+    SetActiveWindow(window);
+    pumpMessages();
+    SetWindowPos(window, nullptr, 700, 300, 0, 0, SWP_NOSIZE | SWP_NOZORDER | SWP_NOACTIVATE);
+    pumpMessages();
+    const RECT mainAfter = placeOf(main.handle());
+    const int mainWidth = mainBefore.right - mainBefore.left;
+    EXPECT_EQ(mainAfter.left, 700 - mainWidth - 5);
+    EXPECT_EQ(mainAfter.top, 300);
+
+    // Moving the main window leaves the log where it is.
+    SetWindowPos(main.handle(), nullptr, 10, 10, 0, 0, SWP_NOSIZE | SWP_NOZORDER);
+    pumpMessages();
+    EXPECT_EQ(placeOf(window).left, 700);
+    EXPECT_EQ(placeOf(window).top, 300);
+}
+
+}  // namespace
+}  // namespace vextral
