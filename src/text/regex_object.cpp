@@ -1,6 +1,7 @@
 #include "text/regex_object.h"
 
 #include <array>
+#include <mutex>
 
 #if defined(__SSE2__)
 #include <emmintrin.h>
@@ -8,6 +9,7 @@
 
 #include "text/gbk.h"
 #include "text/regex_engine.h"
+#include "text/regex_scratch_pool.h"
 
 namespace vextral {
 namespace {
@@ -61,8 +63,10 @@ std::u16string toUtf16(std::string_view gbk) {
     return std::u16string(buffer.begin(), buffer.end());
 }
 
-// Compiled patterns are immutable; each thread keeps its last few, since callers search the same
-// pattern line after line. They are known by their GBK text.
+// Compiled patterns are immutable and shared by every thread; the last few are kept, since
+// callers search the same pattern line after line. They are known by their GBK text. (Shared
+// under a lock rather than kept per thread: see ScratchLease for why nothing here is
+// thread_local.)
 std::shared_ptr<const regex::Regex> compileCached(const std::string& pattern, bool ignoreCase,
                                                   bool multiLine) {
     struct Entry {
@@ -71,18 +75,27 @@ std::shared_ptr<const regex::Regex> compileCached(const std::string& pattern, bo
         bool multiLine = false;
         std::shared_ptr<const regex::Regex> regex;
     };
-    thread_local std::array<Entry, 8> cache;
-    thread_local size_t next = 0;
-    for (const Entry& entry : cache) {
-        if (entry.regex && entry.pattern == pattern && entry.ignoreCase == ignoreCase &&
-            entry.multiLine == multiLine)
-            return entry.regex;
+    struct Cache {
+        std::mutex mutex;
+        std::array<Entry, 8> entries;
+        size_t next = 0;
+    };
+    // Never destroyed: a search may still run on another thread while the process exits.
+    static Cache* const cache = new Cache;
+    {
+        const std::lock_guard lock(cache->mutex);
+        for (const Entry& entry : cache->entries) {
+            if (entry.regex && entry.pattern == pattern && entry.ignoreCase == ignoreCase &&
+                entry.multiLine == multiLine)
+                return entry.regex;
+        }
     }
     std::shared_ptr<const regex::Regex> regex =
         regex::Regex::compile(toUtf16(pattern), ignoreCase, multiLine);
     if (regex) {
-        cache[next] = {pattern, ignoreCase, multiLine, regex};
-        next = (next + 1) % cache.size();
+        const std::lock_guard lock(cache->mutex);
+        cache->entries[cache->next] = {pattern, ignoreCase, multiLine, regex};
+        cache->next = (cache->next + 1) % cache->entries.size();
     }
     return regex;
 }
@@ -269,7 +282,8 @@ bool RegexObject::search(std::string_view pattern, std::string_view subject, boo
     else
         toUtf16(subject, s.subjectUnits);
 
-    thread_local regex::Scratch scratch;
+    regex::ScratchLease lease;
+    regex::Scratch& scratch = *lease;
     std::vector<int32_t> slots;
     const size_t size = s.ascii ? s.asciiSubject.size() : s.subjectUnits.size();
     size_t at = 0;
