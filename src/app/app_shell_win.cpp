@@ -181,7 +181,7 @@ void AppShell::startConnectRequest() {
 void AppShell::startStopSequence() {
     startWorker([this] {
         stopSequence(app_, {window_, *app_.companions,
-                            [](std::wstring_view commandLine) { runHiddenAndWait(commandLine); }});
+                            [](std::wstring_view commandLine) { return runHiddenAndWait(commandLine); }});
     });
 }
 

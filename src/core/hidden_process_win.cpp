@@ -19,10 +19,15 @@ UniqueHandle startHiddenProcess(std::wstring_view commandLine) {
     return UniqueHandle(info.hProcess);
 }
 
-void runHiddenAndWait(std::wstring_view commandLine) {
-    if (const UniqueHandle process = startHiddenProcess(commandLine)) {
-        WaitForSingleObject(process.get(), INFINITE);
+int runHiddenAndWait(std::wstring_view commandLine) {
+    const UniqueHandle process = startHiddenProcess(commandLine);
+    if (!process) {
+        return -1;
     }
+    WaitForSingleObject(process.get(), INFINITE);
+    DWORD exitCode = 0;
+    GetExitCodeProcess(process.get(), &exitCode);
+    return static_cast<int>(exitCode);
 }
 
 }  // namespace vextral

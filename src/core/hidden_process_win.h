@@ -12,7 +12,7 @@ namespace vextral {
 // handle on to it. The new process's handle, or none when it cannot start.
 UniqueHandle startHiddenProcess(std::wstring_view commandLine);
 
-// The same, then waits until the process has ended. Nothing is reported.
-void runHiddenAndWait(std::wstring_view commandLine);
+// The same, then waits until the process has ended: its exit code, or -1 when it did not start.
+int runHiddenAndWait(std::wstring_view commandLine);
 
 }  // namespace vextral

@@ -23,7 +23,10 @@ void stopSequence(AppState& app, const StopServices& services) {
     for (int run = 0; run < kSignalRuns; ++run) {
         services.companions.runHiddenAndWait(Companion::SignalTool, edgeId);
     }
-    services.runHiddenAndWait(kKillEdgeCommand);
+    if (services.runHiddenAndWait(kKillEdgeCommand) != 0) {
+        // Also when no edge was left (taskkill then fails too): the second run finds none either.
+        services.runHiddenAndWait(kKillEdgeOnlyCommand);
+    }
 
     window.setText(Control::运行状态标签, texts::kStatusIdle);
     window.showNotice("");

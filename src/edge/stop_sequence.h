@@ -12,19 +12,24 @@ struct AppState;
 class Companions;
 class MainWindowPort;
 
-// The command that ends every edge by name, whatever the signal tool achieved.
+// The command that ends every edge by name, whatever the signal tool achieved, with whatever the
+// edge started (/t).
 inline constexpr std::wstring_view kKillEdgeCommand = L"taskkill /f /t /im edge_vextral.exe";
+// The same without /t, for a taskkill that refuses the first command (Wine's knows no /t).
+inline constexpr std::wstring_view kKillEdgeOnlyCommand = L"taskkill /f /im edge_vextral.exe";
 
 // What the stop sequence works with.
 struct StopServices {
     MainWindowPort& window;
     Companions& companions;
-    // Runs a command line with a hidden window, inheriting no handle, and waits until it ends.
-    std::function<void(std::wstring_view commandLine)> runHiddenAndWait;
+    // Runs a command line with a hidden window, inheriting no handle, and waits until it ends:
+    // its exit code, or -1 when it did not start.
+    std::function<int(std::wstring_view commandLine)> runHiddenAndWait;
 };
 
 // The stop sequence, on a stop thread of its own, under jobLock: the signal tool three times
-// with edgePid (Ctrl+Break to the edge), then the kill by name, each waited for; then the idle
+// with edgePid (Ctrl+Break to the edge), then the kill by name (again without /t when taskkill
+// refused the command line), each waited for; then the idle
 // look with " 等待开启", the idle tray icon, "等待分配..." back in 虚拟IP in assigned mode, and
 // 加载图标 hidden, 开始按钮 enabled. It does not check that the edge has gone: a survivor is
 // found by the next watch tick.

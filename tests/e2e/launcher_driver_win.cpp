@@ -6,6 +6,7 @@
 #include <thread>
 
 #include "text/gbk.h"
+#include "ui/main_menu.h"
 
 namespace vextral {
 namespace {
@@ -19,14 +20,17 @@ const std::wstring& programPath() {
 }
 
 void setProgramPath(std::string path) {
-    // A Unix path of the build tree, seen by Wine through drive Z:.
+    launcherProgramPath = windowsPath(std::move(path));
+}
+
+std::wstring windowsPath(std::string path) {
     if (!path.empty() && path[0] == '/') {
         path = "Z:" + path;
     }
     for (char& c : path) {
         c = c == '/' ? '\\' : c;
     }
-    launcherProgramPath = wide(path);
+    return wide(path);
 }
 
 std::wstring wide(std::string_view gbk) {
@@ -198,6 +202,17 @@ std::optional<std::string> storedSetting(const wchar_t* name) {
     return storedText(L"software\\Pelladon\\Vextral\\setting", name);
 }
 
+void storeSetting(const wchar_t* name, const std::string& value) {
+    HKEY key = nullptr;
+    ASSERT_EQ(RegCreateKeyExW(HKEY_LOCAL_MACHINE, L"software\\Pelladon\\Vextral\\setting", 0,
+                              nullptr, 0, KEY_SET_VALUE | KEY_WOW64_32KEY, nullptr, &key, nullptr),
+              ERROR_SUCCESS);
+    const std::wstring text = wide(value);
+    RegSetValueExW(key, name, 0, REG_SZ, reinterpret_cast<const BYTE*>(text.c_str()),
+                   static_cast<DWORD>((text.size() + 1) * sizeof(wchar_t)));
+    RegCloseKey(key);
+}
+
 // A first start: no settings and no autostart entry.
 void deleteAllSettings() {
     HKEY run = nullptr;
@@ -261,6 +276,28 @@ std::string describeItems(const std::vector<std::string>& items) {
 void postPress(HWND control) {
     PostMessageW(control, WM_LBUTTONDOWN, MK_LBUTTON, MAKELPARAM(4, 4));
     PostMessageW(control, WM_LBUTTONUP, 0, MAKELPARAM(4, 4));
+}
+
+void click(HWND window, int x, int y) {
+    HWND control = childAt(childrenOf(window), x, y)->handle;
+    SendMessageW(window, WM_COMMAND, MAKEWPARAM(GetDlgCtrlID(control), STN_CLICKED),
+                 reinterpret_cast<LPARAM>(control));
+}
+
+std::string messageText(HWND box) {
+    std::string longest;
+    for (const Child& child : childrenOf(box)) {
+        if (_wcsicmp(child.className.c_str(), L"Static") == 0 &&
+            child.text.size() > longest.size()) {
+            longest = child.text;
+        }
+    }
+    return longest;
+}
+
+void exitLauncher(Launcher& launcher, HWND window) {
+    PostMessageW(window, WM_COMMAND, menu::kExit, 0);
+    EXPECT_TRUE(launcher.waitForEnd(20000));
 }
 
 bool balloonShows(const std::string& text) {

@@ -15,6 +15,9 @@ namespace vextral {
 // The launcher under test: the path given on the test program's command line.
 const std::wstring& programPath();
 void setProgramPath(std::string path);
+// A path given on the test program's command line as Wine's Windows programs see it: a Unix path
+// of the build tree lies on drive Z:.
+std::wstring windowsPath(std::string path);
 
 std::wstring wide(std::string_view gbk);
 std::string narrow(const std::wstring& text);
@@ -69,6 +72,8 @@ std::optional<Child> childAt(const std::vector<Child>& children, int x, int y);
 // Reads a text value as the program stores it: HKLM, 32-bit view.
 std::optional<std::string> storedText(const wchar_t* keyName, const wchar_t* name);
 std::optional<std::string> storedSetting(const wchar_t* name);
+// Stores a text setting as the program does.
+void storeSetting(const wchar_t* name, const std::string& value);
 
 // A first start: no settings and no autostart entry.
 void deleteAllSettings();
@@ -94,6 +99,13 @@ std::string describeItems(const std::vector<std::string>& items);
 
 // A left button press on a control of the launcher, posted: the handler may open a modal box.
 void postPress(HWND control);
+// A click on the control of the main window at (x, y): the window hears of it as of a click on a
+// picture box, label or button (they notify their parent).
+void click(HWND window, int x, int y);
+// The text of a message box: its longest static text.
+std::string messageText(HWND box);
+// "退出" from the tray menu; the launcher ends.
+void exitLauncher(Launcher& launcher, HWND window);
 
 // Whether a balloon of the notification area shows the text. Wine's shell shows them as tooltip
 // windows of its own process, which answer WM_GETTEXT with the text they show.

@@ -1,7 +1,7 @@
 #!/usr/bin/env bash
 # Runs an end-to-end test program under Wine in a private network:
-#   run_e2e_tests.sh [--web-service RECORDER_EXE] WINE_EXEC PREFIX WEB_HOST SUPERNODE_HOST_1
-#       SUPERNODE_HOST_2 TEST_EXE [TEST_ARGS...]
+#   run_e2e_tests.sh [--web-service RECORDER_EXE] [--tap-adapter] WINE_EXEC PREFIX WEB_HOST
+#       SUPERNODE_HOST_1 SUPERNODE_HOST_2 TEST_EXE [TEST_ARGS...]
 # vextral.exe asks the maker's web service at start-up; tests must not reach beyond this machine.
 # So the test runs in network and mount namespaces of its own (tests/support/
 # run_in_private_network.sh) where the web host and the two supernode hosts mean 127.0.0.1 and
@@ -10,15 +10,21 @@
 # sends cookies). With --web-service, tests/support/maker_web_service.py answers there under those
 # names (TLS validation stays on) and the test finds its control folder in
 # VEXTRAL_TEST_WEB_CONTROL_DIR and the recording browser in VEXTRAL_TEST_URL_RECORDER; without
-# it, nothing listens and every request is refused.
+# it, nothing listens and every request is refused. With --tap-adapter the network also holds a
+# Linux TAP interface named TAP-Windows0, which Wine's GetAdaptersInfo shows with that description:
+# the TAP-Windows adapter the launcher and its edge look for.
 # Wine runs in a prefix of its own (PREFIX-private-network) whose wineserver starts inside.
 # Without namespaces the tests are skipped (exit status 77).
 set -euo pipefail
 recorder_exe=
-if [ "$1" = --web-service ]; then
-  recorder_exe=$2
-  shift 2
-fi
+tap_adapter=
+while true; do
+  case $1 in
+    --web-service) recorder_exe=$2; shift 2 ;;
+    --tap-adapter) tap_adapter=1; shift ;;
+    *) break ;;
+  esac
+done
 wine_exec=$1
 prefix=$2
 web_host=$3
@@ -46,6 +52,7 @@ if [ -z "${VEXTRAL_PRIVATE_NETWORK:-}" ]; then
   export VEXTRAL_E2E_CERTIFICATES=$certificates
   arguments=("$wine_exec" "$prefix" "$web_host" "$supernode_1" "$supernode_2" "$test_exe" "$@")
   [ -n "$recorder_exe" ] && arguments=(--web-service "$recorder_exe" "${arguments[@]}")
+  [ -n "$tap_adapter" ] && arguments=(--tap-adapter "${arguments[@]}")
   status=0
   "$support/run_in_private_network.sh" --host "$web_host" --host "$supernode_1" \
     --host "$supernode_2" --trust-ca "$certificates/ca.pem" -- \
@@ -53,6 +60,10 @@ if [ -z "${VEXTRAL_PRIVATE_NETWORK:-}" ]; then
   exit "$status"
 fi
 
+if [ -n "$tap_adapter" ] && ! ip tuntap add dev TAP-Windows0 mode tap 2>/dev/null; then
+  echo "SKIPPED: no TAP interface can be made here (ip tuntap; is /dev/net/tun there?)"
+  exit 77
+fi
 certificates=$VEXTRAL_E2E_CERTIFICATES
 control=$(mktemp -d)
 prefix="${prefix%/}-private-network"

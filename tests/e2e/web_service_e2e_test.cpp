@@ -14,8 +14,8 @@
 #include <vector>
 
 #include "e2e/launcher_driver_win.h"
-#include "text/json_document.h"
-#include "ui/main_menu.h"
+#include "e2e/web_service_control_win.h"
+#include "support/environment_setting_win.h"
 
 namespace vextral {
 namespace {
@@ -26,81 +26,7 @@ const std::string kGoodList =
     R"([{"server":"a.example.com","port":7654},{"server":"b.example.com","port":"7655"}])";
 
 std::wstring environment(const wchar_t* name) {
-    wchar_t value[MAX_PATH] = {};
-    const DWORD length = GetEnvironmentVariableW(name, value, MAX_PATH);
-    return length > 0 && length < MAX_PATH ? std::wstring(value) : std::wstring();
-}
-
-// The control folder of the local web service (see tests/support/maker_web_service.py).
-class WebService {
-  public:
-    WebService() : folder_(environment(L"VEXTRAL_TEST_WEB_CONTROL_DIR")) {}
-    bool available() const { return !folder_.empty(); }
-
-    void reply(const std::wstring& name, const std::string& body, double delaySeconds = 0) {
-        write(name + L".body", body);
-        if (delaySeconds > 0) {
-            write(name + L".delay", std::to_string(delaySeconds));
-        } else {
-            DeleteFileW(path(name + L".delay").c_str());
-        }
-    }
-    void setOffline(bool offline) {
-        if (offline) {
-            write(L"offline", "");
-        } else {
-            DeleteFileW(path(L"offline").c_str());
-        }
-    }
-    void forgetRequests() { DeleteFileW(path(L"requests.jsonl").c_str()); }
-
-    struct Request {
-        std::string method;
-        std::string path;
-        std::vector<std::pair<std::string, std::string>> headers;
-        std::string cookie;  // empty: none sent
-        bool hasCookie = false;
-    };
-    std::vector<Request> requests(const std::string& forPath) const {
-        std::vector<Request> found;
-        std::ifstream log{std::filesystem::path(path(L"requests.jsonl"))};
-        std::string line;
-        while (std::getline(log, line)) {
-            JsonDocument entry;
-            if (!entry.parse(line) || entry.getText("path") != forPath) {
-                continue;
-            }
-            Request request{entry.getText("method"), entry.getText("path"), {}, {}, false};
-            for (int i = 0; i < entry.itemCount("headers"); ++i) {
-                const std::string item = "headers[" + std::to_string(i) + "]";
-                request.headers.emplace_back(entry.getText(item + "[0]"),
-                                             entry.getText(item + "[1]"));
-            }
-            request.hasCookie = entry.kindOf("cookie") == jsonKindString;
-            request.cookie = entry.getText("cookie");
-            found.push_back(request);
-        }
-        return found;
-    }
-
-  private:
-    std::wstring path(const std::wstring& name) const { return folder_ + L"\\" + name; }
-    void write(const std::wstring& name, const std::string& bytes) {
-        std::ofstream file(std::filesystem::path(path(name)), std::ios::binary | std::ios::trunc);
-        file << bytes;
-    }
-    std::wstring folder_;
-};
-
-void storeSetting(const wchar_t* name, const std::string& value) {
-    HKEY key = nullptr;
-    ASSERT_EQ(RegCreateKeyExW(HKEY_LOCAL_MACHINE, L"software\\Pelladon\\Vextral\\setting", 0,
-                              nullptr, 0, KEY_SET_VALUE | KEY_WOW64_32KEY, nullptr, &key, nullptr),
-              ERROR_SUCCESS);
-    const std::wstring text = wide(value);
-    RegSetValueExW(key, name, 0, REG_SZ, reinterpret_cast<const BYTE*>(text.c_str()),
-                   static_cast<DWORD>((text.size() + 1) * sizeof(wchar_t)));
-    RegCloseKey(key);
+    return testing::environmentSetting(name);
 }
 
 // The recording browser as the shell's handler of http and https addresses, in both registry
@@ -174,31 +100,7 @@ class RecordingBrowser {
     std::vector<Saved> saved_;
 };
 
-// A click on a picture box or label of the main window (they notify their parent).
-void click(HWND window, int x, int y) {
-    HWND control = childAt(childrenOf(window), x, y)->handle;
-    SendMessageW(window, WM_COMMAND, MAKEWPARAM(GetDlgCtrlID(control), STN_CLICKED),
-                 reinterpret_cast<LPARAM>(control));
-}
-
-// The text of a message box: its longest static text.
-std::string messageText(HWND box) {
-    std::string longest;
-    for (const Child& child : childrenOf(box)) {
-        if (_wcsicmp(child.className.c_str(), L"Static") == 0 &&
-            child.text.size() > longest.size()) {
-            longest = child.text;
-        }
-    }
-    return longest;
-}
-
-void exitLauncher(Launcher& launcher, HWND window) {
-    PostMessageW(window, WM_COMMAND, menu::kExit, 0);
-    EXPECT_TRUE(launcher.waitForEnd(20000));
-}
-
-class WebServiceEndToEnd : public testing::Test {
+class WebServiceEndToEnd : public ::testing::Test {
   protected:
     void SetUp() override {
         ASSERT_FALSE(programPath().empty()) << "usage: e2e_web_service_tests <path of vextral.exe>";

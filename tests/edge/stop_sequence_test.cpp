@@ -3,6 +3,7 @@
 #include <gtest/gtest.h>
 
 #include <string>
+#include <utility>
 #include <vector>
 
 #include "core/app_state.h"
@@ -29,10 +30,14 @@ struct Stop {
         app.appendLog("[2026-12-16 10:00:00] edge started\r\n");
     }
 
+    // The exit code of the first kill by name (the second one's is 0).
+    int firstKillExitCode = 0;
+
     void run() {
         stopSequence(app, {window, companions, [this](std::wstring_view commandLine) {
                                companions.events.push_back(
                                    "run " + std::string(commandLine.begin(), commandLine.end()));
+                               return std::exchange(firstKillExitCode, 0);
                            }});
     }
 };
@@ -76,6 +81,20 @@ TEST(StopSequenceTest, ASignalToolThatCannotRunLeavesTheKillAndTheIdleLook) {
     stop.run();
     EXPECT_EQ(stop.companions.events,
               std::vector<std::string>{"run taskkill /f /t /im edge_vextral.exe"});
+    EXPECT_EQ(stop.window.startButtonTag(), "0");
+}
+
+// Wine's taskkill refuses /t as an unknown option (exit code 1): the edge is killed without it.
+TEST(StopSequenceTest, AKillByNameThatIsRefusedIsRunAgainWithoutTheTreeOption) {
+    Stop stop;
+    stop.app.edgePid = 4711;
+    stop.firstKillExitCode = 1;
+    stop.run();
+    const std::string signal = "run \"C:\\Temp\\signal_vextral.exe\" 4711";
+    EXPECT_EQ(
+        stop.companions.events,
+        (std::vector<std::string>{signal, signal, signal, "run taskkill /f /t /im edge_vextral.exe",
+                                  "run taskkill /f /im edge_vextral.exe"}));
     EXPECT_EQ(stop.window.startButtonTag(), "0");
 }
 

@@ -1,0 +1,362 @@
+// The launcher's reason to exist, end to end under Wine: vextral.exe (its simulation build, which
+// carries the fake edge) against the loopback supernode (tests/support/fake_supernode), listed by
+// the local stand-in for the maker's web service. run_e2e_tests.sh --web-service --tap-adapter
+// runs this program in a private network where the supernode host means 127.0.0.1 and a Linux TAP
+// interface named TAP-Windows0 stands for the TAP-Windows adapter.
+//
+//   e2e_connect_tests VEXTRAL_EXE FAKE_SUPERNODE_EXE FAKE_EDGE_EXE [gtest arguments]
+//
+// The fake edge records its runs (command line, registration, how it ended) in a file this
+// program names through the environment, which the launcher and its edge inherit.
+// clang-format off
+#include <winsock2.h>
+#include <windows.h>
+#include <tlhelp32.h>
+// clang-format on
+
+#include <gtest/gtest.h>
+
+#include <filesystem>
+#include <memory>
+#include <regex>
+#include <string>
+#include <vector>
+
+#include "e2e/launcher_driver_win.h"
+#include "e2e/tray_icon_view_win.h"
+#include "e2e/web_service_control_win.h"
+#include "support/child_process_win.h"
+
+namespace vextral {
+namespace {
+
+namespace fs = std::filesystem;
+using namespace std::chrono_literals;
+using testing::ChildProcess;
+using testing::readShared;
+using testing::ScopedEnvironment;
+using testing::ScratchFolder;
+using testing::waitUntil;
+
+std::wstring supernodeProgram;
+std::wstring edgeProgram;
+
+constexpr char kEdgeName[] = "edge_vextral.exe";
+constexpr char kAssignedAddress[] = "10.135.89.187";
+constexpr char kStatusIdle[] = " 等待开启";
+constexpr char kStatusConnecting[] = " 正在连接……";
+constexpr char kStatusConnected[] = " 连接成功！点此查看日志";
+constexpr char kStatusFailed[] = " 连接失败！点此查看日志";
+constexpr char kWaitingForAddress[] = "等待分配...";
+
+// Places of the main window's controls (client coordinates).
+constexpr POINT kGroupBox{12, 84};
+constexpr POINT kDhcpBox{139, 116};
+constexpr POINT kAddressBox{12, 136};
+constexpr POINT kStartButton{85, 189};
+constexpr POINT kStatusLabel{35, 248};
+constexpr POINT kExtraParamsPicture{186, 166};
+// ExtraParamsWindow's options box and save picture.
+constexpr POINT kOptionsBox{8, 45};
+constexpr POINT kSavePicture{280, 133};
+// The status watch ticks every second once start-up is done; a second tick for the margin.
+constexpr int kWatchTicksMs = 2 * 1000 + 3000;
+
+// The ids of the running processes with the edge's name.
+std::vector<DWORD> edgeProcesses() {
+    std::vector<DWORD> ids;
+    const HANDLE snapshot = CreateToolhelp32Snapshot(TH32CS_SNAPPROCESS, 0);
+    PROCESSENTRY32W entry{};
+    entry.dwSize = sizeof(entry);
+    for (BOOL more = Process32FirstW(snapshot, &entry); more;
+         more = Process32NextW(snapshot, &entry)) {
+        if (_wcsicmp(entry.szExeFile, wide(kEdgeName).c_str()) == 0) {
+            ids.push_back(entry.th32ProcessID);
+        }
+    }
+    CloseHandle(snapshot);
+    return ids;
+}
+
+void endEveryEdge() {
+    for (DWORD id : edgeProcesses()) {
+        if (HANDLE process = OpenProcess(PROCESS_TERMINATE | SYNCHRONIZE, FALSE, id)) {
+            TerminateProcess(process, 1);
+            WaitForSingleObject(process, 10000);
+            CloseHandle(process);
+        }
+    }
+}
+
+// The loopback supernode, on a port the system picks, until this object goes.
+class Supernode {
+  public:
+    explicit Supernode(const ScratchFolder& scratch)
+        : portFile_(scratch / L"supernode_port.txt"),
+          process_(supernodeProgram, L"--port-file \"" + portFile_.wstring() + L"\"",
+                   CREATE_NO_WINDOW) {
+        waitUntil([&] { return readShared(portFile_).find('\n') != std::string::npos; }, 30s);
+        port_ = std::atoi(readShared(portFile_).c_str());
+    }
+    int port() const { return port_; }
+
+  private:
+    fs::path portFile_;
+    ChildProcess process_;
+    int port_ = 0;
+};
+
+// The server box lists exactly this server: the service's list.
+std::string listOf(const std::string& server) {
+    const std::size_t colon = server.rfind(':');
+    return "[{\"server\":\"" + server.substr(0, colon) + "\",\"port\":" + server.substr(colon + 1) +
+           "}]";
+}
+
+class ConnectEndToEnd : public ::testing::Test {
+  protected:
+    void SetUp() override {
+        ASSERT_FALSE(programPath().empty() || supernodeProgram.empty() || edgeProgram.empty())
+            << "usage: e2e_connect_tests VEXTRAL_EXE FAKE_SUPERNODE_EXE FAKE_EDGE_EXE";
+        ASSERT_TRUE(web.available()) << "run through run_e2e_tests.sh --web-service";
+        deleteAllSettings();
+        endEveryEdge();
+        web.setOffline(false);
+        web.forgetRequests();
+        ASSERT_GT(supernode.port(), 0) << "the loopback supernode did not start";
+        server = std::string(VEXTRAL_SUPERNODE_HOST_1) + ":" + std::to_string(supernode.port());
+        web.reply(L"server_list", listOf(server));
+    }
+    void TearDown() override {
+        if (launcher && window && IsWindow(window) && !edgeProcesses().empty()) {
+            press(kStartButton);
+            waitFor([&] { return edgeProcesses().empty(); });
+        }
+        if (launcher && window && IsWindow(window)) {
+            exitLauncher(*launcher, window);
+        }
+        launcher.reset();
+        endEveryEdge();
+    }
+
+    // Starts vextral.exe (with the arguments) in its temporary directory and waits until its
+    // server box lists the servers of the service.
+    void startLauncher(const std::wstring& arguments = L"") {
+        launcher = std::make_unique<Launcher>(arguments, temporaryDirectory);
+        window = launcher->window();
+        ASSERT_NE(window, nullptr);
+        ServerBox box(window);
+        ASSERT_TRUE(box.waitForItems({server}, 60000)) << describeItems(box.items());
+    }
+    void setText(POINT control, const std::string& text) const {
+        const std::wstring wideText = wide(text);
+        SendMessageW(childAt(childrenOf(window), control.x, control.y)->handle, WM_SETTEXT, 0,
+                     reinterpret_cast<LPARAM>(wideText.c_str()));
+    }
+    std::string text(POINT control) const {
+        return childAt(childrenOf(window), control.x, control.y)->text;
+    }
+    void press(POINT control) const { click(window, control.x, control.y); }
+    std::string status() const { return text(kStatusLabel); }
+    bool waitForStatus(const std::string& expected, int milliseconds = 30000) const {
+        return waitFor([&] { return status() == expected; }, milliseconds);
+    }
+    std::string record() const { return readShared(edgeRecord); }
+    // The command lines the fake edge was started with, in order (its --help runs left out).
+    std::vector<std::string> connectionRuns() const {
+        std::vector<std::string> runs;
+        const std::string all = record();
+        const std::string mark = "command line: ";
+        for (std::size_t at = all.find(mark); at != std::string::npos;
+             at = all.find(mark, at + 1)) {
+            const std::string line =
+                all.substr(at + mark.size(), all.find('\n', at) - at - mark.size());
+            if (line.find("--help") == std::string::npos) {
+                runs.push_back(line.substr(0, line.find_last_not_of("\r\n") + 1));
+            }
+        }
+        return runs;
+    }
+    // Presses start with the group name set and waits until the edge is registered.
+    void connect() {
+        setText(kGroupBox, "testgroup");
+        press(kStartButton);
+        ASSERT_TRUE(waitForStatus(kStatusConnected)) << status() << "\n" << record();
+    }
+
+    WebService web;
+    ScratchFolder scratch{L"connect_e2e"};
+    Supernode supernode{scratch};
+    std::string server;
+    // The launcher's temporary directory: it writes its companions there.
+    std::wstring temporaryDirectory = scratch.path().wstring() + L"\\";
+    fs::path edgeRecord = scratch / L"edge_record.txt";
+    ScopedEnvironment recordEdgeRuns{L"VEXTRAL_FAKE_EDGE_RECORD", edgeRecord.wstring()};
+    std::unique_ptr<Launcher> launcher;
+    HWND window = nullptr;
+};
+
+// A press connects: the status line, the assigned address, the running tray icon and the run
+// log; a second press stops the edge and brings the idle look back.
+TEST_F(ConnectEndToEnd, APressConnectsShowsTheTruthAndASecondPressStops) {
+    ASSERT_NO_FATAL_FAILURE(startLauncher());
+    TrayIconView tray;
+    ASSERT_TRUE(tray.waitForIcon()) << "no tray icon, or more than one";
+    EXPECT_EQ(TrayIconView::greenPixels(tray.pixels()), 0u) << "not the idle icon";
+    EXPECT_EQ(text(kAddressBox), kWaitingForAddress);
+    EXPECT_EQ(status(), kStatusIdle);
+
+    ASSERT_NO_FATAL_FAILURE(connect());
+    EXPECT_EQ(text(kAddressBox), kAssignedAddress);
+    EXPECT_TRUE(waitFor([&] { return TrayIconView::greenPixels(tray.pixels()) > 10; }))
+        << "the tray icon is not the running one";
+    const std::vector<std::string> runs = connectionRuns();
+    ASSERT_EQ(runs.size(), 1u) << record();
+    EXPECT_NE(runs[0].find(" -c testgroup"), std::string::npos) << runs[0];
+    EXPECT_NE(runs[0].find(" -l " + server), std::string::npos) << runs[0];
+    EXPECT_NE(record().find("registered: " + std::string(kAssignedAddress)), std::string::npos);
+
+    // The status line opens the run log: date-first lines, the registration among them.
+    press(kStatusLabel);
+    HWND log = launcher->topLevelWindow(L"VextralLogWindow", nullptr);
+    ASSERT_NE(log, nullptr);
+    HWND logBox = childrenOf(log).at(0).handle;
+    ASSERT_TRUE(waitFor([&] {
+        return windowText(logBox).find("edge <<< ================ >>> supernode") !=
+               std::string::npos;
+    })) << windowText(logBox);
+    const std::string logText = windowText(logBox);
+    EXPECT_TRUE(
+        std::regex_search(logText, std::regex(R"(^\[\d{4}-\d{2}-\d{2} \d{2}:\d{2}:\d{2}\] \w)")))
+        << logText;
+    EXPECT_FALSE(std::regex_search(logText, std::regex(R"(\d{2}/[A-Z][a-z]{2}/\d{4})")))
+        << "an edge-form date is left: " << logText;
+
+    // A second press stops it. Wine delivers no Ctrl+Break (GenerateConsoleCtrlEvent fails there,
+    // see the signal tool's tests), so there the kill by name ends the edge.
+    press(kStartButton);
+    EXPECT_TRUE(waitForStatus(kStatusIdle)) << status();
+    EXPECT_TRUE(waitFor([] { return edgeProcesses().empty(); }));
+    EXPECT_TRUE(waitFor([&] { return text(kAddressBox) == kWaitingForAddress; }))
+        << text(kAddressBox);
+    EXPECT_TRUE(waitFor([&] { return windowText(logBox).empty(); }))
+        << "the log is not emptied: " << windowText(logBox);
+    EXPECT_TRUE(waitFor([&] { return TrayIconView::greenPixels(tray.pixels()) == 0; }))
+        << "the tray icon is not the idle one";
+}
+
+// An edge with a fixed address that gets no answer says so (one waiting for an assigned address
+// keeps asking without a word, as the real one does).
+TEST_F(ConnectEndToEnd, ASupernodeThatDoesNotAnswerFails) {
+    // Nobody listens on the discard port; the edge tells after 3 s.
+    server = std::string(VEXTRAL_SUPERNODE_HOST_1) + ":9";
+    web.reply(L"server_list", listOf(server));
+    const ScopedEnvironment quickTimeout(L"VEXTRAL_FAKE_EDGE_TIMEOUT_MS", L"3000");
+    ASSERT_NO_FATAL_FAILURE(startLauncher());
+    SendMessageW(childAt(childrenOf(window), kDhcpBox.x, kDhcpBox.y)->handle, BM_CLICK, 0, 0);
+    ASSERT_NE(text(kAddressBox), kWaitingForAddress) << "DHCP选择框 is still ticked";
+    setText(kAddressBox, "10.66.0.5");
+    setText(kGroupBox, "testgroup");
+    press(kStartButton);
+    EXPECT_TRUE(waitForStatus(kStatusConnecting, 3000)) << status();
+    EXPECT_TRUE(waitForStatus(kStatusFailed)) << status() << "\n" << record();
+    EXPECT_EQ(text(kAddressBox), "10.66.0.5");
+    EXPECT_EQ(storedSetting(L"IP"), "10.66.0.5");
+    EXPECT_EQ(edgeProcesses().size(), 1u) << "the edge keeps trying, as the real one does";
+}
+
+TEST_F(ConnectEndToEnd, AnEdgeEndedFromOutsideIdlesTheWindowWithinAWatchTick) {
+    ASSERT_NO_FATAL_FAILURE(startLauncher());
+    ASSERT_NO_FATAL_FAILURE(connect());
+    endEveryEdge();
+    EXPECT_TRUE(waitForStatus(kStatusIdle, kWatchTicksMs)) << status();
+    EXPECT_TRUE(waitFor([&] { return text(kAddressBox) == kWaitingForAddress; }))
+        << text(kAddressBox);
+}
+
+TEST_F(ConnectEndToEnd, AnEdgeStartedByHandIsSeenAndCanBeStopped) {
+    ASSERT_NO_FATAL_FAILURE(startLauncher());
+    // The user's own copy of the edge, under the edge's name, against the same supernode.
+    const fs::path byHand = scratch / L"by_hand";
+    fs::create_directories(byHand);
+    fs::copy_file(edgeProgram, byHand / wide(kEdgeName));
+    ChildProcess edge(byHand / wide(kEdgeName), wide("-c handgroup -l " + server),
+                      CREATE_NO_WINDOW);
+    ASSERT_TRUE(edge.started());
+
+    // The watch sees it and shows the running look, where the inputs are locked and the next
+    // press stops.
+    const auto groupBoxEnabled = [&] {
+        return IsWindowEnabled(childAt(childrenOf(window), kGroupBox.x, kGroupBox.y)->handle) !=
+               FALSE;
+    };
+    ASSERT_TRUE(waitFor([&] { return !groupBoxEnabled(); }, kWatchTicksMs));
+    press(kStartButton);
+    EXPECT_TRUE(edge.endsWithin(30s)) << "the press did not stop the edge started by hand";
+    EXPECT_TRUE(waitFor(groupBoxEnabled));
+    EXPECT_EQ(status(), kStatusIdle);
+}
+
+// Saving the options: two lines are refused with a tip, one line restarts the running edge
+// with it.
+TEST_F(ConnectEndToEnd, SavingOptionsWhileRunningRestartsTheEdgeWithThem) {
+    ASSERT_NO_FATAL_FAILURE(startLauncher());
+    ASSERT_NO_FATAL_FAILURE(connect());
+
+    press(kExtraParamsPicture);
+    HWND options = launcher->topLevelWindow(L"VextralExtraParamsWindow", nullptr);
+    ASSERT_NE(options, nullptr);
+    const auto typeOptions = [&](const wchar_t* text) {
+        SendMessageW(childAt(childrenOf(options), kOptionsBox.x, kOptionsBox.y)->handle, WM_SETTEXT,
+                     0, reinterpret_cast<LPARAM>(text));
+    };
+    typeOptions(L"-r\r\n-v");
+    click(options, kSavePicture.x, kSavePicture.y);
+    EXPECT_TRUE(waitFor([] { return balloonShows("请将参数按一整行排列，参数间以空格区分"); }));
+    EXPECT_TRUE(IsWindow(options)) << "the window stays for a correction";
+    EXPECT_EQ(storedSetting(L"Param"), std::nullopt);
+    EXPECT_EQ(connectionRuns().size(), 1u);
+
+    // The save runs on the launcher's UI thread, which keeps serving while it waits for the
+    // restart: post it and watch.
+    typeOptions(L"-r -v");
+    HWND save = childAt(childrenOf(options), kSavePicture.x, kSavePicture.y)->handle;
+    PostMessageW(options, WM_COMMAND, MAKEWPARAM(GetDlgCtrlID(save), STN_CLICKED),
+                 reinterpret_cast<LPARAM>(save));
+    EXPECT_TRUE(waitForStatus("正在重启……", 10000)) << status();
+    EXPECT_TRUE(waitForStatus(kStatusConnected)) << status() << "\n" << record();
+    EXPECT_EQ(storedSetting(L"Param"), "-r -v");
+    EXPECT_FALSE(IsWindow(options));
+    const std::vector<std::string> runs = connectionRuns();
+    ASSERT_EQ(runs.size(), 2u) << record();
+    EXPECT_TRUE(runs[1].ends_with(" -r -v")) << runs[1];
+    EXPECT_EQ(edgeProcesses().size(), 1u);
+}
+
+// With an argument (the autostart entry's form) the launcher stays in the notification area and
+// connects on its own once start-up and the server list are done.
+TEST_F(ConnectEndToEnd, AnArgumentStartsItHiddenAndItConnectsOnItsOwn) {
+    storeSetting(L"Name", "autogroup");
+    launcher = std::make_unique<Launcher>(L" -auto", temporaryDirectory);
+    window = launcher->window();
+    ASSERT_NE(window, nullptr);
+    EXPECT_TRUE(waitForStatus(kStatusConnected, 60000)) << status() << "\n" << record();
+    EXPECT_FALSE(IsWindowVisible(window) && !IsIconic(window)) << "the window showed";
+    const std::vector<std::string> runs = connectionRuns();
+    ASSERT_EQ(runs.size(), 1u) << record();
+    EXPECT_NE(runs[0].find(" -c autogroup"), std::string::npos) << runs[0];
+    EXPECT_NE(runs[0].find(" -l " + server), std::string::npos) << runs[0];
+}
+
+}  // namespace
+}  // namespace vextral
+
+int main(int argc, char** argv) {
+    ::testing::InitGoogleTest(&argc, argv);
+    if (argc > 3) {
+        vextral::setProgramPath(argv[1]);
+        vextral::supernodeProgram = vextral::windowsPath(argv[2]);
+        vextral::edgeProgram = vextral::windowsPath(argv[3]);
+    }
+    return RUN_ALL_TESTS();
+}
