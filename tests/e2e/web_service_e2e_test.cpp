@@ -14,6 +14,7 @@
 #include <vector>
 
 #include "e2e/launcher_driver_win.h"
+#include "e2e/web_service_control_win.h"
 #include "text/json_document.h"
 #include "ui/main_menu.h"
 
@@ -26,71 +27,8 @@ const std::string kGoodList =
     R"([{"server":"a.example.com","port":7654},{"server":"b.example.com","port":"7655"}])";
 
 std::wstring environment(const wchar_t* name) {
-    wchar_t value[MAX_PATH] = {};
-    const DWORD length = GetEnvironmentVariableW(name, value, MAX_PATH);
-    return length > 0 && length < MAX_PATH ? std::wstring(value) : std::wstring();
+    return WebService::environment(name);
 }
-
-// The control folder of the local web service (see tests/support/maker_web_service.py).
-class WebService {
-  public:
-    WebService() : folder_(environment(L"VEXTRAL_TEST_WEB_CONTROL_DIR")) {}
-    bool available() const { return !folder_.empty(); }
-
-    void reply(const std::wstring& name, const std::string& body, double delaySeconds = 0) {
-        write(name + L".body", body);
-        if (delaySeconds > 0) {
-            write(name + L".delay", std::to_string(delaySeconds));
-        } else {
-            DeleteFileW(path(name + L".delay").c_str());
-        }
-    }
-    void setOffline(bool offline) {
-        if (offline) {
-            write(L"offline", "");
-        } else {
-            DeleteFileW(path(L"offline").c_str());
-        }
-    }
-    void forgetRequests() { DeleteFileW(path(L"requests.jsonl").c_str()); }
-
-    struct Request {
-        std::string method;
-        std::string path;
-        std::vector<std::pair<std::string, std::string>> headers;
-        std::string cookie;  // empty: none sent
-        bool hasCookie = false;
-    };
-    std::vector<Request> requests(const std::string& forPath) const {
-        std::vector<Request> found;
-        std::ifstream log{std::filesystem::path(path(L"requests.jsonl"))};
-        std::string line;
-        while (std::getline(log, line)) {
-            JsonDocument entry;
-            if (!entry.parse(line) || entry.getText("path") != forPath) {
-                continue;
-            }
-            Request request{entry.getText("method"), entry.getText("path"), {}, {}, false};
-            for (int i = 0; i < entry.itemCount("headers"); ++i) {
-                const std::string item = "headers[" + std::to_string(i) + "]";
-                request.headers.emplace_back(entry.getText(item + "[0]"),
-                                             entry.getText(item + "[1]"));
-            }
-            request.hasCookie = entry.kindOf("cookie") == jsonKindString;
-            request.cookie = entry.getText("cookie");
-            found.push_back(request);
-        }
-        return found;
-    }
-
-  private:
-    std::wstring path(const std::wstring& name) const { return folder_ + L"\\" + name; }
-    void write(const std::wstring& name, const std::string& bytes) {
-        std::ofstream file(std::filesystem::path(path(name)), std::ios::binary | std::ios::trunc);
-        file << bytes;
-    }
-    std::wstring folder_;
-};
 
 void storeSetting(const wchar_t* name, const std::string& value) {
     HKEY key = nullptr;
