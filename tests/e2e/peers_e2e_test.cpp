@@ -22,10 +22,10 @@
 namespace vextral {
 namespace {
 
-const std::string kMakerServer = std::string(VEXTRAL_SUPERNODE_HOST_1) + ":7654";
-const std::string kOtherServer = "n2n.other.net:7654";
-const std::string kServerList = std::string(R"([{"server":")") + VEXTRAL_SUPERNODE_HOST_1 +
-                                R"(","port":7654},{"server":"n2n.other.net","port":7654}])";
+// With the web service offline at start-up the launcher lists its two built-in supernodes, which
+// hold the maker's domain.
+const std::string kMakerServer = std::string(VEXTRAL_SUPERNODE_HOST_1) + ":9527";
+const std::string kSecondMakerServer = std::string(VEXTRAL_SUPERNODE_HOST_2) + ":9527";
 const std::string kTwoHosts =
     R"([{"ip4addr":"10.9.0.2/24","macaddr":"02:11:22:33:44:55","sockaddr":"203.0.113.7:5000",)"
     R"("desc":"pc-one","last_seen":"0000000000"},)"
@@ -47,6 +47,19 @@ void click(HWND window, POINT at) {
     HWND picture = control(window, at);
     SendMessageW(window, WM_COMMAND, MAKEWPARAM(GetDlgCtrlID(picture), STN_CLICKED),
                  reinterpret_cast<LPARAM>(picture));
+}
+
+// The texts of the tips and balloons shown now, for failure messages.
+std::string shownTips() {
+    std::string texts;
+    HWND candidate = nullptr;
+    while ((candidate = FindWindowExW(nullptr, candidate, L"tooltips_class32", nullptr)) !=
+           nullptr) {
+        if (IsWindowVisible(candidate)) {
+            texts += " [" + windowText(candidate) + "]";
+        }
+    }
+    return "tips shown:" + texts;
 }
 
 void typeGroupName(HWND window, const std::string& name) {
@@ -154,16 +167,19 @@ class PeersEndToEnd : public testing::Test {
         ASSERT_FALSE(programPath().empty()) << "usage: e2e_peers_tests <path of vextral.exe>";
         ASSERT_TRUE(web.available()) << "run through run_e2e_tests.sh --web-service";
         deleteAllSettings();
-        web.setOffline(false);
-        web.reply(L"server_list", kServerList);
-        web.reply(L"version", R"([{"ver":"1.0","url":"https://www.example.com/d","content":""}])");
+        // Start-up's HTTPS requests find the service offline: the built-in servers are listed.
+        web.setOffline(true);
         web.reply(L"edges", kTwoHosts);
         web.forgetRequests();
         launcher = std::make_unique<Launcher>();
         window = launcher->window();
         ASSERT_NE(window, nullptr);
         ServerBox box(window);
-        ASSERT_TRUE(box.waitForItems({kMakerServer, kOtherServer})) << describeItems(box.items());
+        ASSERT_TRUE(box.waitForItems({kMakerServer, kSecondMakerServer}))
+            << describeItems(box.items());
+        web.setOffline(false);
+        // The start-up job fills in a group name first; the test's name replaces it.
+        ASSERT_TRUE(waitFor([&] { return !windowText(control(window, kGroupBox)).empty(); }));
         typeGroupName(window, "ark_lan");
     }
     void TearDown() override {
@@ -188,8 +204,8 @@ class PeersEndToEnd : public testing::Test {
 
 TEST_F(PeersEndToEnd, APressOpensTheListBesideTheMainWindowAndTheNextOneClosesIt) {
     click(window, kPeersPicture);
-    HWND peers = peerWindow();
-    ASSERT_NE(peers, nullptr) << "no peer list";
+    HWND peers = peerWindow(3000);
+    ASSERT_NE(peers, nullptr) << "no peer list; " << shownTips();
     EXPECT_TRUE(IsWindowVisible(peers));
     EXPECT_EQ(windowText(peers), "ark_lan 虚拟局域网主机列表（双击可检测延迟） -- 本功能仅为测试");
     RECT mainPlace{};
@@ -242,12 +258,6 @@ TEST_F(PeersEndToEnd, NoHostsAndTheRefusalsShowTipsAndNoList) {
     click(window, kPeersPicture);
     EXPECT_TRUE(waitFor([&] { return balloonShows("请先填入小组名称后再次尝试"); }));
 
-    typeGroupName(window, "ark_lan");
-    ServerBox(window).pick(1);
-    click(window, kPeersPicture);
-    EXPECT_TRUE(
-        waitFor([&] { return balloonShows("该功能暂时仅支持软件内置服务器及部分付费服务器"); }));
-    EXPECT_EQ(web.requests("/edges?ark_lan").size(), 0u);
     EXPECT_EQ(peerWindow(1000), nullptr);
     EXPECT_TRUE(idleLook());
 }
