@@ -266,7 +266,7 @@ TEST_F(PeersEndToEnd, NoHostsAndTheRefusalsShowTipsAndNoList) {
 // (Wine's request object does not bound the wait for the reply's headers by the 3 seconds the
 // query sets, as Windows does, so the reply below still comes in there.) A reply
 // that brings no JSON shows "数据获取失败".
-TEST_F(PeersEndToEnd, TheMainWindowAnswersWhileTheQueryWaitsAndAFailedRequestSaysSo) {
+TEST_F(PeersEndToEnd, TheMainWindowAnswersWhileTheQueryWaitsAndAReplyWithoutJsonSaysSo) {
     web.reply(L"edges", kTwoHosts, 5);
     click(window, kPeersPicture);
     EXPECT_FALSE(IsWindowEnabled(control(window, kPeersPicture)));
