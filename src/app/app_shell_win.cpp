@@ -20,6 +20,10 @@
 #include "edge/tap_adapter.h"
 #include "http/winhttp_api_client.h"
 #include "http/winhttp_request_client.h"
+#include "peers/icmp_echo_win.h"
+#include "peers/last_seen.h"
+#include "peers/latency_probe.h"
+#include "peers/peer_list.h"
 #include "servers/server_list.h"
 #include "text/wide_text_win.h"
 #include "tray/tray_icon.h"
@@ -41,7 +45,8 @@ AppShell::AppShell()
     : window_(app_, settings_),
       customServers_(settings_, [this] { startServerListLoad(); }),
       extraParams_(app_, [this] { saveExtraParams(); }),
-      log_(app_) {
+      log_(app_),
+      peers_([this] { probeLatency(); }) {
     app_.tray = std::make_shared<TrayIcon>();
     app_.console = makeConsoleProcess();
     app_.companions = makeCompanions(app_);
@@ -59,6 +64,8 @@ int AppShell::run() {
     window_.closeOnMinimize(customServers_);
     window_.hooks.statusClicked = [this] { window_.toggleSideWindow(log_); };
     window_.closeOnMinimize(log_);
+    window_.hooks.peersClicked = [this] { showPeerList(); };
+    window_.closeOnMinimize(peers_);
     window_.hooks.reloadServersClicked = [this] { startServerListLoad(); };
     window_.hooks.versionClicked = [this] { startVersionCheck(VersionCheckMode::Asked); };
     window_.hooks.startRequested = [this](bool running) {
@@ -200,6 +207,44 @@ void AppShell::startOutputMonitor() {
         monitorOutput(app_, {window_, *app_.console, [] { return isProcessRunning(kEdgeFileName); },
                              // This thread has no windows: there is nothing to pump.
                              [](int milliseconds) { Sleep(static_cast<DWORD>(milliseconds)); }});
+    });
+}
+
+void AppShell::showPeerList() {
+    vextral::showPeerList(
+        app_, {window_, [this] { return peers_.handle() != nullptr; }, [this] { peers_.destroy(); },
+               [this](std::string groupName) { startPeerQuery(groupName); }});
+}
+
+void AppShell::startPeerQuery(std::string groupName) {
+    startWorker([this, groupName = std::move(groupName)] {
+        WinHttpRequestClient web;
+        queryPeers(app_,
+                   {window_, web, systemLocalTime(),
+                    [this](std::string_view group, const std::vector<PeerRow>& rows) {
+                        window_.onUiThread([&] { openPeerWindow(group, rows); });
+                    }},
+                   groupName);
+    });
+}
+
+void AppShell::openPeerWindow(std::string_view groupName, const std::vector<PeerRow>& rows) {
+    if (!peers_.handle()) {
+        window_.toggleSideWindow(peers_);  // opens it beside the main window
+    }
+    if (peers_.handle()) {
+        peers_.showPeers(groupName, rows);
+    }
+}
+
+void AppShell::probeLatency() {
+    window_.recordTipPoint();
+    vextral::probeLatency(window_, peers_.selectedAddress(), [this](std::string address) {
+        startWorker([this, address = std::move(address)] {
+            measureLatency(window_, address, [](std::string_view host, int timeoutMs) {
+                return pingOnce(host, timeoutMs);
+            });
+        });
     });
 }
 

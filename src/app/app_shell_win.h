@@ -2,11 +2,14 @@
 
 #include <windows.h>
 
+#include <string>
 #include <string_view>
+#include <vector>
 
 #include "core/app_state.h"
 #include "edge/extra_params_window_win.h"
 #include "edge/log_window_win.h"
+#include "peers/peer_window_win.h"
 #include "servers/custom_server_window_win.h"
 #include "settings/registry_settings_store.h"
 #include "ui/main_window_win.h"
@@ -39,6 +42,13 @@ class AppShell {
     // Starts the output monitor of the edge just started, on a worker thread of its own.
     void startOutputMonitor();
 
+    // A press on 图片框4: closes the peer list, or checks and starts the peer query on a worker
+    // thread of its own.
+    void showPeerList();
+    // A double-click on the peer list: the latency probe of the selected row, on a thread of its
+    // own.
+    void probeLatency();
+
   private:
     // False when the program must end (no administrator rights).
     bool onMainWindowCreated();
@@ -46,6 +56,9 @@ class AppShell {
     void startVersionCheck(VersionCheckMode mode);
     void exitProgram();
     void saveExtraParams();
+    // The peer query on a worker thread of its own; its rows open PeerWindow on the UI thread.
+    void startPeerQuery(std::string groupName);
+    void openPeerWindow(std::string_view groupName, const std::vector<PeerRow>& rows);
     // The edge subsystem's start-up steps, on the start-up thread.
     std::string_view prepareCompanions();
     // From a worker: the message box, then the normal end on the UI thread.
@@ -57,6 +70,7 @@ class AppShell {
     CustomServerWindow customServers_;
     ExtraParamsWindow extraParams_;
     LogWindow log_;
+    PeerWindow peers_;
 };
 
 // The program: makes the shell, runs it, and ends the process with its exit code without

@@ -276,6 +276,7 @@ void MainWindow::onCommand(int id, int code, HWND child) {
             call(hooks.reloadServersClicked);
             break;
         case Control::图片框4:
+            recordTipPoint();
             call(hooks.peersClicked);
             break;
         case Control::图片框5:

@@ -1,0 +1,50 @@
+#pragma once
+
+#include <functional>
+#include <string>
+#include <string_view>
+#include <vector>
+
+#include "peers/peer_rows.h"
+
+namespace vextral {
+
+struct AppState;
+class HttpRequestClient;
+class LocalTimeSource;
+class MainWindowPort;
+
+inline constexpr std::string_view kPeerQueryCookie = "From=Vextral";
+inline constexpr int kPeerQueryTimeoutSeconds = 3;
+
+// What a press on 图片框4 uses besides the main window. UI thread.
+struct PeerListServices {
+    MainWindowPort& window;
+    std::function<bool()> peerWindowOpen;
+    std::function<void()> closePeerWindow;
+    // Runs queryPeers with the group name on a worker thread and returns at once.
+    std::function<void(std::string groupName)> startQuery;
+};
+
+// The press on 图片框4 (tipPoint recorded by the caller): closes PeerWindow when it is open;
+// otherwise checks the server list, the selected server and the group name (a tip and no query
+// for each refusal), stores the query URL in peerQueryUrl, disables 图片框4, shows 加载图标 and
+// starts the query. Never waits for jobLock.
+void showPeerList(AppState& app, const PeerListServices& services);
+
+// What the query uses; called on its worker thread.
+struct PeerQueryServices {
+    MainWindowPort& window;
+    HttpRequestClient& web;
+    const LocalTimeSource& local;
+    // Opens PeerWindow beside the main window with its caption for the group and the rows; runs
+    // the change on the UI thread and returns when it is made.
+    std::function<void(std::string_view groupName, const std::vector<PeerRow>& rows)>
+        showPeerWindow;
+};
+
+// The query, on a worker thread: holds jobLock while it asks the endpoint at peerQueryUrl and
+// shows the rows or a tip; 图片框4 is enabled and 加载图标 hidden again on every way out.
+void queryPeers(AppState& app, const PeerQueryServices& services, std::string_view groupName);
+
+}  // namespace vextral

@@ -1,0 +1,30 @@
+#pragma once
+
+#include <optional>
+#include <string>
+#include <string_view>
+#include <vector>
+
+namespace vextral {
+
+class LocalTimeSource;
+
+// One row of 用户列表框, its cells in column order.
+struct PeerRow {
+    std::string virtualIp;  // "ip4addr" up to its first "/"
+    std::string mac;        // "macaddr"
+    std::string remoteIp;   // "sockaddr" up to its first ":"
+    std::string hostName;   // "desc"
+    std::string lastSeen;   // "last_seen" through formatLastSeen, 24-hour clock
+
+    bool operator==(const PeerRow&) const = default;
+};
+
+// The rows of a peer endpoint's reply (UTF-8, read up to a zero byte): one per item of the JSON
+// array, in array order; an empty or missing member gives an empty cell. Nothing when the reply
+// is not JSON (also an empty reply: the request failed); no rows for anything that is no array
+// or an empty one.
+std::optional<std::vector<PeerRow>> peerRowsFromReply(std::string_view utf8Reply,
+                                                      const LocalTimeSource& local);
+
+}  // namespace vextral

@@ -1,0 +1,139 @@
+#include "peers/peer_window_win.h"
+
+#include <commctrl.h>
+
+#include <algorithm>
+#include <array>
+
+#include "peers/peer_texts.h"
+#include "peers/peer_window_form.h"
+#include "text/wide_text_win.h"
+
+namespace vextral {
+namespace {
+
+// The cells of a row in column order.
+std::array<const std::string*, 5> cellsOf(const PeerRow& row) {
+    return {&row.virtualIp, &row.mac, &row.remoteIp, &row.hostName, &row.lastSeen};
+}
+static_assert(std::size(kPeerListColumns) == 5, "one column per cell of a PeerRow");
+
+}  // namespace
+
+PeerWindow::PeerWindow(std::function<void()> rowDoubleClicked)
+    : rowDoubleClicked_(std::move(rowDoubleClicked)) {}
+
+PeerWindow::~PeerWindow() {
+    destroy();
+}
+
+bool PeerWindow::create(HWND owner) {
+    if (!createFrame(kClassName, "", kPeerWindowWidth, kPeerWindowHeight, owner)) {
+        return false;
+    }
+    font_.reset(CreateFontW(-kPeerListFontHeight, 0, 0, 0, FW_NORMAL, FALSE, FALSE, FALSE,
+                            GB2312_CHARSET, OUT_DEFAULT_PRECIS, CLIP_DEFAULT_PRECIS,
+                            DEFAULT_QUALITY, DEFAULT_PITCH | FF_DONTCARE,
+                            std::wstring(kPeerListFontFace).c_str()));
+    HWND list = CreateWindowExW(
+        WS_EX_CLIENTEDGE, WC_LISTVIEWW, L"",
+        WS_CHILD | WS_VISIBLE | WS_TABSTOP | LVS_REPORT | LVS_SINGLESEL | LVS_SHOWSELALWAYS,
+        kPeerListBoxX, kPeerListBoxY, kPeerListBoxWidth, kPeerListBoxHeight, handle(),
+        reinterpret_cast<HMENU>(static_cast<INT_PTR>(kPeerListBoxId)), GetModuleHandleW(nullptr),
+        nullptr);
+    if (!list) {
+        destroy();
+        return false;
+    }
+    SendMessageW(list, WM_SETFONT, reinterpret_cast<WPARAM>(font_.get()), FALSE);
+    // A click anywhere on a row selects it, so a double-click on any cell probes that row.
+    SendMessageW(list, LVM_SETEXTENDEDLISTVIEWSTYLE, LVS_EX_FULLROWSELECT, LVS_EX_FULLROWSELECT);
+    addColumns();
+    return true;
+}
+
+HWND PeerWindow::listBox() const {
+    return GetDlgItem(handle(), kPeerListBoxId);
+}
+
+void PeerWindow::addColumns() {
+    HWND list = listBox();
+    int index = 0;
+    for (const PeerListColumn& column : kPeerListColumns) {
+        std::wstring header = toWide(column.header);
+        LVCOLUMNW item{};
+        item.mask = LVCF_FMT | LVCF_WIDTH | LVCF_TEXT | LVCF_SUBITEM;
+        item.fmt = column.alignment == ColumnAlignment::Centre ? LVCFMT_CENTER : LVCFMT_LEFT;
+        item.cx = column.width;
+        item.pszText = header.data();
+        item.iSubItem = index;
+        SendMessageW(list, LVM_INSERTCOLUMNW, static_cast<WPARAM>(index),
+                     reinterpret_cast<LPARAM>(&item));
+        ++index;
+    }
+}
+
+void PeerWindow::showPeers(std::string_view groupName, const std::vector<PeerRow>& rows) {
+    const std::wstring caption =
+        toWide(std::string(groupName).append(texts::kPeerWindowCaptionEnd));
+    SetWindowTextW(handle(), caption.c_str());
+    HWND list = listBox();
+    SendMessageW(list, LVM_DELETEALLITEMS, 0, 0);
+    int index = 0;
+    for (const PeerRow& row : rows) {
+        const auto cells = cellsOf(row);
+        std::wstring first = toWide(*cells[0]);
+        LVITEMW item{};
+        item.mask = LVIF_TEXT;
+        item.iItem = index;
+        item.pszText = first.data();
+        const auto inserted = static_cast<int>(
+            SendMessageW(list, LVM_INSERTITEMW, 0, reinterpret_cast<LPARAM>(&item)));
+        if (inserted < 0) {
+            continue;
+        }
+        for (int column = 1; column < static_cast<int>(cells.size()); ++column) {
+            std::wstring text = toWide(*cells[static_cast<std::size_t>(column)]);
+            LVITEMW cell{};
+            cell.iSubItem = column;
+            cell.pszText = text.data();
+            SendMessageW(list, LVM_SETITEMTEXTW, static_cast<WPARAM>(inserted),
+                         reinterpret_cast<LPARAM>(&cell));
+        }
+        ++index;
+    }
+}
+
+std::optional<std::string> PeerWindow::selectedAddress() const {
+    HWND list = listBox();
+    const auto selected = static_cast<int>(
+        SendMessageW(list, LVM_GETNEXTITEM, static_cast<WPARAM>(-1), LVNI_SELECTED));
+    if (selected < 0) {
+        return std::nullopt;
+    }
+    // Addresses and host names are short; the buffer takes any cell this list is given.
+    std::wstring text(1024, L'\0');
+    LVITEMW cell{};
+    cell.iSubItem = 0;
+    cell.pszText = text.data();
+    cell.cchTextMax = static_cast<int>(text.size());
+    const auto length = static_cast<int>(SendMessageW(
+        list, LVM_GETITEMTEXTW, static_cast<WPARAM>(selected), reinterpret_cast<LPARAM>(&cell)));
+    text.resize(static_cast<std::size_t>(std::max(length, 0)));
+    return fromWide(text);
+}
+
+LRESULT PeerWindow::onMessage(UINT message, WPARAM wParam, LPARAM lParam) {
+    if (message == WM_NOTIFY) {
+        const auto* header = reinterpret_cast<const NMHDR*>(lParam);
+        if (header && header->idFrom == kPeerListBoxId && header->code == NM_DBLCLK) {
+            if (rowDoubleClicked_) {
+                rowDoubleClicked_();
+            }
+            return 0;
+        }
+    }
+    return defaultProcedure(message, wParam, lParam);
+}
+
+}  // namespace vextral
