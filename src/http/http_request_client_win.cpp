@@ -43,13 +43,22 @@ class RequestObject {
         }
     }
     ~RequestObject() {
-        if (owned_)
+        if (owned_ && !aborted_)
             object_->Release();
     }
     RequestObject(const RequestObject&) = delete;
     RequestObject& operator=(const RequestObject&) = delete;
 
     explicit operator bool() const { return object_ != nullptr; }
+
+    // Aborts the request. An object of our own is then never released: under Wine (8.0) a read
+    // that was pending at the abort can still complete afterwards into the object's memory, and
+    // once the object is released that write corrupts the heap and crashes the process. One
+    // object is kept per aborted request (a failed or timed-out fetch), a small price for that.
+    void abort() {
+        call(DISPID_HTTPREQUEST_ABORT, {});
+        aborted_ = true;
+    }
 
     HRESULT call(DISPID member, std::vector<Variant> arguments, Variant* result = nullptr) {
         return invokeDispatch(object_, member, DISPATCH_METHOD, arguments, result);
@@ -71,6 +80,7 @@ class RequestObject {
   private:
     IDispatch* object_;
     bool owned_ = false;
+    bool aborted_ = false;
 };
 
 template <typename... Values>
@@ -83,16 +93,14 @@ std::vector<Variant> args(Values&&... values) {
 // Waits up to `seconds` for the whole response. When it has not arrived by then, or the request
 // failed, the request is aborted, so that the object stops receiving (and a caller's object can
 // be opened again). Under Wine (8.0) a read that was pending at the abort can still complete
-// afterwards, into the released object: a request object made at that moment may then fail, and
-// cutting off a large body that was still streaming in fast has been seen to crash the process
-// there.
+// afterwards (see RequestObject::abort): a request object made at that moment may then fail.
 bool waitForResponse(RequestObject& request, int seconds) {
     Variant arrived;
     const HRESULT result =
         request.call(DISPID_HTTPREQUEST_WAITFORRESPONSE, args(Variant::integer(seconds)), &arrived);
     if (SUCCEEDED(result) && arrived.asInteger() != 0)
         return true;
-    request.call(DISPID_HTTPREQUEST_ABORT, {});
+    request.abort();
     return false;
 }
 

@@ -23,9 +23,11 @@
 #include <vector>
 
 #include "e2e/launcher_driver_win.h"
+#include "e2e/list_view_driver_win.h"
 #include "e2e/tray_icon_view_win.h"
 #include "e2e/web_service_control_win.h"
 #include "support/child_process_win.h"
+#include "support/environment_setting_win.h"
 
 namespace vextral {
 namespace {
@@ -56,6 +58,7 @@ constexpr POINT kAddressBox{12, 136};
 constexpr POINT kStartButton{85, 189};
 constexpr POINT kStatusLabel{35, 248};
 constexpr POINT kExtraParamsPicture{186, 166};
+constexpr POINT kPeersPicture{188, 63};
 // ExtraParamsWindow's options box and save picture.
 constexpr POINT kOptionsBox{8, 45};
 constexpr POINT kSavePicture{280, 133};
@@ -331,6 +334,61 @@ TEST_F(ConnectEndToEnd, SavingOptionsWhileRunningRestartsTheEdgeWithThem) {
     ASSERT_EQ(runs.size(), 2u) << record();
     EXPECT_TRUE(runs[1].ends_with(" -r -v")) << runs[1];
     EXPECT_EQ(edgeProcesses().size(), 1u);
+}
+
+// The tip that shows one of the texts, waited for; empty when none showed in time.
+std::string waitForTip(const std::regex& expected, int milliseconds) {
+    std::string found;
+    waitFor(
+        [&] {
+            for (const std::string& text : shownTipTexts()) {
+                if (std::regex_match(text, expected)) {
+                    found = text;
+                    return true;
+                }
+            }
+            return false;
+        },
+        milliseconds);
+    return found;
+}
+
+// The latency probe through a running edge: a double-click on a peer measures its echo time. The
+// private network answers 127.0.0.1 and drops the echoes to its silent address.
+TEST_F(ConnectEndToEnd, ADoubleClickOnAPeerShowsItsEchoTime) {
+    const std::string silent = narrow(testing::environmentSetting(L"VEXTRAL_TEST_SILENT_ADDRESS"));
+    web.reply(L"edges",
+              R"([{"ip4addr":"127.0.0.1/8","macaddr":"02:00:00:00:00:01","sockaddr":"127.0.0.1:1",)"
+              R"("desc":"near","last_seen":"1700000000"},)"
+              R"({"ip4addr":")" +
+                  silent +
+                  R"(/8","macaddr":"02:00:00:00:00:02",)"
+                  R"("sockaddr":"127.0.0.1:2","desc":"silent","last_seen":"1700000000"}])");
+    ASSERT_NO_FATAL_FAILURE(startLauncher());
+    ASSERT_NO_FATAL_FAILURE(connect());
+    press(kPeersPicture);
+    HWND peers = launcher->topLevelWindow(L"VextralPeerWindow", nullptr);
+    ASSERT_NE(peers, nullptr);
+    HWND list = childrenOf(peers).at(0).handle;
+    ASSERT_TRUE(waitFor([&] { return listRows(list, 1).size() == 2; }));
+    const auto probeRow = [&](int row) {
+        const RECT place = rowPlace(list, row);
+        doubleClick(list, {place.left + 20, (place.top + place.bottom) / 2});
+    };
+
+    probeRow(0);
+    const std::string answered = waitForTip(std::regex(R"(\d+ms)"), 10000);
+    EXPECT_FALSE(answered.empty()) << "no echo time shown";
+
+    if (silent.empty()) {
+        GTEST_SKIP() << "no packet filter here to silence an address";
+    }
+    const auto asked = std::chrono::steady_clock::now();
+    probeRow(1);
+    EXPECT_EQ(waitForTip(std::regex("失败"), 10000), "失败");
+    const auto waited = std::chrono::steady_clock::now() - asked;
+    EXPECT_GE(waited, 400ms) << "the probe gave up before its half second";
+    EXPECT_LE(waited, 5s);
 }
 
 // With an argument (the autostart entry's form) the launcher stays in the notification area and

@@ -2,6 +2,7 @@
 // controls, reading its settings.
 #include "e2e/launcher_driver_win.h"
 
+#include <algorithm>
 #include <chrono>
 #include <thread>
 
@@ -300,15 +301,21 @@ void exitLauncher(Launcher& launcher, HWND window) {
     EXPECT_TRUE(launcher.waitForEnd(20000));
 }
 
-bool balloonShows(const std::string& text) {
+std::vector<std::string> shownTipTexts() {
+    std::vector<std::string> texts;
     HWND candidate = nullptr;
     while ((candidate = FindWindowExW(nullptr, candidate, L"tooltips_class32", nullptr)) !=
            nullptr) {
-        if (IsWindowVisible(candidate) && windowText(candidate) == text) {
-            return true;
+        if (IsWindowVisible(candidate)) {
+            texts.push_back(windowText(candidate));
         }
     }
-    return false;
+    return texts;
+}
+
+bool balloonShows(const std::string& text) {
+    const std::vector<std::string> shown = shownTipTexts();
+    return std::find(shown.begin(), shown.end(), text) != shown.end();
 }
 
 std::wstring ownTemporaryDirectory() {

@@ -107,6 +107,8 @@ std::string messageText(HWND box);
 // "退出" from the tray menu; the launcher ends.
 void exitLauncher(Launcher& launcher, HWND window);
 
+// The texts of the tips and balloons shown now (visible tooltip windows of any process).
+std::vector<std::string> shownTipTexts();
 // Whether a balloon of the notification area shows the text. Wine's shell shows them as tooltip
 // windows of its own process, which answer WM_GETTEXT with the text they show.
 bool balloonShows(const std::string& text);

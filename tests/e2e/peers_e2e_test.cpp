@@ -16,6 +16,7 @@
 #include <vector>
 
 #include "e2e/launcher_driver_win.h"
+#include "e2e/list_view_driver_win.h"
 #include "e2e/web_service_control_win.h"
 #include "ui/main_menu.h"
 
@@ -49,12 +50,8 @@ void click(HWND window, POINT at) {
 // The texts of the tips and balloons shown now, for failure messages.
 std::string shownTips() {
     std::string texts;
-    HWND candidate = nullptr;
-    while ((candidate = FindWindowExW(nullptr, candidate, L"tooltips_class32", nullptr)) !=
-           nullptr) {
-        if (IsWindowVisible(candidate)) {
-            texts += " [" + windowText(candidate) + "]";
-        }
+    for (const std::string& text : shownTipTexts()) {
+        texts += " [" + text + "]";
     }
     return "tips shown:" + texts;
 }
@@ -62,100 +59,6 @@ std::string shownTips() {
 void typeGroupName(HWND window, const std::string& name) {
     SendMessageW(control(window, kGroupBox), WM_SETTEXT, 0,
                  reinterpret_cast<LPARAM>(wide(name).c_str()));
-}
-
-// Memory inside the launcher's process, for list-view messages that carry pointers.
-class RemoteBuffer {
-  public:
-    explicit RemoteBuffer(HWND window) {
-        DWORD processId = 0;
-        GetWindowThreadProcessId(window, &processId);
-        process_ = OpenProcess(PROCESS_VM_OPERATION | PROCESS_VM_READ | PROCESS_VM_WRITE, FALSE,
-                               processId);
-        if (process_) {
-            at_ = static_cast<char*>(
-                VirtualAllocEx(process_, nullptr, kSize, MEM_COMMIT | MEM_RESERVE, PAGE_READWRITE));
-        }
-    }
-    ~RemoteBuffer() {
-        if (at_) {
-            VirtualFreeEx(process_, at_, 0, MEM_RELEASE);
-        }
-        if (process_) {
-            CloseHandle(process_);
-        }
-    }
-    RemoteBuffer(const RemoteBuffer&) = delete;
-    RemoteBuffer& operator=(const RemoteBuffer&) = delete;
-
-    bool usable() const { return at_ != nullptr; }
-    char* at(std::size_t offset) const { return at_ + offset; }
-    void write(std::size_t offset, const void* bytes, std::size_t size) const {
-        WriteProcessMemory(process_, at_ + offset, bytes, size, nullptr);
-    }
-    void read(std::size_t offset, void* bytes, std::size_t size) const {
-        ReadProcessMemory(process_, at_ + offset, bytes, size, nullptr);
-    }
-
-    static constexpr std::size_t kSize = 4096;
-
-  private:
-    HANDLE process_ = nullptr;
-    char* at_ = nullptr;
-};
-
-// The cells of a list view of the launcher, row by row.
-std::vector<std::vector<std::string>> listRows(HWND list, int columns) {
-    std::vector<std::vector<std::string>> rows;
-    RemoteBuffer remote(list);
-    if (!remote.usable()) {
-        ADD_FAILURE() << "no memory in the launcher's process";
-        return rows;
-    }
-    constexpr std::size_t kTextAt = 256;
-    constexpr int kTextChars = 1024;
-    const auto count = static_cast<int>(SendMessageW(list, LVM_GETITEMCOUNT, 0, 0));
-    for (int row = 0; row < count; ++row) {
-        std::vector<std::string> cells;
-        for (int column = 0; column < columns; ++column) {
-            LVITEMW item{};
-            item.iSubItem = column;
-            item.pszText = reinterpret_cast<wchar_t*>(remote.at(kTextAt));
-            item.cchTextMax = kTextChars;
-            remote.write(0, &item, sizeof(item));
-            const auto length =
-                static_cast<int>(SendMessageW(list, LVM_GETITEMTEXTW, static_cast<WPARAM>(row),
-                                              reinterpret_cast<LPARAM>(remote.at(0))));
-            std::wstring text(static_cast<std::size_t>(std::max(length, 0)), L'\0');
-            remote.read(kTextAt, text.data(), text.size() * sizeof(wchar_t));
-            cells.push_back(narrow(text));
-        }
-        rows.push_back(cells);
-    }
-    return rows;
-}
-
-// The place of a row of a list view of the launcher, in the list's client coordinates.
-RECT rowPlace(HWND list, int row) {
-    RECT place{};
-    RemoteBuffer remote(list);
-    if (!remote.usable()) {
-        return place;
-    }
-    place.left = LVIR_BOUNDS;
-    remote.write(0, &place, sizeof(place));
-    SendMessageW(list, LVM_GETITEMRECT, static_cast<WPARAM>(row),
-                 reinterpret_cast<LPARAM>(remote.at(0)));
-    remote.read(0, &place, sizeof(place));
-    return place;
-}
-
-void doubleClick(HWND list, POINT at) {
-    const LPARAM where = MAKELPARAM(at.x, at.y);
-    PostMessageW(list, WM_LBUTTONDOWN, MK_LBUTTON, where);
-    PostMessageW(list, WM_LBUTTONUP, 0, where);
-    PostMessageW(list, WM_LBUTTONDBLCLK, MK_LBUTTON, where);
-    PostMessageW(list, WM_LBUTTONUP, 0, where);
 }
 
 class PeersEndToEnd : public testing::Test {

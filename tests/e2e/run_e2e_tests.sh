@@ -12,7 +12,9 @@
 # VEXTRAL_TEST_WEB_CONTROL_DIR and the recording browser in VEXTRAL_TEST_URL_RECORDER; without
 # it, nothing listens and every request is refused. With --tap-adapter the network also holds a
 # Linux TAP interface named TAP-Windows0, which Wine's GetAdaptersInfo shows with that description:
-# the TAP-Windows adapter the launcher and its edge look for.
+# the TAP-Windows adapter the launcher and its edge look for; and echo requests to 127.0.0.2 are
+# dropped (a packet filter rule), so a test finds an address that never answers a ping in
+# VEXTRAL_TEST_SILENT_ADDRESS (left empty where no rule can be made).
 # Wine runs in a prefix of its own (PREFIX-private-network) whose wineserver starts inside.
 # Without namespaces the tests are skipped (exit status 77).
 set -euo pipefail
@@ -60,9 +62,15 @@ if [ -z "${VEXTRAL_PRIVATE_NETWORK:-}" ]; then
   exit "$status"
 fi
 
-if [ -n "$tap_adapter" ] && ! ip tuntap add dev TAP-Windows0 mode tap 2>/dev/null; then
-  echo "SKIPPED: no TAP interface can be made here (ip tuntap; is /dev/net/tun there?)"
-  exit 77
+if [ -n "$tap_adapter" ]; then
+  if ! ip tuntap add dev TAP-Windows0 mode tap 2>/dev/null; then
+    echo "SKIPPED: no TAP interface can be made here (ip tuntap; is /dev/net/tun there?)"
+    exit 77
+  fi
+  export VEXTRAL_TEST_SILENT_ADDRESS=
+  if iptables -A INPUT -d 127.0.0.2 -p icmp --icmp-type echo-request -j DROP 2>/dev/null; then
+    VEXTRAL_TEST_SILENT_ADDRESS=127.0.0.2
+  fi
 fi
 certificates=$VEXTRAL_E2E_CERTIFICATES
 control=$(mktemp -d)
