@@ -69,6 +69,8 @@ std::optional<double> decimalNumber(std::string_view text) {
     return negative ? -value : value;
 }
 
+}  // namespace
+
 CivilTime civilTimeOf(std::int64_t secondsSince1970) {
     using namespace std::chrono;
     const sys_seconds instant{seconds{secondsSince1970}};
@@ -82,8 +84,6 @@ CivilTime civilTimeOf(std::int64_t secondsSince1970) {
                      static_cast<int>(time.minutes().count()),
                      static_cast<int>(time.seconds().count())};
 }
-
-}  // namespace
 
 std::string formatCivilTime(const CivilTime& time) {
     char text[64];

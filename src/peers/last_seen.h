@@ -17,6 +17,9 @@ struct CivilTime {
     int second = 0;
 };
 
+// The calendar date and time of a moment given in seconds since 1970-01-01 00:00 UTC, in UTC.
+CivilTime civilTimeOf(std::int64_t secondsSince1970);
+
 // What the peer list needs to know of the system's time settings. The Windows build gives the
 // system's own (systemLocalTime), tests a fixed zone.
 class LocalTimeSource {

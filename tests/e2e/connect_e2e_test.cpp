@@ -153,11 +153,14 @@ class ConnectEndToEnd : public ::testing::Test {
     }
     void setText(POINT control, const std::string& text) const {
         const std::wstring wideText = wide(text);
-        SendMessageW(childAt(childrenOf(window), control.x, control.y)->handle, WM_SETTEXT, 0,
-                     reinterpret_cast<LPARAM>(wideText.c_str()));
+        HWND found = controlAt(window, control.x, control.y);
+        ASSERT_NE(found, nullptr) << "no control at " << control.x << "," << control.y;
+        SendMessageW(found, WM_SETTEXT, 0, reinterpret_cast<LPARAM>(wideText.c_str()));
     }
+    // Empty while the control cannot be found.
     std::string text(POINT control) const {
-        return childAt(childrenOf(window), control.x, control.y)->text;
+        HWND found = controlAt(window, control.x, control.y);
+        return found ? windowText(found) : std::string();
     }
     void press(POINT control) const { click(window, control.x, control.y); }
     std::string status() const { return text(kStatusLabel); }
@@ -256,7 +259,7 @@ TEST_F(ConnectEndToEnd, ASupernodeThatDoesNotAnswerFails) {
     web.reply(L"server_list", listOf(server));
     const ScopedEnvironment quickTimeout(L"VEXTRAL_FAKE_EDGE_TIMEOUT_MS", L"3000");
     ASSERT_NO_FATAL_FAILURE(startLauncher());
-    SendMessageW(childAt(childrenOf(window), kDhcpBox.x, kDhcpBox.y)->handle, BM_CLICK, 0, 0);
+    SendMessageW(controlAt(window, kDhcpBox.x, kDhcpBox.y), BM_CLICK, 0, 0);
     ASSERT_NE(text(kAddressBox), kWaitingForAddress) << "DHCP选择框 is still ticked";
     setText(kAddressBox, "10.66.0.5");
     setText(kGroupBox, "testgroup");
@@ -290,8 +293,7 @@ TEST_F(ConnectEndToEnd, AnEdgeStartedByHandIsSeenAndCanBeStopped) {
     // The watch sees it and shows the running look, where the inputs are locked and the next
     // press stops.
     const auto groupBoxEnabled = [&] {
-        return IsWindowEnabled(childAt(childrenOf(window), kGroupBox.x, kGroupBox.y)->handle) !=
-               FALSE;
+        return IsWindowEnabled(controlAt(window, kGroupBox.x, kGroupBox.y)) != FALSE;
     };
     ASSERT_TRUE(waitFor([&] { return !groupBoxEnabled(); }, kWatchTicksMs));
     press(kStartButton);
@@ -310,8 +312,8 @@ TEST_F(ConnectEndToEnd, SavingOptionsWhileRunningRestartsTheEdgeWithThem) {
     HWND options = launcher->topLevelWindow(L"VextralExtraParamsWindow", nullptr);
     ASSERT_NE(options, nullptr);
     const auto typeOptions = [&](const wchar_t* text) {
-        SendMessageW(childAt(childrenOf(options), kOptionsBox.x, kOptionsBox.y)->handle, WM_SETTEXT,
-                     0, reinterpret_cast<LPARAM>(text));
+        SendMessageW(controlAt(options, kOptionsBox.x, kOptionsBox.y), WM_SETTEXT, 0,
+                     reinterpret_cast<LPARAM>(text));
     };
     typeOptions(L"-r\r\n-v");
     click(options, kSavePicture.x, kSavePicture.y);
@@ -323,7 +325,7 @@ TEST_F(ConnectEndToEnd, SavingOptionsWhileRunningRestartsTheEdgeWithThem) {
     // The save runs on the launcher's UI thread, which keeps serving while it waits for the
     // restart: post it and watch.
     typeOptions(L"-r -v");
-    HWND save = childAt(childrenOf(options), kSavePicture.x, kSavePicture.y)->handle;
+    HWND save = controlAt(options, kSavePicture.x, kSavePicture.y);
     PostMessageW(options, WM_COMMAND, MAKEWPARAM(GetDlgCtrlID(save), STN_CLICKED),
                  reinterpret_cast<LPARAM>(save));
     EXPECT_TRUE(waitForStatus("正在重启……", 10000)) << status();

@@ -47,7 +47,7 @@ int main(int argc, char** argv) {
     }
     if (controlText(window, kGroupBox).empty()) {
         const std::wstring group = wide(argc > 1 ? argv[1] : "demo");
-        SendMessageW(childAt(childrenOf(window), kGroupBox.x, kGroupBox.y)->handle, WM_SETTEXT, 0,
+        SendMessageW(controlAt(window, kGroupBox.x, kGroupBox.y), WM_SETTEXT, 0,
                      reinterpret_cast<LPARAM>(group.c_str()));
     }
     click(window, kStartButton.x, kStartButton.y);

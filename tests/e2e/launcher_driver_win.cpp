@@ -279,8 +279,17 @@ void postPress(HWND control) {
     PostMessageW(control, WM_LBUTTONUP, 0, MAKELPARAM(4, 4));
 }
 
+HWND controlAt(HWND window, int x, int y) {
+    const std::optional<Child> child = childAt(childrenOf(window), x, y);
+    return child ? child->handle : nullptr;
+}
+
 void click(HWND window, int x, int y) {
-    HWND control = childAt(childrenOf(window), x, y)->handle;
+    HWND control = controlAt(window, x, y);
+    if (control == nullptr) {
+        ADD_FAILURE() << "no control at " << x << "," << y;
+        return;
+    }
     SendMessageW(window, WM_COMMAND, MAKEWPARAM(GetDlgCtrlID(control), STN_CLICKED),
                  reinterpret_cast<LPARAM>(control));
 }

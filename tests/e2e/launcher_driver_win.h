@@ -68,6 +68,9 @@ std::string windowText(HWND window);
 // The direct children of a window.
 std::vector<Child> childrenOf(HWND window);
 std::optional<Child> childAt(const std::vector<Child>& children, int x, int y);
+// The child of a window at (x, y) in its client coordinates; null when there is none (also while
+// the window is minimised, when Wine maps its children elsewhere).
+HWND controlAt(HWND window, int x, int y);
 
 // Reads a text value as the program stores it: HKLM, 32-bit view.
 std::optional<std::string> storedText(const wchar_t* keyName, const wchar_t* name);

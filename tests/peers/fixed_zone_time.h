@@ -15,18 +15,8 @@ class FixedZoneTime final : public LocalTimeSource {
 
     std::optional<CivilTime> localTime(std::int64_t since1970Ms) const override {
         using namespace std::chrono;
-        const sys_seconds instant =
-            floor<seconds>(sys_time<milliseconds>(milliseconds(since1970Ms))) +
-            minutes(offsetMinutes_);
-        const sys_days day = floor<days>(instant);
-        const year_month_day date{day};
-        const hh_mm_ss<seconds> time{instant - day};
-        return CivilTime{static_cast<int>(date.year()),
-                         static_cast<int>(static_cast<unsigned>(date.month())),
-                         static_cast<int>(static_cast<unsigned>(date.day())),
-                         static_cast<int>(time.hours().count()),
-                         static_cast<int>(time.minutes().count()),
-                         static_cast<int>(time.seconds().count())};
+        const seconds since1970 = floor<seconds>(milliseconds(since1970Ms));
+        return civilTimeOf(since1970.count() + std::int64_t{offsetMinutes_} * 60);
     }
     bool localeUses12HourClock() const override { return twelveHourLocale_; }
 
