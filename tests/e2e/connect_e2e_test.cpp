@@ -62,7 +62,8 @@ constexpr POINT kPeersPicture{188, 63};
 // ExtraParamsWindow's options box and save picture.
 constexpr POINT kOptionsBox{8, 45};
 constexpr POINT kSavePicture{280, 133};
-// The status watch ticks every second once start-up is done; a second tick for the margin.
+// The status watch ticks every second once start-up is done: two ticks, and three seconds more
+// for a machine loaded by the other tests.
 constexpr int kWatchTicksMs = 2 * 1000 + 3000;
 
 // The ids of the running processes with the edge's name.
