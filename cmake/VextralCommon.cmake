@@ -15,6 +15,8 @@ if(WIN32)
     # One self-contained executable: no MinGW runtime DLLs beside the program.
     add_compile_definitions(UNICODE _UNICODE WIN32_LEAN_AND_MEAN NOMINMAX _WIN32_WINNT=0x0601)
     add_link_options(-static -static-libgcc -static-libstdc++)
+    # A release carries no symbols: smaller, and nothing that only a debugger needs.
+    add_link_options($<$<CONFIG:Release>:-s>)
     # Test programs run under Wine, in a prefix inside the build tree.
     set(VEXTRAL_WINEPREFIX ${CMAKE_BINARY_DIR}/wineprefix)
     set(CMAKE_CROSSCOMPILING_EMULATOR ${CMAKE_SOURCE_DIR}/scripts/wine-exec;${VEXTRAL_WINEPREFIX})
