@@ -8,6 +8,7 @@
 
 #include "text/gbk.h"
 #include "ui/main_menu.h"
+#include "ui/main_window_form.h"
 
 namespace vextral {
 namespace {
@@ -110,11 +111,23 @@ DWORD Launcher::exitCode() const {
 }
 
 HWND Launcher::window() const {
-    return topLevelWindow(L"VextralMainWindow", nullptr);
+    HWND window = findWindow(L"VextralMainWindow", nullptr, false, 20000);
+    // The window is there before its controls are: a test that looked a control up too soon would
+    // hold no control at all.
+    const std::size_t controlCount = mainWindowForm().size();
+    if (window && !waitFor([&] { return childrenOf(window).size() >= controlCount; })) {
+        ADD_FAILURE() << "the main window did not get its controls";
+    }
+    return window;
 }
 
 HWND Launcher::topLevelWindow(const wchar_t* className, const wchar_t* title,
                               int milliseconds) const {
+    return findWindow(className, title, true, milliseconds);
+}
+
+HWND Launcher::findWindow(const wchar_t* className, const wchar_t* title, bool shownOnly,
+                          int milliseconds) const {
     HWND found = nullptr;
     waitFor(
         [&] {
@@ -123,7 +136,7 @@ HWND Launcher::topLevelWindow(const wchar_t* className, const wchar_t* title,
             while ((candidate = FindWindowExW(nullptr, candidate, className, title)) != nullptr) {
                 DWORD owner = 0;
                 GetWindowThreadProcessId(candidate, &owner);
-                if (owner == process_.dwProcessId) {
+                if (owner == process_.dwProcessId && (!shownOnly || IsWindowVisible(candidate))) {
                     found = candidate;
                     return true;
                 }
@@ -256,8 +269,17 @@ bool ServerBox::enabled() const {
     return IsWindowEnabled(handle_) != FALSE;
 }
 
-bool ServerBox::waitForItems(const std::vector<std::string>& expected, int milliseconds) const {
-    return waitFor([&] { return enabled() && items() == expected; }, milliseconds);
+testing::AssertionResult ServerBox::waitForItems(const std::vector<std::string>& expected,
+                                                 int milliseconds) const {
+    if (waitFor([&] { return enabled() && items() == expected; }, milliseconds)) {
+        return testing::AssertionSuccess();
+    }
+    if (!IsWindow(handle_)) {
+        return testing::AssertionFailure() << "the server box is gone (the launcher ended)";
+    }
+    return testing::AssertionFailure()
+           << "the server box is " << (enabled() ? "enabled" : "disabled") << " and shows "
+           << describeItems(items());
 }
 
 void ServerBox::pick(int position) const {

@@ -45,13 +45,18 @@ class Launcher {
     bool waitForEnd(int milliseconds) const;
     DWORD exitCode() const;
 
-    // The main window of this process, once it exists.
+    // The main window of this process, once it has its controls (shown or, in auto mode, about to
+    // be hidden).
     HWND window() const;
-    // A top-level window of this process with the class and title (null: any), once it exists.
+    // A top-level window of this process with the class and title (null: any), once it is shown:
+    // the launcher shows its windows and boxes when their controls are in place.
     HWND topLevelWindow(const wchar_t* className, const wchar_t* title,
                         int milliseconds = 20000) const;
 
   private:
+    HWND findWindow(const wchar_t* className, const wchar_t* title, bool shownOnly,
+                    int milliseconds) const;
+
     PROCESS_INFORMATION process_{};
 };
 
@@ -89,8 +94,10 @@ class ServerBox {
     std::vector<std::string> items() const;
     int selected() const;
     bool enabled() const;
-    // Waits until the box is enabled and lists the items.
-    bool waitForItems(const std::vector<std::string>& expected, int milliseconds = 30000) const;
+    // Waits until the box is enabled and lists the items. A failure tells what the box showed
+    // at the end, and whether the launcher's window was still there.
+    testing::AssertionResult waitForItems(const std::vector<std::string>& expected,
+                                          int milliseconds = 30000) const;
     // The user picks an item: the selection changes and the window hears of it.
     void pick(int position) const;
 
