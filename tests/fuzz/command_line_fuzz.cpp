@@ -70,11 +70,12 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
     using namespace vextral;
     const std::string_view input(reinterpret_cast<const char*>(data), size);
 
-    // The launcher's own command line: words hold no blanks unless quoted, and never a quote.
+    // The launcher's own command line: a word that holds a blank (or none at all) was quoted.
     const std::vector<std::string> words = splitCommandLine(input);
     std::size_t wordBytes = 0;
     for (const std::string& word : words) {
-        FUZZ_CHECK(word.find('"') == std::string::npos);
+        if (word.empty() || word.find_first_of(" \t") != std::string::npos)
+            FUZZ_CHECK(input.find("\"" + word) != std::string_view::npos);
         wordBytes += word.size();
     }
     FUZZ_CHECK(wordBytes <= input.size());

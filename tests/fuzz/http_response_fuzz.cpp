@@ -15,7 +15,7 @@
 
 namespace {
 
-// Some of the names a page declares, so that every converter gets fuzzed bytes.
+// Some of the names a page declares, so that their converters get fuzzed bytes.
 constexpr std::string_view kCharsetNames[] = {"utf-8",     "gbk",        "big5",
                                               "shift_jis", "euc-jp",     "euc-kr",
                                               "koi8-r",    "iso-8859-7", "windows-1258"};
@@ -59,9 +59,9 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
 
     declaredCharset(body);
     decodeCharset(firstLine, body);
-    for (const std::string_view name : kCharsetNames) {
-        const std::optional<std::u16string> decoded = decodeCharset(name, body);
-        FUZZ_CHECK(decoded.has_value());
-    }
+    // One known name per input (each converter is opened afresh, which is slow), chosen by the
+    // body's length.
+    const std::string_view name = kCharsetNames[body.size() % std::size(kCharsetNames)];
+    FUZZ_CHECK(decodeCharset(name, body).has_value());
     return 0;
 }

@@ -10,13 +10,14 @@ namespace vextral::fuzz {
 
 // What every search result must keep to, whatever the pattern: matches in order and without
 // overlap, each match and group the text of the subject at its position, and the subject
-// rebuilt whole when each match is replaced by itself.
-inline void checkSearchResult(const RegexObject& regex, std::string_view subject, bool global) {
+// rebuilt whole when each match is replaced by itself. `subject` as GBK text is `gbkSubject`.
+inline void checkSearchResult(const RegexObject& regex, std::string_view subject,
+                              std::string_view gbkSubject, bool global) {
     const int count = regex.matchCount();
     FUZZ_CHECK(count >= 0);
     if (!global)
         FUZZ_CHECK(count <= 1);
-    const bool comparable = isStableGbk(subject);
+    const bool comparable = gbkSubject == subject;
     const int groups = regex.groupCount();
     FUZZ_CHECK(groups >= 0);
     int previousEnd = 0;
@@ -41,7 +42,7 @@ inline void checkSearchResult(const RegexObject& regex, std::string_view subject
     FUZZ_CHECK(regex.matchText(count + 1, &outside).empty() && outside == -1);
     FUZZ_CHECK(regex.matchText(0, &outside).empty() && outside == -1);
     if (count > 0)
-        FUZZ_CHECK(regex.replaceAll("$&") == asGbkText(subject));
+        FUZZ_CHECK(regex.replaceAll("$&") == gbkSubject);
 }
 
 }  // namespace vextral::fuzz

@@ -29,8 +29,10 @@ struct Options {
     bool global;
 };
 
-// The launcher's own options first (the defaults), then their opposites.
-constexpr Options kOptions[] = {{false, true, true}, {true, false, false}};
+// The launcher's own options (the defaults), global and not. Other case and line options would
+// compile each pattern again: the engine keeps only the last few compiled patterns, and
+// compiling is most of the time a search on a short subject takes.
+constexpr Options kOptions[] = {{false, true, true}, {false, true, false}};
 
 }  // namespace
 }  // namespace vextral
@@ -38,12 +40,13 @@ constexpr Options kOptions[] = {{false, true, true}, {true, false, false}};
 extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size) {
     using namespace vextral;
     const std::string_view subject(reinterpret_cast<const char*>(data), size);
+    const std::string gbkSubject = fuzz::asGbkText(subject);
     for (const char* pattern : kPatterns) {
         for (const Options& options : kOptions) {
             RegexObject regex;
             FUZZ_CHECK(regex.search(pattern, subject, options.caseSensitive, options.multiLine,
                                     options.global));
-            fuzz::checkSearchResult(regex, subject, options.global);
+            fuzz::checkSearchResult(regex, subject, gbkSubject, options.global);
         }
     }
 

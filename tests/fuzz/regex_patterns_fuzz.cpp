@@ -68,7 +68,7 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
         FUZZ_CHECK(regex.replaceAll(replacement).empty());
         return 0;
     }
-    fuzz::checkSearchResult(regex, subject, global);
+    fuzz::checkSearchResult(regex, subject, fuzz::asGbkText(subject), global);
     regex.replaceAll(replacement);
     if (!quotePlaceholder)
         checkWorkBound(gbkToUtf16(pattern), !caseSensitive, multiLine, gbkToUtf16(subject));

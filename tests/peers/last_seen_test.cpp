@@ -30,6 +30,10 @@ TEST(LastSeenTest, TenCharactersAreSecondsShownAtUtcPlusEightOnEverySystem) {
         {"-000000001", kTwentyFourHourClock, false, "1970-01-01 07:59:59"},
         {"9999999999", kTwentyFourHourClock, false, "2286-11-21 01:46:39"},
         {"1.5000e+09", kTwentyFourHourClock, false, "2017-07-14 10:40:00"},
+        // The ends of JavaScript's range of dates, far beyond the years a 16-bit year holds.
+        {"8.64000e12", kTwentyFourHourClock, false, "275760-09-13 08:00:00"},
+        {"-8.640e+12", kTwentyFourHourClock, false, "-271821-04-20 08:00:00"},
+        {"4.0000e+12", kTwentyFourHourClock, false, "128724-12-15 15:06:40"},
     };
     // The system's zone plays no part.
     for (const int zone : {0, -300, 330, 480}) {
