@@ -36,7 +36,8 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
     const std::string collected = collectCookies(rawHeaders);
     FUZZ_CHECK(collected.empty() || collected.ends_with("; "));
     const std::string received = withoutTrailingSeparator(collected);
-    FUZZ_CHECK(!received.ends_with("; "));
+    // Only the final separator goes: an empty cookie before it ("Set-Cookie: ; x") leaves its own.
+    FUZZ_CHECK(received.size() == (collected.empty() ? 0 : collected.size() - 2));
     mergeCookies(firstLine, received);
     mergeCookies(received, firstLine);
     removeCookieMarkers(firstLine);
