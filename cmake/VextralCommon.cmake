@@ -3,10 +3,20 @@
 # Sources are UTF-8; every narrow literal becomes GBK (code page 936), the program's text encoding.
 # The compiler is told GB18030, GBK's superset: it gives the same bytes for every GBK character and
 # also accepts the few non-GBK literals inside the standard headers (C++20 <chrono> spells "µs").
-add_compile_options(-finput-charset=UTF-8 -fexec-charset=GB18030 -Wall -Wextra)
+option(VEXTRAL_FUZZ "Build the portable code for the libFuzzer targets of tests/fuzz (clang)" OFF)
+if(VEXTRAL_FUZZ)
+    # Clang writes narrow literals only as UTF-8: in the fuzz tree the program's own Chinese
+    # literals are UTF-8 bytes. The parsers under test take their input from outside and judge
+    # it by ASCII markers, so what they do with fuzzed input does not depend on it.
+    add_compile_options(-Wall -Wextra -O1 -fno-omit-frame-pointer
+                        -fsanitize=fuzzer-no-link,address,undefined -fno-sanitize-recover=all)
+    add_link_options(-fsanitize=address,undefined)
+else()
+    add_compile_options(-finput-charset=UTF-8 -fexec-charset=GB18030 -Wall -Wextra)
+endif()
 
 option(VEXTRAL_SANITIZE "Build with AddressSanitizer and UndefinedBehaviorSanitizer" OFF)
-if(VEXTRAL_SANITIZE AND NOT WIN32)
+if(VEXTRAL_SANITIZE AND NOT WIN32 AND NOT VEXTRAL_FUZZ)
     add_compile_options(-fsanitize=address,undefined -fno-omit-frame-pointer)
     add_link_options(-fsanitize=address,undefined)
 endif()

@@ -5,7 +5,9 @@
 namespace vextral {
 
 std::u16string commandLineArgument(std::u16string_view text) {
-    if (text.find_first_of(u" \t\"") == std::u16string_view::npos) {
+    // An empty text stands as "": left out, it would give no argument at all, and the option
+    // before it would take the next option as its value.
+    if (!text.empty() && text.find_first_of(u" \t\"") == std::u16string_view::npos) {
         return std::u16string(text);
     }
     std::u16string quoted = u"\"";

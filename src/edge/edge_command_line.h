@@ -7,9 +7,9 @@
 namespace vextral {
 
 // The text (UTF-16, so that no byte of a double-byte character is taken for a backslash or a
-// quote) as one argument of a Windows command line: unchanged unless it holds a blank, a tab
-// or a double quote; then in double quotes, each quote escaped with a backslash and the
-// backslashes before a quote or before the closing quote doubled, so that CommandLineToArgvW
+// quote) as one argument of a Windows command line: unchanged unless it is empty or holds a
+// blank, a tab or a double quote; then in double quotes, each quote escaped with a backslash and
+// the backslashes before a quote or before the closing quote doubled, so that CommandLineToArgvW
 // (and the C runtime's split) gives the text back whole.
 std::u16string commandLineArgument(std::u16string_view text);
 

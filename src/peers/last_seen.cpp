@@ -1,7 +1,6 @@
 #include "peers/last_seen.h"
 
 #include <charconv>
-#include <chrono>
 #include <cmath>
 #include <cstdio>
 #include <system_error>
@@ -72,17 +71,31 @@ std::optional<double> decimalNumber(std::string_view text) {
 }  // namespace
 
 CivilTime civilTimeOf(std::int64_t secondsSince1970) {
-    using namespace std::chrono;
-    const sys_seconds instant{seconds{secondsSince1970}};
-    const sys_days day = floor<days>(instant);
-    const year_month_day date{day};
-    const hh_mm_ss<seconds> time{instant - day};
-    return CivilTime{static_cast<int>(date.year()),
-                     static_cast<int>(static_cast<unsigned>(date.month())),
-                     static_cast<int>(static_cast<unsigned>(date.day())),
-                     static_cast<int>(time.hours().count()),
-                     static_cast<int>(time.minutes().count()),
-                     static_cast<int>(time.seconds().count())};
+    // The calendar arithmetic in 64 bits: the dates reach years far beyond the +-32767 that
+    // std::chrono::year holds (JavaScript's range ends in the year 275760), where a chrono date
+    // would wrap to a wrong year.
+    std::int64_t days = secondsSince1970 / 86400;
+    std::int64_t secondOfDay = secondsSince1970 % 86400;
+    if (secondOfDay < 0) {
+        secondOfDay += 86400;
+        --days;
+    }
+    // Days since 0000-03-01, counted in eras of 400 years (146097 days each).
+    const std::int64_t shifted = days + 719468;
+    const std::int64_t era = (shifted >= 0 ? shifted : shifted - 146096) / 146097;
+    const std::int64_t dayOfEra = shifted - era * 146097;
+    const std::int64_t yearOfEra =
+        (dayOfEra - dayOfEra / 1460 + dayOfEra / 36524 - dayOfEra / 146096) / 365;
+    const std::int64_t dayOfYear = dayOfEra - (365 * yearOfEra + yearOfEra / 4 - yearOfEra / 100);
+    const std::int64_t monthFromMarch = (5 * dayOfYear + 2) / 153;
+    const std::int64_t month = monthFromMarch < 10 ? monthFromMarch + 3 : monthFromMarch - 9;
+    const std::int64_t year = yearOfEra + era * 400 + (month <= 2 ? 1 : 0);
+    return CivilTime{static_cast<int>(year),
+                     static_cast<int>(month),
+                     static_cast<int>(dayOfYear - (153 * monthFromMarch + 2) / 5 + 1),
+                     static_cast<int>(secondOfDay / 3600),
+                     static_cast<int>(secondOfDay / 60 % 60),
+                     static_cast<int>(secondOfDay % 60)};
 }
 
 std::string formatCivilTime(const CivilTime& time) {

@@ -22,6 +22,12 @@ std::size_t findSeparator(std::string_view text, std::string_view separator, std
     return std::string_view::npos;
 }
 
+// Exactly one ":" and no stored separator.
+bool isServerEntry(std::string_view line) {
+    return std::count(line.begin(), line.end(), ':') == 1 &&
+           findSeparator(line, kCustomServersSeparator, 0) == std::string_view::npos;
+}
+
 std::string joinItems(const std::vector<std::string>& items, std::string_view separator) {
     std::string joined;
     for (std::size_t i = 0; i < items.size(); ++i) {
@@ -61,8 +67,7 @@ std::string customServersEditText(std::string_view stored) {
 
 std::optional<std::string> firstBadServerLine(std::string_view editText) {
     for (const std::string& line : splitItems(cleanBlankLines(editText), kLineBreak)) {
-        if (std::count(line.begin(), line.end(), ':') != 1 ||
-            findSeparator(line, kCustomServersSeparator, 0) != std::string_view::npos) {
+        if (!isServerEntry(line)) {
             return line;
         }
     }
@@ -93,7 +98,17 @@ std::optional<std::string> saveCustomServerText(std::string_view editText,
     if (std::optional<std::string> bad = firstBadServerLine(editText)) {
         return bad;
     }
-    settings.writeSetting(kCustomServersSetting, customServersToStore(editText));
+    // The check reads the lines of the whole cleaned text, the value is cleaned after the repeats
+    // are dropped. A lone CR or LF (pasted text) is cleaned away by where it stands, so the two
+    // can cut the lines differently: each entry to be stored is checked itself, and one without
+    // its port is refused as the bad line instead of reaching the server list.
+    const std::string stored = customServersToStore(editText);
+    for (const std::string& entry : splitItems(stored, kCustomServersSeparator)) {
+        if (!isServerEntry(entry)) {
+            return entry;
+        }
+    }
+    settings.writeSetting(kCustomServersSetting, stored);
     return std::nullopt;
 }
 

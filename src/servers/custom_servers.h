@@ -34,8 +34,9 @@ std::string customServersToStore(std::string_view editText);
 // The message for a line that failed the check.
 std::string badServerLineMessage(std::string_view line);
 
-// Checks the editor's text and, when every line passes, stores it in "ServerCustom". Gives the
-// first bad line, in which case nothing was stored.
+// Checks the editor's text and, when every line passes and so does every entry of the value to
+// store, stores it in "ServerCustom". Gives the first bad line (or entry), in which case nothing
+// was stored.
 std::optional<std::string> saveCustomServerText(std::string_view editText, SettingsStore& settings);
 
 }  // namespace vextral

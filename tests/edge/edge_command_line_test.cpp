@@ -24,6 +24,7 @@ TEST(EdgeCommandLineTest, TheServerIsOneArgumentByTheWindowsSplittingRules) {
         {u"a\\\"b c", u"\"a\\\\\\\"b c\""},  // a\"b c: the backslash doubled, the quote escaped
         {u"x y\\", u"\"x y\\\\\""},          // a final backslash before the closing quote
         {u"x\\\\ y", u"\"x\\\\ y\""},        // backslashes before a blank stay as they are
+        {u"", u"\"\""},                      // an empty text is still one argument
     };
     for (const ArgumentCase& c : cases) {
         EXPECT_EQ(commandLineArgument(c.text), c.argument);

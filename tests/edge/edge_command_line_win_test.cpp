@@ -28,9 +28,11 @@ std::vector<std::u16string> systemSplit(const std::u16string& commandLine) {
 
 TEST(EdgeCommandLineWinTest, TheSystemSplitGivesTheServerBackWhole) {
     const std::u16string servers[] = {
-        u"sn.example.com:7777", u"my host:7777", u"tab\there:1", u"a\"b:1",
-        u"a\\\"b c:1",          u"x y\\",        u"x\\\\ y\\\\", u"\"quoted\":1",
-        u"\u661E\\\" x:1",
+        u"sn.example.com:7777", u"my host:7777",
+        u"tab\there:1",         u"a\"b:1",
+        u"a\\\"b c:1",          u"x y\\",
+        u"x\\\\ y\\\\",         u"\"quoted\":1",
+        u"\u661E\\\" x:1",      u"",
     };
     for (const std::u16string& server : servers) {
         const std::u16string line =

@@ -2,6 +2,8 @@
 
 #include <gtest/gtest.h>
 
+#include <cstdint>
+
 #include "peers/fixed_zone_time.h"
 
 namespace vextral {
@@ -30,6 +32,10 @@ TEST(LastSeenTest, TenCharactersAreSecondsShownAtUtcPlusEightOnEverySystem) {
         {"-000000001", kTwentyFourHourClock, false, "1970-01-01 07:59:59"},
         {"9999999999", kTwentyFourHourClock, false, "2286-11-21 01:46:39"},
         {"1.5000e+09", kTwentyFourHourClock, false, "2017-07-14 10:40:00"},
+        // The ends of JavaScript's range of dates, far beyond the years a 16-bit year holds.
+        {"8.64000e12", kTwentyFourHourClock, false, "275760-09-13 08:00:00"},
+        {"-8.640e+12", kTwentyFourHourClock, false, "-271821-04-20 08:00:00"},
+        {"4.0000e+12", kTwentyFourHourClock, false, "128724-12-15 15:06:40"},
     };
     // The system's zone plays no part.
     for (const int zone : {0, -300, 330, 480}) {
@@ -38,6 +44,27 @@ TEST(LastSeenTest, TenCharactersAreSecondsShownAtUtcPlusEightOnEverySystem) {
                       c.shown)
                 << c.value << " clock " << c.clock << " zone " << zone;
         }
+    }
+}
+
+// The calendar holds every instant of JavaScript's range of dates (100 million days either side
+// of 1970), far beyond the years that a 16-bit year holds.
+TEST(LastSeenTest, CivilTimeOfEveryInstantInJavaScriptsRange) {
+    struct Case {
+        std::int64_t seconds;
+        CivilTime time;
+    };
+    const Case cases[] = {
+        {0, {1970, 1, 1, 0, 0, 0}},
+        {-1, {1969, 12, 31, 23, 59, 59}},
+        {951782400, {2000, 2, 29, 0, 0, 0}},
+        {2013824543793, {65785, 7, 23, 10, 36, 33}},
+        {8640000000000, {275760, 9, 13, 0, 0, 0}},
+        {-8640000000000, {-271821, 4, 20, 0, 0, 0}},
+    };
+    for (const Case& c : cases) {
+        const CivilTime time = civilTimeOf(c.seconds);
+        EXPECT_EQ(formatCivilTime(time), formatCivilTime(c.time)) << c.seconds;
     }
 }
 

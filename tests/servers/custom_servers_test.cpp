@@ -42,6 +42,11 @@ TEST(CustomServersTest, SavingChecksEveryLineAndStoresTheEntriesOnce) {
         // The second byte of 亅 (GBK 81 7C) is the byte of "|".
         {"a character ending in the separator's byte", "亅.example:1", std::nullopt,
          "亅.example:1"},
+        // Lone LF and CR (pasted text) are cleaned away by where they stand: once the repeated
+        // line is dropped, "2" would be stored as an entry of its own, without its port.
+        {"a lone line break that cuts the stored lines otherwise", "a:1\n\r\nb\r\na:1\n\r\n2",
+         std::string("2"), ""},
+        {"the same as a fuzz run found it", ":\n\r\n?\r\n:\n\r\n1", std::string("1"), ""},
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(c.what);
