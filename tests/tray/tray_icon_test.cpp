@@ -138,7 +138,7 @@ TEST_F(TrayIconTest, IconFromBytesTakesTheChosenImageAndItsSize) {
     const struct {
         int index;
         int size;
-    } cases[] = {{0, 32}, {1, 24}, {2, 16}};
+    } cases[] = {{0, 48}, {1, 40}, {2, 32}, {3, 24}, {4, 20}, {5, 16}};
     for (const auto& c : cases) {
         int width = 0;
         int height = 0;
@@ -157,7 +157,7 @@ TEST_F(TrayIconTest, IconFromBytesTakesTheChosenImageAndItsSize) {
         DeleteObject(info.hbmMask);
         DestroyIcon(icon);
     }
-    EXPECT_EQ(tray.iconFromBytes(idleTrayIcon(), 3, nullptr, nullptr), nullptr);
+    EXPECT_EQ(tray.iconFromBytes(idleTrayIcon(), 6, nullptr, nullptr), nullptr);
     EXPECT_EQ(tray.iconFromBytes(idleTrayIcon(), -1, nullptr, nullptr), nullptr);
 }
 
