@@ -7,6 +7,7 @@
 #include <gtest/gtest.h>
 
 #include <cmath>
+#include <iostream>
 #include <string>
 #include <vector>
 
@@ -133,6 +134,7 @@ TEST(DpiEndToEnd, MainWindowLogWindowAndTipAtOneAndAHalfTimesTheirSize) {
             << " " << control.width << "x" << control.height << " not at 1.5 times that; "
             << describe(children);
     }
+    std::cout << "main window at " << describe(outer) << "\n" << describe(children) << "\n";
     saveScreenshot(window, L"main_window_144dpi.bmp");
 
     // A tip at the click point: the press on 标签1 at its centre records the cursor's place, in
@@ -156,6 +158,8 @@ TEST(DpiEndToEnd, MainWindowLogWindowAndTipAtOneAndAHalfTimesTheirSize) {
     GetWindowRect(tip, &tipPlace);
     SCOPED_TRACE("tip at " + describe(tipPlace) + ", click at " + std::to_string(centre.x) + "," +
                  std::to_string(centre.y));
+    std::cout << "tip at " << describe(tipPlace) << " for the click at " << centre.x << ","
+              << centre.y << "\n";
     EXPECT_GE(centre.x, tipPlace.left);
     EXPECT_LE(centre.x, tipPlace.right);
     EXPECT_TRUE(std::abs(tipPlace.top - centre.y) <= 2 ||
@@ -178,6 +182,7 @@ TEST(DpiEndToEnd, MainWindowLogWindowAndTipAtOneAndAHalfTimesTheirSize) {
     EXPECT_EQ(logPlace.top, outer.top);
     const std::vector<Child> logChildren = childrenOf(log);
     ASSERT_EQ(logChildren.size(), 1u) << describe(logChildren);
+    std::cout << "log window at " << describe(logPlace) << "\n" << describe(logChildren) << "\n";
     EXPECT_NE(scaledChild(logChildren, {L"Edit", 4, 4, 586, 268}), nullptr)
         << describe(logChildren);
 
