@@ -1,7 +1,8 @@
 // Starts vextral.exe (its path is the first argument) under Wine on a screen of 144 DPI (150%;
 // run_e2e_tests.sh --log-pixels 144 sets the prefix's DPI before this program starts) and checks
 // that the main window, a side window and a tip are laid out at 1.5 times their 96-DPI places
-// and sizes. Saves a screenshot of the main window beside this program (main_window_144dpi.bmp).
+// and sizes. Saves screenshots beside this program: main_window_144dpi.bmp, the same with the tip
+// (main_window_tip_144dpi.bmp) and log_window_144dpi.bmp.
 #include <windows.h>
 
 #include <gtest/gtest.h>
@@ -160,6 +161,7 @@ TEST(DpiEndToEnd, MainWindowLogWindowAndTipAtOneAndAHalfTimesTheirSize) {
                  std::to_string(centre.y));
     std::cout << "tip at " << describe(tipPlace) << " for the click at " << centre.x << ","
               << centre.y << "\n";
+    saveScreenshot(window, L"main_window_tip_144dpi.bmp");
     EXPECT_GE(centre.x, tipPlace.left);
     EXPECT_LE(centre.x, tipPlace.right);
     EXPECT_TRUE(std::abs(tipPlace.top - centre.y) <= 2 ||
@@ -167,6 +169,8 @@ TEST(DpiEndToEnd, MainWindowLogWindowAndTipAtOneAndAHalfTimesTheirSize) {
 
     // The run log beside the window: 600x302 with its box at 4,4, 586x268 on a 96-DPI screen, 5
     // pixels right of the main window.
+    // Room on the test's 1280-pixel screen for both windows, so the screenshot shows all of it.
+    SetWindowPos(window, nullptr, 8, outer.top, 0, 0, SWP_NOSIZE | SWP_NOZORDER | SWP_NOACTIVATE);
     const Child* status = scaledChild(children, {L"Static", 35, 248, 184, 24});
     ASSERT_NE(status, nullptr);
     click(window, status->place.left, status->place.top);
@@ -185,6 +189,8 @@ TEST(DpiEndToEnd, MainWindowLogWindowAndTipAtOneAndAHalfTimesTheirSize) {
     std::cout << "log window at " << describe(logPlace) << "\n" << describe(logChildren) << "\n";
     EXPECT_NE(scaledChild(logChildren, {L"Edit", 4, 4, 586, 268}), nullptr)
         << describe(logChildren);
+    Sleep(1000);  // the launcher paints the new window meanwhile
+    saveScreenshot(log, L"log_window_144dpi.bmp");
 
     exitLauncher(launcher, window);
 }
