@@ -15,6 +15,7 @@ struct DpiFunctions {
     int(WINAPI* getSystemMetricsForDpi)(int, UINT) = nullptr;
     BOOL(WINAPI* systemParametersInfoForDpi)(UINT, UINT, void*, UINT, UINT) = nullptr;
     HRESULT(WINAPI* loadIconWithScaleDown)(HINSTANCE, PCWSTR, int, int, HICON*) = nullptr;
+    HRESULT(WINAPI* getDpiForMonitor)(HMONITOR, int, UINT*, UINT*) = nullptr;
 
     DpiFunctions() {
         auto bind = [](auto& function, HMODULE library, const char* name) {
@@ -28,6 +29,8 @@ struct DpiFunctions {
         bind(getSystemMetricsForDpi, user, "GetSystemMetricsForDpi");
         bind(systemParametersInfoForDpi, user, "SystemParametersInfoForDpi");
         bind(loadIconWithScaleDown, GetModuleHandleW(L"comctl32.dll"), "LoadIconWithScaleDown");
+        // Windows 8.1 has it; the library stays loaded for the life of the process.
+        bind(getDpiForMonitor, LoadLibraryW(L"shcore.dll"), "GetDpiForMonitor");
     }
 };
 
@@ -52,6 +55,16 @@ int windowDpi(HWND window) {
         const UINT dpi = dpiFunctions().getDpiForWindow(window);
         if (dpi > 0) {
             return static_cast<int>(dpi);
+        }
+    }
+    if (window && dpiFunctions().getDpiForMonitor) {
+        // Windows 8.1: the effective DPI (0) of the screen that shows most of the window.
+        UINT x = 0;
+        UINT y = 0;
+        if (SUCCEEDED(dpiFunctions().getDpiForMonitor(
+                MonitorFromWindow(window, MONITOR_DEFAULTTONEAREST), 0, &x, &y)) &&
+            y > 0) {
+            return static_cast<int>(y);
         }
     }
     return systemDpi();

@@ -7,8 +7,9 @@
 namespace vextral {
 
 // The DPI a window is drawn at: GetDpiForWindow where the system has it (Windows 10 1607 and
-// later), else the screen's DPI as the desktop's device context reports it (LOGPIXELSY), which
-// is what Windows 7 and 8 use for every window of a DPI-aware program. Null window: the system's.
+// later), else GetDpiForMonitor of its screen (Windows 8.1), else the screen's DPI as the
+// desktop's device context reports it (LOGPIXELSY), which is what Windows 7 and 8 use for every
+// window of a DPI-aware program. Null window: the system's.
 int windowDpi(HWND window);
 int systemDpi();
 
