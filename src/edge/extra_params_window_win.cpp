@@ -66,10 +66,11 @@ void ExtraParamsWindow::createControls() {
                 style |= SS_LEFT;
                 break;
         }
-        // Placed by layOut, at the window's DPI.
+        // Created in its place at the window's DPI, as layOut places it.
         const std::wstring wide = toWide(text);
         CreateWindowExW(
-            extended, windowClass, wide.c_str(), style, 0, 0, 0, 0, handle(),
+            extended, windowClass, wide.c_str(), style, scaled(layout.x), scaled(layout.y),
+            scaled(layout.width), scaled(layout.height), handle(),
             reinterpret_cast<HMENU>(static_cast<INT_PTR>(extraParamsControlId(layout.control))),
             instance, nullptr);
     }

@@ -25,8 +25,9 @@ bool LogWindow::create(HWND owner) {
     }
     HWND box = CreateWindowExW(
         WS_EX_CLIENTEDGE, WC_EDITW, L"",
-        WS_CHILD | WS_VISIBLE | WS_VSCROLL | ES_MULTILINE | ES_AUTOVSCROLL | ES_READONLY, 0, 0, 0,
-        0, handle(), reinterpret_cast<HMENU>(static_cast<INT_PTR>(kLogBoxId)), instance, nullptr);
+        WS_CHILD | WS_VISIBLE | WS_VSCROLL | ES_MULTILINE | ES_AUTOVSCROLL | ES_READONLY,
+        scaled(kLogBoxX), scaled(kLogBoxY), scaled(kLogBoxWidth), scaled(kLogBoxHeight), handle(),
+        reinterpret_cast<HMENU>(static_cast<INT_PTR>(kLogBoxId)), instance, nullptr);
     layOut();
     // No limit below the system's: the run log holds up to 1 MiB.
     SendMessageW(box, EM_SETLIMITTEXT, 0, 0);

@@ -33,9 +33,11 @@ bool PeerWindow::create(HWND owner) {
     }
     HWND list = CreateWindowExW(
         WS_EX_CLIENTEDGE, WC_LISTVIEWW, L"",
-        WS_CHILD | WS_VISIBLE | WS_TABSTOP | LVS_REPORT | LVS_SINGLESEL | LVS_SHOWSELALWAYS, 0, 0,
-        0, 0, handle(), reinterpret_cast<HMENU>(static_cast<INT_PTR>(kPeerListBoxId)),
-        GetModuleHandleW(nullptr), nullptr);
+        WS_CHILD | WS_VISIBLE | WS_TABSTOP | LVS_REPORT | LVS_SINGLESEL | LVS_SHOWSELALWAYS,
+        scaled(kPeerListBoxX), scaled(kPeerListBoxY), scaled(kPeerListBoxWidth),
+        scaled(kPeerListBoxHeight), handle(),
+        reinterpret_cast<HMENU>(static_cast<INT_PTR>(kPeerListBoxId)), GetModuleHandleW(nullptr),
+        nullptr);
     if (!list) {
         destroy();
         return false;

@@ -56,10 +56,11 @@ void CustomServerWindow::createControls() {
                 extended = WS_EX_CLIENTEDGE;
                 break;
         }
-        // Placed by layOut, at the window's DPI.
+        // Created in its place at the window's DPI, as layOut places it.
         const std::wstring text = toWide(layout.text);
         CreateWindowExW(
-            extended, windowClass, text.c_str(), style, 0, 0, 0, 0, handle(),
+            extended, windowClass, text.c_str(), style, scaled(layout.x), scaled(layout.y),
+            scaled(layout.width), scaled(layout.height), handle(),
             reinterpret_cast<HMENU>(static_cast<INT_PTR>(customServerControlId(layout.control))),
             instance, nullptr);
     }

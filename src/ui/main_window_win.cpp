@@ -18,6 +18,12 @@
 #include "ui/window_dpi_win.h"
 
 namespace vextral {
+namespace {
+
+// The height of 服务器框's drop-down list at 96 DPI.
+constexpr int kComboListHeight = 200;
+
+}  // namespace
 
 MainWindow::MainWindow(AppState& app, SettingsStore& settings)
     : app_(app),
@@ -99,10 +105,13 @@ void MainWindow::createControls() {
                 style |= WS_TABSTOP | BS_OWNERDRAW;
                 break;
         }
-        // Placed by layOut, at the window's DPI.
+        // Created in its place at the window's DPI, as layOut places it: other programs may look
+        // for the controls by place as soon as they exist.
+        const int height = layout.kind == ControlKind::ComboBox ? kComboListHeight : layout.height;
         const std::wstring text = toWide(layout.text);
         HWND child = CreateWindowExW(
-            extended, windowClass, text.c_str(), style, 0, 0, 0, 0, handle(),
+            extended, windowClass, text.c_str(), style, scaled(layout.x), scaled(layout.y),
+            scaled(layout.width), scaled(height), handle(),
             reinterpret_cast<HMENU>(static_cast<INT_PTR>(controlId(layout.control))), instance,
             nullptr);
         controls_[layout.control] = child;
@@ -123,7 +132,7 @@ void MainWindow::layOut() {
         HWND child = control(layout.control);
         SendMessageW(child, WM_SETFONT, reinterpret_cast<WPARAM>(font_.get()), FALSE);
         // A combo box's height is that of its drop-down list; the field's own is set below.
-        const int height = layout.kind == ControlKind::ComboBox ? 200 : layout.height;
+        const int height = layout.kind == ControlKind::ComboBox ? kComboListHeight : layout.height;
         SetWindowPos(child, nullptr, scaled(layout.x), scaled(layout.y), scaled(layout.width),
                      scaled(height), SWP_NOZORDER | SWP_NOACTIVATE);
     }
