@@ -6,6 +6,7 @@
 #include "edge/extra_params_form.h"
 #include "res/resource_ids.h"
 #include "text/wide_text_win.h"
+#include "ui/dpi_scale.h"
 #include "ui/form_font_win.h"
 #include "ui/main_menu.h"
 #include "ui/png_picture_win.h"
@@ -42,10 +43,6 @@ bool ExtraParamsWindow::create(HWND owner) {
 
 void ExtraParamsWindow::createControls() {
     HINSTANCE instance = GetModuleHandleW(nullptr);
-    font_ = createFormFont();
-    if (!saveGlyph_) {
-        saveGlyph_ = iconFromPngResource(VEXTRAL_PNG_SAVE);
-    }
     for (const ExtraParamsControlLayout& layout : kExtraParamsForm) {
         const wchar_t* windowClass = WC_STATICW;
         DWORD style = WS_CHILD | WS_VISIBLE;
@@ -69,19 +66,34 @@ void ExtraParamsWindow::createControls() {
                 style |= SS_LEFT;
                 break;
         }
+        // Created in its place at the window's DPI, as layOut places it.
         const std::wstring wide = toWide(text);
-        HWND control = CreateWindowExW(
-            extended, windowClass, wide.c_str(), style, layout.x, layout.y, layout.width,
-            layout.height, handle(),
+        CreateWindowExW(
+            extended, windowClass, wide.c_str(), style, scaled(layout.x), scaled(layout.y),
+            scaled(layout.width), scaled(layout.height), handle(),
             reinterpret_cast<HMENU>(static_cast<INT_PTR>(extraParamsControlId(layout.control))),
             instance, nullptr);
-        SendMessageW(control, WM_SETFONT, reinterpret_cast<WPARAM>(font_.get()), FALSE);
-        if (layout.control == ExtraParamsControl::图片框3 && saveGlyph_) {
-            SendMessageW(control, STM_SETICON, reinterpret_cast<WPARAM>(saveGlyph_.get()), 0);
-            // Setting the icon sizes the control to it; keep the form's place and size.
-            SetWindowPos(control, nullptr, layout.x, layout.y, layout.width, layout.height,
-                         SWP_NOZORDER | SWP_NOACTIVATE);
+    }
+    layOut();
+}
+
+void ExtraParamsWindow::layOut() {
+    font_ = createFormFont(dpi());
+    // The glyph the control shows goes only once the control has the new one.
+    UniqueIcon glyph =
+        iconFromPngResource(pictureResource(VEXTRAL_PNG_SAVE, pictureScaleForDpi(dpi())));
+    for (const ExtraParamsControlLayout& layout : kExtraParamsForm) {
+        HWND control = child(extraParamsControlId(layout.control));
+        SendMessageW(control, WM_SETFONT, reinterpret_cast<WPARAM>(font_.get()), TRUE);
+        if (layout.control == ExtraParamsControl::图片框3 && glyph) {
+            // Setting the icon sizes the control to it; the form's place and size follow.
+            SendMessageW(control, STM_SETICON, reinterpret_cast<WPARAM>(glyph.get()), 0);
         }
+        SetWindowPos(control, nullptr, scaled(layout.x), scaled(layout.y), scaled(layout.width),
+                     scaled(layout.height), SWP_NOZORDER | SWP_NOACTIVATE);
+    }
+    if (glyph) {
+        saveGlyph_ = std::move(glyph);
     }
 }
 

@@ -30,9 +30,12 @@ class ExtraParamsWindow final : public SideWindow {
 
   protected:
     LRESULT onMessage(UINT message, WPARAM wParam, LPARAM lParam) override;
+    void onDpiChanged() override { layOut(); }
 
   private:
     void createControls();
+    // Places the controls and makes the font and the save glyph for the window's DPI.
+    void layOut();
     HWND child(int id) const;
     bool isClickable(HWND control) const;
 

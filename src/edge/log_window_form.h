@@ -16,7 +16,5 @@ inline constexpr int kLogBoxWidth = 586;
 inline constexpr int kLogBoxHeight = 268;
 
 inline constexpr unsigned kLogRefreshMs = 1000;  // 时钟1
-// Gap between the main window's right edge and the log window.
-inline constexpr int kSideWindowGap = 5;
 
 }  // namespace vextral

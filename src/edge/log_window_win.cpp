@@ -7,6 +7,7 @@
 #include "res/resource_ids.h"
 #include "text/wide_text_win.h"
 #include "ui/form_font_win.h"
+#include "ui/main_window_form.h"
 
 namespace vextral {
 
@@ -22,18 +23,25 @@ bool LogWindow::create(HWND owner) {
     if (!createFrame(kClassName, kLogWindowCaption, kLogWindowWidth, kLogWindowHeight, owner)) {
         return false;
     }
-    font_ = createFormFont();
     HWND box = CreateWindowExW(
         WS_EX_CLIENTEDGE, WC_EDITW, L"",
-        WS_CHILD | WS_VISIBLE | WS_VSCROLL | ES_MULTILINE | ES_AUTOVSCROLL | ES_READONLY, kLogBoxX,
-        kLogBoxY, kLogBoxWidth, kLogBoxHeight, handle(),
+        WS_CHILD | WS_VISIBLE | WS_VSCROLL | ES_MULTILINE | ES_AUTOVSCROLL | ES_READONLY,
+        scaled(kLogBoxX), scaled(kLogBoxY), scaled(kLogBoxWidth), scaled(kLogBoxHeight), handle(),
         reinterpret_cast<HMENU>(static_cast<INT_PTR>(kLogBoxId)), instance, nullptr);
-    SendMessageW(box, WM_SETFONT, reinterpret_cast<WPARAM>(font_.get()), FALSE);
+    layOut();
     // No limit below the system's: the run log holds up to 1 MiB.
     SendMessageW(box, EM_SETLIMITTEXT, 0, 0);
     refresh();
     SetTimer(handle(), kRefreshTimer, kLogRefreshMs, nullptr);
     return true;
+}
+
+void LogWindow::layOut() {
+    font_ = createFormFont(dpi());
+    HWND box = logBox();
+    SendMessageW(box, WM_SETFONT, reinterpret_cast<WPARAM>(font_.get()), TRUE);
+    SetWindowPos(box, nullptr, scaled(kLogBoxX), scaled(kLogBoxY), scaled(kLogBoxWidth),
+                 scaled(kLogBoxHeight), SWP_NOZORDER | SWP_NOACTIVATE);
 }
 
 HWND LogWindow::logBox() const {
@@ -84,7 +92,7 @@ void LogWindow::onMoved() {
     GetWindowRect(handle(), &log);
     GetWindowRect(mainWindow_, &main);
     const int mainWidth = main.right - main.left;
-    SetWindowPos(mainWindow_, nullptr, log.left - mainWidth - kSideWindowGap, log.top, 0, 0,
+    SetWindowPos(mainWindow_, nullptr, log.left - mainWidth - scaled(kSideWindowGap), log.top, 0, 0,
                  SWP_NOSIZE | SWP_NOZORDER | SWP_NOACTIVATE);
 }
 

@@ -32,6 +32,7 @@ class LogWindow final : public SideWindow {
 
   protected:
     LRESULT onMessage(UINT message, WPARAM wParam, LPARAM lParam) override;
+    void onDpiChanged() override { layOut(); }
 
   private:
     static constexpr UINT_PTR kRefreshTimer = 1;
@@ -39,6 +40,8 @@ class LogWindow final : public SideWindow {
     static constexpr UINT kActivateMainWindow = WM_APP + 1;
 
     HWND logBox() const;
+    // Places 日志框 and makes its font for the window's DPI.
+    void layOut();
     void onActivated();
     void onMoved();
 

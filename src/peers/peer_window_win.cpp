@@ -31,25 +31,39 @@ bool PeerWindow::create(HWND owner) {
     if (!createFrame(kClassName, "", kPeerWindowWidth, kPeerWindowHeight, owner)) {
         return false;
     }
-    font_.reset(CreateFontW(-kPeerListFontHeight, 0, 0, 0, FW_NORMAL, FALSE, FALSE, FALSE,
-                            GB2312_CHARSET, OUT_DEFAULT_PRECIS, CLIP_DEFAULT_PRECIS,
-                            DEFAULT_QUALITY, DEFAULT_PITCH | FF_DONTCARE,
-                            std::wstring(kPeerListFontFace).c_str()));
     HWND list = CreateWindowExW(
         WS_EX_CLIENTEDGE, WC_LISTVIEWW, L"",
         WS_CHILD | WS_VISIBLE | WS_TABSTOP | LVS_REPORT | LVS_SINGLESEL | LVS_SHOWSELALWAYS,
-        kPeerListBoxX, kPeerListBoxY, kPeerListBoxWidth, kPeerListBoxHeight, handle(),
+        scaled(kPeerListBoxX), scaled(kPeerListBoxY), scaled(kPeerListBoxWidth),
+        scaled(kPeerListBoxHeight), handle(),
         reinterpret_cast<HMENU>(static_cast<INT_PTR>(kPeerListBoxId)), GetModuleHandleW(nullptr),
         nullptr);
     if (!list) {
         destroy();
         return false;
     }
-    SendMessageW(list, WM_SETFONT, reinterpret_cast<WPARAM>(font_.get()), FALSE);
     // A click anywhere on a row selects it, so a double-click on any cell probes that row.
     SendMessageW(list, LVM_SETEXTENDEDLISTVIEWSTYLE, LVS_EX_FULLROWSELECT, LVS_EX_FULLROWSELECT);
     addColumns();
+    layOut();
     return true;
+}
+
+void PeerWindow::layOut() {
+    HWND list = listBox();
+    font_.reset(CreateFontW(-scaled(kPeerListFontHeight), 0, 0, 0, FW_NORMAL, FALSE, FALSE, FALSE,
+                            GB2312_CHARSET, OUT_DEFAULT_PRECIS, CLIP_DEFAULT_PRECIS,
+                            DEFAULT_QUALITY, DEFAULT_PITCH | FF_DONTCARE,
+                            std::wstring(kPeerListFontFace).c_str()));
+    SendMessageW(list, WM_SETFONT, reinterpret_cast<WPARAM>(font_.get()), TRUE);
+    SetWindowPos(list, nullptr, scaled(kPeerListBoxX), scaled(kPeerListBoxY),
+                 scaled(kPeerListBoxWidth), scaled(kPeerListBoxHeight),
+                 SWP_NOZORDER | SWP_NOACTIVATE);
+    int index = 0;
+    for (const PeerListColumn& column : kPeerListColumns) {
+        SendMessageW(list, LVM_SETCOLUMNWIDTH, static_cast<WPARAM>(index), scaled(column.width));
+        ++index;
+    }
 }
 
 HWND PeerWindow::listBox() const {

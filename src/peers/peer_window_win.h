@@ -36,10 +36,13 @@ class PeerWindow final : public SideWindow {
 
   protected:
     LRESULT onMessage(UINT message, WPARAM wParam, LPARAM lParam) override;
+    void onDpiChanged() override { layOut(); }
 
   private:
     HWND listBox() const;
     void addColumns();
+    // Places 用户列表框, sizes its columns and makes its font for the window's DPI.
+    void layOut();
 
     std::function<void()> rowDoubleClicked_;
     UniqueFont font_;

@@ -16,6 +16,22 @@
 #define VEXTRAL_PNG_TIP 111
 #define VEXTRAL_PNG_SAVE 112
 
+/* The same pictures drawn at double size, for screens above 120 DPI: each at its 1x id plus
+   VEXTRAL_PNG_2X_OFFSET. */
+#define VEXTRAL_PNG_2X_OFFSET 1000
+#define VEXTRAL_PNG_START_IDLE_2X 1101
+#define VEXTRAL_PNG_START_IDLE_HOT_2X 1102
+#define VEXTRAL_PNG_START_RUNNING_2X 1103
+#define VEXTRAL_PNG_START_RUNNING_HOT_2X 1104
+#define VEXTRAL_PNG_BUSY_FRAMES_2X 1105
+#define VEXTRAL_PNG_CUSTOM_SERVERS_2X 1106
+#define VEXTRAL_PNG_REFRESH_2X 1107
+#define VEXTRAL_PNG_PEERS_2X 1108
+#define VEXTRAL_PNG_COPY_2X 1109
+#define VEXTRAL_PNG_EXTRA_PARAMS_2X 1110
+#define VEXTRAL_PNG_TIP_2X 1111
+#define VEXTRAL_PNG_SAVE_2X 1112
+
 /* The companion programs, written to the temporary directory at run time. */
 #define VEXTRAL_PAYLOAD_EDGE 201
 #define VEXTRAL_PAYLOAD_SIGNAL_TOOL 202

@@ -9,6 +9,7 @@
 #include "servers/custom_servers.h"
 #include "settings/settings_store.h"
 #include "text/wide_text_win.h"
+#include "ui/dpi_scale.h"
 #include "ui/form_font_win.h"
 #include "ui/message_box_win.h"
 #include "ui/png_picture_win.h"
@@ -36,10 +37,6 @@ bool CustomServerWindow::create(HWND owner) {
 
 void CustomServerWindow::createControls() {
     HINSTANCE instance = GetModuleHandleW(nullptr);
-    font_ = createFormFont();
-    if (!saveGlyph_) {
-        saveGlyph_ = iconFromPngResource(VEXTRAL_PNG_SAVE);
-    }
     for (const CustomServerControlLayout& layout : kCustomServerForm) {
         const wchar_t* windowClass = WC_STATICW;
         DWORD style = WS_CHILD | WS_VISIBLE;
@@ -59,19 +56,34 @@ void CustomServerWindow::createControls() {
                 extended = WS_EX_CLIENTEDGE;
                 break;
         }
+        // Created in its place at the window's DPI, as layOut places it.
         const std::wstring text = toWide(layout.text);
-        HWND child = CreateWindowExW(
-            extended, windowClass, text.c_str(), style, layout.x, layout.y, layout.width,
-            layout.height, handle(),
+        CreateWindowExW(
+            extended, windowClass, text.c_str(), style, scaled(layout.x), scaled(layout.y),
+            scaled(layout.width), scaled(layout.height), handle(),
             reinterpret_cast<HMENU>(static_cast<INT_PTR>(customServerControlId(layout.control))),
             instance, nullptr);
-        SendMessageW(child, WM_SETFONT, reinterpret_cast<WPARAM>(font_.get()), FALSE);
-        if (layout.control == CustomServerControl::图片框3 && saveGlyph_) {
-            SendMessageW(child, STM_SETICON, reinterpret_cast<WPARAM>(saveGlyph_.get()), 0);
-            // Setting the icon sizes the control to it; keep the form's place and size.
-            SetWindowPos(child, nullptr, layout.x, layout.y, layout.width, layout.height,
-                         SWP_NOZORDER | SWP_NOACTIVATE);
+    }
+    layOut();
+}
+
+void CustomServerWindow::layOut() {
+    font_ = createFormFont(dpi());
+    // The glyph the control shows goes only once the control has the new one.
+    UniqueIcon glyph =
+        iconFromPngResource(pictureResource(VEXTRAL_PNG_SAVE, pictureScaleForDpi(dpi())));
+    for (const CustomServerControlLayout& layout : kCustomServerForm) {
+        HWND child = GetDlgItem(handle(), customServerControlId(layout.control));
+        SendMessageW(child, WM_SETFONT, reinterpret_cast<WPARAM>(font_.get()), TRUE);
+        if (layout.control == CustomServerControl::图片框3 && glyph) {
+            // Setting the icon sizes the control to it; the form's place and size follow.
+            SendMessageW(child, STM_SETICON, reinterpret_cast<WPARAM>(glyph.get()), 0);
         }
+        SetWindowPos(child, nullptr, scaled(layout.x), scaled(layout.y), scaled(layout.width),
+                     scaled(layout.height), SWP_NOZORDER | SWP_NOACTIVATE);
+    }
+    if (glyph) {
+        saveGlyph_ = std::move(glyph);
     }
 }
 

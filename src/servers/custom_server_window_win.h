@@ -28,9 +28,12 @@ class CustomServerWindow final : public SideWindow {
 
   protected:
     LRESULT onMessage(UINT message, WPARAM wParam, LPARAM lParam) override;
+    void onDpiChanged() override { layOut(); }
 
   private:
     void createControls();
+    // Places the controls and makes the font and the save glyph for the window's DPI.
+    void layOut();
     void fillCustomServers();
     void saveCustomServers();
     HWND editBox() const;

@@ -58,8 +58,9 @@ class TrayIcon {
     // 1, 2: the shell's notification toolbars (null when not found).
     WindowHandle mainToolbar() const;
     WindowHandle overflowToolbar() const;
-    // 3: adds the icon for `owner`. With no icon-file bytes the owner's small icon is used. False
-    // when `owner` is not a window or the shell refuses.
+    // 3: adds the icon for `owner`, made from the icon file's image for the small-icon size of the
+    // screen (see setIcon). With no icon-file bytes the owner's small icon is used. False when
+    // `owner` is not a window or the shell refuses.
     bool addIcon(WindowHandle owner, std::span<const unsigned char> iconFile, std::string_view tip);
     // 4: restores the owner's window procedure and removes the icon.
     bool removeIcon();
@@ -69,8 +70,9 @@ class TrayIcon {
     // 3000 ms. An empty text removes a showing balloon.
     bool showBalloon(std::string_view title, std::string_view text, std::uint32_t iconFlags,
                      std::uint32_t timeoutMs = 0);
-    // 7: changes the image to the first image of the icon file. With bytes that hold no valid
-    // icon it returns false and the old image stays.
+    // 7: changes the image to the icon file's image for the small-icon size at the system's DPI
+    // (16 pixels at 96 DPI, 24 at 144), or the next larger image shrunk to it. With bytes that
+    // hold no valid icon it returns false and the old image stays.
     bool setIcon(std::span<const unsigned char> iconFile);
     // 8: creates the icon of image `index` of an icon file (ICO); null when the bytes hold no such
     // image. Width and height come from the image's directory entry. The caller destroys the icon.

@@ -11,6 +11,7 @@
 
 #include "core/unique_handle_win.h"
 #include "text/gbk.h"
+#include "tray/icon_directory.h"
 #include "tray/tray_icon.h"
 
 namespace vextral {
@@ -144,6 +145,53 @@ bool holdsWholeIconImage(std::span<const unsigned char> image) {
     return needed <= image.size();
 }
 
+// The icon of image `index` of an icon file, made `size` pixels wide and high (0: the image's own
+// size); null when the bytes hold no such image.
+HICON iconFromFile(std::span<const unsigned char> iconFile, int index, int size, int* width,
+                   int* height) {
+    // Header: reserved 0, type 1 (icon), image count; then 16-byte directory entries.
+    auto word = [&](std::size_t at) { return iconFile[at] | (iconFile[at + 1] << 8); };
+    auto dword = [&](std::size_t at) {
+        return static_cast<std::uint32_t>(word(at)) | static_cast<std::uint32_t>(word(at + 2))
+                                                          << 16;
+    };
+    if (index < 0 || iconFile.size() < 6 || word(0) != 0 || word(2) != 1 || index >= word(4)) {
+        return nullptr;
+    }
+    const std::size_t entry = 6 + 16 * static_cast<std::size_t>(index);
+    if (entry + 16 > iconFile.size()) {
+        return nullptr;
+    }
+    const int imageWidth = iconFile[entry] == 0 ? 256 : iconFile[entry];
+    const int imageHeight = iconFile[entry + 1] == 0 ? 256 : iconFile[entry + 1];
+    const std::uint64_t bytes = dword(entry + 8);
+    const std::uint64_t offset = dword(entry + 12);
+    if (bytes == 0 || offset + bytes > iconFile.size()) {
+        return nullptr;
+    }
+    const std::span<const unsigned char> image = iconFile.subspan(offset, bytes);
+    if (!holdsWholeIconImage(image)) {
+        return nullptr;
+    }
+    if (width) {
+        *width = imageWidth;
+    }
+    if (height) {
+        *height = imageHeight;
+    }
+    // The call only reads the bytes.
+    return CreateIconFromResourceEx(const_cast<PBYTE>(image.data()), static_cast<DWORD>(bytes),
+                                    TRUE, 0x00030000, size > 0 ? size : imageWidth,
+                                    size > 0 ? size : imageHeight, LR_DEFAULTCOLOR);
+}
+
+// The notification area's icon from an icon file: the image for the small-icon size at the
+// system's DPI (the notification area's), shrunk to that size when the file has no such image.
+HICON smallIconFromFile(std::span<const unsigned char> iconFile) {
+    const int size = GetSystemMetrics(SM_CXSMICON);
+    return iconFromFile(iconFile, iconImageForSize(iconFile, size), size, nullptr, nullptr);
+}
+
 }  // namespace
 
 struct TrayIcon::TrayProcedure {
@@ -168,7 +216,8 @@ struct TrayIcon::TrayProcedure {
 
         if (hasHandler &&
             ((callback && message == callback) || (taskbarCreated && message == taskbarCreated))) {
-            deliver(*handler, message == callback ? static_cast<int>(lParam) : kTaskbarCreatedEvent);
+            deliver(*handler,
+                    message == callback ? static_cast<int>(lParam) : kTaskbarCreatedEvent);
             return 0;
         }
         if (hasHandler && message == WM_DESTROY) {
@@ -250,7 +299,7 @@ bool TrayIcon::addIcon(WindowHandle owner, std::span<const unsigned char> iconFi
     HICON created = nullptr;
     HICON icon = nullptr;
     if (!iconFile.empty()) {
-        created = static_cast<HICON>(iconFromBytes(iconFile, 0, nullptr, nullptr));
+        created = smallIconFromFile(iconFile);
         icon = created;
     } else {
         icon = reinterpret_cast<HICON>(SendMessageW(hwnd(owner), WM_GETICON, ICON_SMALL, 0));
@@ -314,7 +363,7 @@ bool TrayIcon::setIcon(std::span<const unsigned char> iconFile) {
     if (!onOwnerThread()) {
         return false;
     }
-    const auto icon = static_cast<HICON>(iconFromBytes(iconFile, 0, nullptr, nullptr));
+    const HICON icon = smallIconFromFile(iconFile);
     if (!icon) {
         return false;
     }
@@ -338,39 +387,7 @@ bool TrayIcon::setIcon(std::span<const unsigned char> iconFile) {
 
 TrayIcon::IconHandle TrayIcon::iconFromBytes(std::span<const unsigned char> iconFile, int index,
                                              int* width, int* height) const {
-    // Header: reserved 0, type 1 (icon), image count; then 16-byte directory entries.
-    auto word = [&](std::size_t at) { return iconFile[at] | (iconFile[at + 1] << 8); };
-    auto dword = [&](std::size_t at) {
-        return static_cast<std::uint32_t>(word(at)) | static_cast<std::uint32_t>(word(at + 2))
-                                                          << 16;
-    };
-    if (index < 0 || iconFile.size() < 6 || word(0) != 0 || word(2) != 1 || index >= word(4)) {
-        return nullptr;
-    }
-    const std::size_t entry = 6 + 16 * static_cast<std::size_t>(index);
-    if (entry + 16 > iconFile.size()) {
-        return nullptr;
-    }
-    const int imageWidth = iconFile[entry] == 0 ? 256 : iconFile[entry];
-    const int imageHeight = iconFile[entry + 1] == 0 ? 256 : iconFile[entry + 1];
-    const std::uint64_t size = dword(entry + 8);
-    const std::uint64_t offset = dword(entry + 12);
-    if (size == 0 || offset + size > iconFile.size()) {
-        return nullptr;
-    }
-    const std::span<const unsigned char> image = iconFile.subspan(offset, size);
-    if (!holdsWholeIconImage(image)) {
-        return nullptr;
-    }
-    if (width) {
-        *width = imageWidth;
-    }
-    if (height) {
-        *height = imageHeight;
-    }
-    // The call only reads the bytes.
-    return CreateIconFromResourceEx(const_cast<PBYTE>(image.data()), static_cast<DWORD>(size), TRUE,
-                                    0x00030000, imageWidth, imageHeight, LR_DEFAULTCOLOR);
+    return iconFromFile(iconFile, index, 0, width, height);
 }
 
 void TrayIcon::setEventHandler(EventHandler handler, bool hasHandler) {

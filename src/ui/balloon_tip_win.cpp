@@ -6,7 +6,9 @@
 
 #include "res/resource_ids.h"
 #include "text/wide_text_win.h"
+#include "ui/dpi_scale.h"
 #include "ui/main_window_texts.h"
+#include "ui/window_dpi_win.h"
 
 namespace vextral {
 static_assert(BalloonTip::kIconResource == VEXTRAL_PNG_TIP);
@@ -42,8 +44,20 @@ bool BalloonTip::create(HWND owner) {
     TOOLINFOW tool = toolFor(owner_);
     tool.lpszText = const_cast<wchar_t*>(L"");
     SendMessageW(tip_, TTM_ADDTOOLW, 0, reinterpret_cast<LPARAM>(&tool));
-    SendMessageW(tip_, TTM_SETMAXTIPWIDTH, 0, 320);
+    setDpi(windowDpi(owner));
     return true;
+}
+
+void BalloonTip::setDpi(int dpi) {
+    if (!tip_) {
+        return;
+    }
+    SendMessageW(tip_, TTM_SETMAXTIPWIDTH, 0, scaleForDpi(320, dpi));
+    if (UniqueFont font = createTipFont(dpi)) {
+        SendMessageW(tip_, WM_SETFONT, reinterpret_cast<WPARAM>(font.get()), FALSE);
+        font_ = std::move(font);
+    }
+    icon_.setScale(pictureScaleForDpi(dpi));
 }
 
 void BalloonTip::show(std::string_view text, POINT at, bool autoHide) {

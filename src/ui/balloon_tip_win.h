@@ -4,6 +4,7 @@
 
 #include <string_view>
 
+#include "core/unique_handle_win.h"
 #include "ui/png_picture_win.h"
 
 namespace vextral {
@@ -22,6 +23,9 @@ class BalloonTip {
     // Creates the control for the owner window; the owner forwards its timer kTimerId to
     // onTimer.
     bool create(HWND owner);
+    // The owner's DPI: the tip's font, width and icon follow it. The point of show is a screen
+    // point in the screen's own pixels (as GetCursorPos gives it), so it needs no scaling.
+    void setDpi(int dpi);
     void show(std::string_view text, POINT at, bool autoHide);
     void hide();
     void onTimer();
@@ -34,6 +38,7 @@ class BalloonTip {
     HWND owner_ = nullptr;
     HWND tip_ = nullptr;
     LazyPicture icon_{kIconResource};
+    UniqueFont font_;
 };
 
 }  // namespace vextral

@@ -4,8 +4,8 @@
 
 namespace vextral {
 
-// The font of the launcher's forms: 9-point SimSun, the usual face of Chinese forms; Wine maps it
-// to an installed CJK font.
-UniqueFont createFormFont();
+// The font of the launcher's forms: 9-point SimSun (12 pixels high at 96 DPI, scaled to `dpi`),
+// the usual face of Chinese forms; Wine maps it to an installed CJK font.
+UniqueFont createFormFont(int dpi);
 
 }  // namespace vextral

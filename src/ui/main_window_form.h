@@ -26,6 +26,8 @@ inline constexpr int kMainWindowX = 50;
 inline constexpr int kMainWindowY = 50;
 inline constexpr int kMainWindowWidth = 225;
 inline constexpr int kMainWindowHeight = 302;
+// Gap between the main window's right edge and a side window beside it.
+inline constexpr int kSideWindowGap = 5;
 
 // Controls with the hand cursor: the clickable labels and picture boxes.
 bool usesHandCursor(Control control);

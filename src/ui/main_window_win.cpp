@@ -9,13 +9,21 @@
 #include "res/resource_ids.h"
 #include "text/wide_text_win.h"
 #include "ui/clipboard_win.h"
+#include "ui/dpi_scale.h"
 #include "ui/form_font_win.h"
 #include "ui/main_menu_win.h"
 #include "ui/main_window_form.h"
 #include "ui/main_window_handlers.h"
 #include "ui/main_window_texts.h"
+#include "ui/window_dpi_win.h"
 
 namespace vextral {
+namespace {
+
+// The height of 服务器框's drop-down list at 96 DPI.
+constexpr int kComboListHeight = 200;
+
+}  // namespace
 
 MainWindow::MainWindow(AppState& app, SettingsStore& settings)
     : app_(app),
@@ -47,13 +55,14 @@ bool MainWindow::create() {
             WS_OVERLAPPED | WS_CAPTION | WS_SYSMENU | WS_MINIMIZEBOX | WS_CLIPCHILDREN,
             kMainWindowX, kMainWindowY, kMainWindowWidth, kMainWindowHeight, nullptr,
             LoadIconW(instance, MAKEINTRESOURCEW(VEXTRAL_ICON_PROGRAM)),
-            static_cast<HICON>(LoadImageW(instance, MAKEINTRESOURCEW(VEXTRAL_ICON_PROGRAM),
-                                          IMAGE_ICON, 16, 16, 0)))) {
+            // The class keeps its small icon for the life of the process.
+            loadProgramIcon(VEXTRAL_ICON_PROGRAM, smallIconSize(systemDpi())).release())) {
         return false;
     }
     mainMenu_.reset(buildMainMenu());
     createControls();
     tip_.create(handle());
+    layOut();
     allowShellMessages();
     SetTimer(handle(), kStatusTimer, kStatusTimerStartMs, nullptr);
     return true;
@@ -61,13 +70,10 @@ bool MainWindow::create() {
 
 void MainWindow::createControls() {
     HINSTANCE instance = GetModuleHandleW(nullptr);
-    font_ = createFormFont();
-
     for (const ControlLayout& layout : mainWindowForm()) {
         const wchar_t* windowClass = L"STATIC";
         DWORD style = WS_CHILD | WS_VISIBLE;
         DWORD extended = 0;
-        int height = layout.height;
         switch (layout.kind) {
             case ControlKind::Label:
                 style |= SS_NOTIFY | SS_LEFT;
@@ -84,7 +90,6 @@ void MainWindow::createControls() {
             case ControlKind::ComboBox:
                 windowClass = WC_COMBOBOXW;
                 style |= WS_TABSTOP | WS_VSCROLL | CBS_DROPDOWNLIST | WS_DISABLED;
-                height = 200;  // the drop-down list; the field's own height is set below
                 break;
             case ControlKind::Edit:
                 windowClass = WC_EDITW;
@@ -100,13 +105,16 @@ void MainWindow::createControls() {
                 style |= WS_TABSTOP | BS_OWNERDRAW;
                 break;
         }
+        // Created in its place at the window's DPI, as layOut places it: other programs may look
+        // for the controls by place as soon as they exist.
+        const int height = layout.kind == ControlKind::ComboBox ? kComboListHeight : layout.height;
         const std::wstring text = toWide(layout.text);
         HWND child = CreateWindowExW(
-            extended, windowClass, text.c_str(), style, layout.x, layout.y, layout.width, height,
-            handle(), reinterpret_cast<HMENU>(static_cast<INT_PTR>(controlId(layout.control))),
-            instance, nullptr);
+            extended, windowClass, text.c_str(), style, scaled(layout.x), scaled(layout.y),
+            scaled(layout.width), scaled(height), handle(),
+            reinterpret_cast<HMENU>(static_cast<INT_PTR>(controlId(layout.control))), instance,
+            nullptr);
         controls_[layout.control] = child;
-        SendMessageW(child, WM_SETFONT, reinterpret_cast<WPARAM>(font_.get()), FALSE);
         if (layout.picture != 0) {
             pictures_.emplace(layout.control, LazyPicture(layout.picture));
         }
@@ -114,24 +122,55 @@ void MainWindow::createControls() {
             SetWindowPos(child, HWND_TOP, 0, 0, 0, 0, SWP_NOMOVE | SWP_NOSIZE);
         }
     }
+    SetWindowSubclass(control(Control::开始按钮), &MainWindow::startButtonProc, 1,
+                      reinterpret_cast<DWORD_PTR>(this));
+}
+
+void MainWindow::layOut() {
+    font_ = createFormFont(dpi());
+    for (const ControlLayout& layout : mainWindowForm()) {
+        HWND child = control(layout.control);
+        SendMessageW(child, WM_SETFONT, reinterpret_cast<WPARAM>(font_.get()), FALSE);
+        // A combo box's height is that of its drop-down list; the field's own is set below.
+        const int height = layout.kind == ControlKind::ComboBox ? kComboListHeight : layout.height;
+        SetWindowPos(child, nullptr, scaled(layout.x), scaled(layout.y), scaled(layout.width),
+                     scaled(height), SWP_NOZORDER | SWP_NOACTIVATE);
+    }
 
     // The combo box's field grows with its item height plus a frame whose size differs between
     // systems: measure it with a probe height, then set the height that gives the form's 27.
     HWND servers = control(Control::服务器框);
-    constexpr int kProbeHeight = 16;
-    SendMessageW(servers, CB_SETITEMHEIGHT, static_cast<WPARAM>(-1), kProbeHeight);
+    const int probeHeight = scaled(16);
+    SendMessageW(servers, CB_SETITEMHEIGHT, static_cast<WPARAM>(-1), probeHeight);
     RECT field{};
     GetWindowRect(servers, &field);
-    SendMessageW(servers, CB_SETITEMHEIGHT, static_cast<WPARAM>(-1),
-                 std::max(kProbeHeight + 27 - static_cast<int>(field.bottom - field.top), 8));
+    SendMessageW(
+        servers, CB_SETITEMHEIGHT, static_cast<WPARAM>(-1),
+        std::max(probeHeight + scaled(27) - static_cast<int>(field.bottom - field.top), scaled(8)));
 
     // Leave room for the copy glyphs inside the edit boxes.
     for (Control edit : {Control::组名称, Control::虚拟IP}) {
         SendMessageW(control(edit), EM_SETMARGINS, EC_LEFTMARGIN | EC_RIGHTMARGIN,
-                     MAKELPARAM(2, 22));
+                     MAKELPARAM(scaled(2), scaled(22)));
     }
-    SetWindowSubclass(control(Control::开始按钮), &MainWindow::startButtonProc, 1,
-                      reinterpret_cast<DWORD_PTR>(this));
+
+    // The pictures drawn from the 1x or the 2x images, at the window's DPI.
+    const int pictureScale = pictureScaleForDpi(dpi());
+    for (auto& [which, picture] : pictures_) {
+        picture.setScale(pictureScale);
+    }
+    for (LazyPicture* picture :
+         {&startIdle_, &startIdleHot_, &startRunning_, &startRunningHot_, &busyFrames_}) {
+        picture->setScale(pictureScale);
+    }
+    smallIcon_ = loadProgramIcon(VEXTRAL_ICON_PROGRAM, smallIconSize(dpi()));
+    SendMessageW(handle(), WM_SETICON, ICON_SMALL, reinterpret_cast<LPARAM>(smallIcon_.get()));
+    tip_.setDpi(dpi());
+    InvalidateRect(handle(), nullptr, TRUE);
+}
+
+void MainWindow::onDpiChanged() {
+    layOut();
 }
 
 HWND MainWindow::control(Control which) const {
@@ -327,9 +366,9 @@ void MainWindow::drawItem(const DRAWITEMSTRUCT& item) {
     const auto which = static_cast<Control>(static_cast<int>(item.CtlID) - kFirstControlId);
     FillRect(item.hDC, &item.rcItem, GetSysColorBrush(COLOR_BTNFACE));
     HICON icon = nullptr;
-    int size = 16;
+    int size = scaled(16);
     if (which == Control::开始按钮) {
-        size = 48;
+        size = scaled(48);
         icon = running_ ? (startButtonHot_ ? startRunningHot_ : startRunning_).frame()
                         : (startButtonHot_ ? startIdleHot_ : startIdle_).frame();
     } else if (which == Control::加载图标) {
@@ -370,7 +409,7 @@ void MainWindow::toggleSideWindow(SideWindow& side) {
     }
     RECT main{};
     GetWindowRect(handle(), &main);
-    SetWindowPos(side.handle(), nullptr, main.right + 5, main.top, 0, 0,
+    SetWindowPos(side.handle(), nullptr, main.right + scaled(kSideWindowGap), main.top, 0, 0,
                  SWP_NOSIZE | SWP_NOZORDER | SWP_NOACTIVATE);
     ShowWindow(side.handle(), SW_SHOW);
 }

@@ -97,7 +97,7 @@ class MainWindow final : public WindowBase, public MainWindowPort {
     // The same once the messages queued so far have been handled: at start-up the window shows
     // first, without waiting for the shell.
     void addTrayIconSoon();
-    // Open a side window 5 pixels right of this window, or close it when open.
+    // Open a side window 5 pixels (at 96 DPI) right of this window, or close it when open.
     void toggleSideWindow(SideWindow& side);
     // Side windows that close whenever this window is minimised.
     void closeOnMinimize(SideWindow& side);
@@ -113,6 +113,7 @@ class MainWindow final : public WindowBase, public MainWindowPort {
   protected:
     LRESULT onMessage(UINT message, WPARAM wParam, LPARAM lParam) override;
     void onDestroyed() override;
+    void onDpiChanged() override;
 
   private:
     static constexpr UINT_PTR kStatusTimer = 1;
@@ -126,6 +127,8 @@ class MainWindow final : public WindowBase, public MainWindowPort {
     static LRESULT CALLBACK startButtonProc(HWND button, UINT message, WPARAM wParam, LPARAM lParam,
                                             UINT_PTR, DWORD_PTR self);
     void createControls();
+    // Places the controls and makes the fonts and pictures for the window's DPI.
+    void layOut();
     void allowShellMessages();
     void onCommand(int id, int code, HWND control);
     void onServerSelected(HWND box);
@@ -143,6 +146,7 @@ class MainWindow final : public WindowBase, public MainWindowPort {
     std::map<Control, HWND> controls_;
     UniqueMenu mainMenu_;
     UniqueFont font_;
+    UniqueIcon smallIcon_;
     BalloonTip tip_;
     TrayIconKeeper trayKeeper_;
     std::vector<UINT> allowedFromShell_;

@@ -7,6 +7,7 @@
 #include <type_traits>
 
 #include "core/resource_bytes_win.h"
+#include "res/resource_ids.h"
 
 // GDI+ decodes PNG on every Windows since XP. It is loaded when the first picture is needed, not
 // at program start: the window shows sooner. Its own headers do not build with NOMINMAX, so the few
@@ -131,10 +132,40 @@ UniqueIcon iconFromPngResource(int resourceId) {
     return icons.empty() ? nullptr : std::move(icons.front());
 }
 
+static_assert(VEXTRAL_PNG_START_IDLE_2X == VEXTRAL_PNG_START_IDLE + VEXTRAL_PNG_2X_OFFSET &&
+              VEXTRAL_PNG_START_IDLE_HOT_2X == VEXTRAL_PNG_START_IDLE_HOT + VEXTRAL_PNG_2X_OFFSET &&
+              VEXTRAL_PNG_START_RUNNING_2X == VEXTRAL_PNG_START_RUNNING + VEXTRAL_PNG_2X_OFFSET &&
+              VEXTRAL_PNG_START_RUNNING_HOT_2X ==
+                  VEXTRAL_PNG_START_RUNNING_HOT + VEXTRAL_PNG_2X_OFFSET &&
+              VEXTRAL_PNG_BUSY_FRAMES_2X == VEXTRAL_PNG_BUSY_FRAMES + VEXTRAL_PNG_2X_OFFSET &&
+              VEXTRAL_PNG_CUSTOM_SERVERS_2X == VEXTRAL_PNG_CUSTOM_SERVERS + VEXTRAL_PNG_2X_OFFSET &&
+              VEXTRAL_PNG_REFRESH_2X == VEXTRAL_PNG_REFRESH + VEXTRAL_PNG_2X_OFFSET &&
+              VEXTRAL_PNG_PEERS_2X == VEXTRAL_PNG_PEERS + VEXTRAL_PNG_2X_OFFSET &&
+              VEXTRAL_PNG_COPY_2X == VEXTRAL_PNG_COPY + VEXTRAL_PNG_2X_OFFSET &&
+              VEXTRAL_PNG_EXTRA_PARAMS_2X == VEXTRAL_PNG_EXTRA_PARAMS + VEXTRAL_PNG_2X_OFFSET &&
+              VEXTRAL_PNG_TIP_2X == VEXTRAL_PNG_TIP + VEXTRAL_PNG_2X_OFFSET &&
+              VEXTRAL_PNG_SAVE_2X == VEXTRAL_PNG_SAVE + VEXTRAL_PNG_2X_OFFSET);
+
+int pictureResource(int resourceId, int scale) {
+    return scale >= 2 ? resourceId + VEXTRAL_PNG_2X_OFFSET : resourceId;
+}
+
+void LazyPicture::setScale(int scale) {
+    if (scale != scale_) {
+        scale_ = scale;
+        decoded_ = false;
+        frames_.clear();
+    }
+}
+
 void LazyPicture::decode() {
     if (!decoded_) {
         decoded_ = true;
-        frames_ = iconsFromPngResource(resourceId_, frameWidth_);
+        frames_ = iconsFromPngResource(pictureResource(resourceId_, scale_), frameWidth_ * scale_);
+        if (frames_.empty() && scale_ != 1) {
+            // Without the double-size picture, the 1x one stretched.
+            frames_ = iconsFromPngResource(resourceId_, frameWidth_);
+        }
     }
 }
 

@@ -1,5 +1,8 @@
 #include "ui/window_base_win.h"
 
+#include "ui/dpi_scale.h"
+#include "ui/window_dpi_win.h"
+
 namespace vextral {
 
 WindowBase::~WindowBase() {
@@ -30,9 +33,35 @@ bool WindowBase::createWindow(const wchar_t* className, DWORD extendedStyle, con
             return false;
         }
     }
-    CreateWindowExW(extendedStyle, className, caption, style, x, y, width, height, owner, nullptr,
-                    instance, this);
-    return window_ != nullptr;
+    dpi_ = windowDpi(owner);
+    const auto place = [this](int value) { return value == CW_USEDEFAULT ? value : scaled(value); };
+    CreateWindowExW(extendedStyle, className, caption, style, place(x), place(y), place(width),
+                    place(height), owner, nullptr, instance, this);
+    if (!window_) {
+        return false;
+    }
+    // A window placed on a screen of another DPI than its owner's takes that screen's.
+    if (const int actual = windowDpi(window_); actual != dpi_) {
+        RECT outer{};
+        GetWindowRect(window_, &outer);
+        outer.right = outer.left + scaleBetweenDpis(outer.right - outer.left, dpi_, actual);
+        outer.bottom = outer.top + scaleBetweenDpis(outer.bottom - outer.top, dpi_, actual);
+        dpi_ = actual;
+        SetWindowPos(window_, nullptr, outer.left, outer.top, outer.right - outer.left,
+                     outer.bottom - outer.top, SWP_NOZORDER | SWP_NOACTIVATE);
+    }
+    return true;
+}
+
+int WindowBase::scaled(int value) const {
+    return scaleForDpi(value, dpi_);
+}
+
+void WindowBase::takeDpi(int dpi, const RECT& place) {
+    dpi_ = dpi;
+    SetWindowPos(window_, nullptr, place.left, place.top, place.right - place.left,
+                 place.bottom - place.top, SWP_NOZORDER | SWP_NOACTIVATE);
+    onDpiChanged();
 }
 
 LRESULT WindowBase::onMessage(UINT message, WPARAM wParam, LPARAM lParam) {
@@ -56,6 +85,11 @@ LRESULT CALLBACK WindowBase::procedure(HWND window, UINT message, WPARAM wParam,
     }
     LRESULT result = 0;
     try {
+        if (message == WM_DPICHANGED && lParam != 0) {
+            // The new DPI in both words of wParam; the suggested outer place in lParam.
+            self->takeDpi(HIWORD(wParam), *reinterpret_cast<const RECT*>(lParam));
+            return 0;
+        }
         result = self->onMessage(message, wParam, lParam);
     } catch (...) {
         // A handler that failed leaves the message to the default procedure.

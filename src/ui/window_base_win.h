@@ -9,6 +9,9 @@ namespace vextral {
 // object, and no exception leaves the window procedure (a failing handler answers as the default
 // procedure would). A derived window whose handlers use its own members destroys the window in
 // its own destructor; the base's destructor only catches what is left, with the base's handlers.
+// Places and sizes are given as on a 96-DPI screen and scaled to the window's DPI; when the
+// window moves to a screen of another DPI (WM_DPICHANGED) it takes the size the system suggests
+// and lays itself out again.
 class WindowBase {
   public:
     WindowBase() = default;
@@ -20,9 +23,14 @@ class WindowBase {
     HWND handle() const { return window_; }
     void destroy();
 
+    // The DPI the window is laid out for, and a length of the 96-DPI form at that DPI.
+    int dpi() const { return dpi_; }
+    int scaled(int value) const;
+
   protected:
-    // Registers the class once per process (its procedure is this base's) and creates the window.
-    // False on failure.
+    // Registers the class once per process (its procedure is this base's) and creates the window
+    // at the DPI of its owner (without one, of the screen): place and outer size are the 96-DPI
+    // form's (CW_USEDEFAULT stays), scaled here. False on failure.
     bool createWindow(const wchar_t* className, DWORD extendedStyle, const wchar_t* caption,
                       DWORD style, int x, int y, int width, int height, HWND owner,
                       HICON icon = nullptr, HICON smallIcon = nullptr);
@@ -33,11 +41,17 @@ class WindowBase {
 
     // The window has gone (WM_NCDESTROY): handle() is null from here.
     virtual void onDestroyed() {}
+    // The window's DPI changed to dpi() and it has its new outer size: place the controls and
+    // make the fonts and pictures again.
+    virtual void onDpiChanged() {}
 
   private:
     static LRESULT CALLBACK procedure(HWND window, UINT message, WPARAM wParam, LPARAM lParam);
 
+    void takeDpi(int dpi, const RECT& place);
+
     HWND window_ = nullptr;
+    int dpi_ = 96;
 };
 
 }  // namespace vextral

@@ -243,7 +243,10 @@ void deleteAllSettings() {
     }
 }
 
-ServerBox::ServerBox(HWND window) : handle_(childAt(childrenOf(window), 12, 32)->handle) {}
+ServerBox::ServerBox(HWND window) {
+    // The window is found as soon as it exists, its controls a moment later.
+    waitFor([&] { return (handle_ = controlAt(window, 12, 32)) != nullptr; });
+}
 
 std::vector<std::string> ServerBox::items() const {
     std::vector<std::string> texts;

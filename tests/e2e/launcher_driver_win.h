@@ -89,6 +89,7 @@ void deleteAllSettings();
 // 服务器框 of a main window and what it lists.
 class ServerBox {
   public:
+    // Waits until the window has its server box.
     explicit ServerBox(HWND window);
 
     std::vector<std::string> items() const;
@@ -102,7 +103,7 @@ class ServerBox {
     void pick(int position) const;
 
   private:
-    HWND handle_;
+    HWND handle_ = nullptr;
 };
 
 std::string describeItems(const std::vector<std::string>& items);

@@ -1,7 +1,7 @@
 #!/usr/bin/env bash
 # Runs an end-to-end test program under Wine in a private network:
-#   run_e2e_tests.sh [--web-service RECORDER_EXE] [--tap-adapter] WINE_EXEC PREFIX WEB_HOST
-#       SUPERNODE_HOST_1 SUPERNODE_HOST_2 TEST_EXE [TEST_ARGS...]
+#   run_e2e_tests.sh [--web-service RECORDER_EXE] [--tap-adapter] [--log-pixels DPI] WINE_EXEC
+#       PREFIX WEB_HOST SUPERNODE_HOST_1 SUPERNODE_HOST_2 TEST_EXE [TEST_ARGS...]
 # vextral.exe asks the maker's web service at start-up; tests must not reach beyond this machine.
 # So the test runs in network and mount namespaces of its own (tests/support/
 # run_in_private_network.sh) where the web host and the two supernode hosts mean 127.0.0.1 and
@@ -15,15 +15,20 @@
 # the TAP-Windows adapter the launcher and its edge look for; and echo requests to 127.0.0.2 are
 # dropped (a packet filter rule), so a test finds an address that never answers a ping in
 # VEXTRAL_TEST_SILENT_ADDRESS (left empty where no rule can be made).
+# With --log-pixels the screen has that DPI (Wine reads LogPixels of HKCU\Control Panel\Desktop
+# when a program starts), in a prefix of its own (PREFIX-private-network-dpiDPI) so that the
+# other tests keep 96.
 # Wine runs in a prefix of its own (PREFIX-private-network) whose wineserver starts inside.
 # Without namespaces the tests are skipped (exit status 77).
 set -euo pipefail
 recorder_exe=
 tap_adapter=
+log_pixels=
 while true; do
   case $1 in
     --web-service) recorder_exe=$2; shift 2 ;;
     --tap-adapter) tap_adapter=1; shift ;;
+    --log-pixels) log_pixels=$2; shift 2 ;;
     *) break ;;
   esac
 done
@@ -55,6 +60,7 @@ if [ -z "${VEXTRAL_PRIVATE_NETWORK:-}" ]; then
   arguments=("$wine_exec" "$prefix" "$web_host" "$supernode_1" "$supernode_2" "$test_exe" "$@")
   [ -n "$recorder_exe" ] && arguments=(--web-service "$recorder_exe" "${arguments[@]}")
   [ -n "$tap_adapter" ] && arguments=(--tap-adapter "${arguments[@]}")
+  [ -n "$log_pixels" ] && arguments=(--log-pixels "$log_pixels" "${arguments[@]}")
   status=0
   "$support/run_in_private_network.sh" --host "$web_host" --host "$supernode_1" \
     --host "$supernode_2" --trust-ca "$certificates/ca.pem" -- \
@@ -75,6 +81,7 @@ fi
 certificates=$VEXTRAL_E2E_CERTIFICATES
 control=$(mktemp -d)
 prefix="${prefix%/}-private-network"
+[ -z "$log_pixels" ] || prefix="$prefix-dpi$log_pixels"
 service_pid=
 cleanup() {
   (source "$(dirname "$wine_exec")/wine-env.sh" && use_wine_prefix "$prefix" &&
@@ -105,5 +112,9 @@ if [ -n "$recorder_exe" ]; then
   VEXTRAL_TEST_WEB_CONTROL_DIR=$(windows_path "$control")
   VEXTRAL_TEST_URL_RECORDER=$(windows_path "$recorder_exe")
   export VEXTRAL_TEST_WEB_CONTROL_DIR VEXTRAL_TEST_URL_RECORDER
+fi
+if [ -n "$log_pixels" ]; then
+  "$wine_exec" "$prefix" reg add 'HKCU\Control Panel\Desktop' /v LogPixels /t REG_DWORD \
+    /d "$log_pixels" /f >/dev/null
 fi
 "$wine_exec" "$prefix" "$test_exe" "$@"

@@ -108,6 +108,30 @@ TEST_F(LogWindowTest, StatusLineOpensTheLogBesideTheMainWindowAndClosesIt) {
     EXPECT_FALSE(IsWindow(window));
 }
 
+// Moved to a screen of 144 DPI, the log takes the suggested outer place and lays 日志框 out at 1.5
+// times its form's place and size, with a font 1.5 times as high.
+TEST_F(LogWindowTest, ADpiChangeLaysTheLogOutAgain) {
+    clickStatusLine();
+    ASSERT_NE(log.handle(), nullptr);
+    RECT suggested{500, 60, 500 + 900, 60 + 453};
+    SendMessageW(log.handle(), WM_DPICHANGED, MAKEWPARAM(144, 144),
+                 reinterpret_cast<LPARAM>(&suggested));
+    const RECT outer = placeOf(log.handle());
+    EXPECT_EQ(outer.left, suggested.left);
+    EXPECT_EQ(outer.top, suggested.top);
+    EXPECT_EQ(outer.right, suggested.right);
+    EXPECT_EQ(outer.bottom, suggested.bottom);
+    RECT box = placeOf(logBox());
+    MapWindowPoints(nullptr, log.handle(), reinterpret_cast<POINT*>(&box), 2);
+    EXPECT_EQ(box.left, 6);
+    EXPECT_EQ(box.top, 6);
+    EXPECT_EQ(box.right - box.left, 879);
+    EXPECT_EQ(box.bottom - box.top, 402);
+    LOGFONTW font{};
+    GetObjectW(reinterpret_cast<HGDIOBJ>(SendMessageW(logBox(), WM_GETFONT, 0, 0)), sizeof(font),
+               &font);
+    EXPECT_EQ(font.lfHeight, -18);
+}
 TEST_F(LogWindowTest, EachTickShowsWhatWasAddedWithTheNewestLineInView) {
     clickStatusLine();
     ASSERT_NE(log.handle(), nullptr);

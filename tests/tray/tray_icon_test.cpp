@@ -6,10 +6,13 @@
 
 #include <gtest/gtest.h>
 
+#include <algorithm>
+#include <cstdint>
 #include <cstring>
 #include <string>
 #include <vector>
 
+#include "tray/icon_directory.h"
 #include "tray/tray_icons.h"
 
 namespace vextral {
@@ -105,22 +108,60 @@ TEST_F(TrayIconTest, TextsAreCutToTheirByteLimitsAtCharacterBoundaries) {
     EXPECT_EQ(record(tray.iconData().balloonText), "");
 }
 
+// The notification area shows small icons: added and changed images are made at that size from
+// the file's image of that size, not shrunk by the shell from the largest.
+TEST_F(TrayIconTest, IconsAreMadeAtTheSmallIconSize) {
+    const int size = GetSystemMetrics(SM_CXSMICON);
+    const auto widthOf = [](void* icon) {
+        ICONINFO info{};
+        if (!GetIconInfo(static_cast<HICON>(icon), &info)) {
+            return -1;
+        }
+        BITMAP colour{};
+        GetObjectW(info.hbmColor, sizeof(colour), &colour);
+        DeleteObject(info.hbmColor);
+        DeleteObject(info.hbmMask);
+        return static_cast<int>(colour.bmWidth);
+    };
+    ASSERT_TRUE(addIdle());
+    EXPECT_EQ(widthOf(tray.iconData().icon), size);
+    ASSERT_TRUE(tray.setIcon(runningTrayIcon()));
+    EXPECT_EQ(widthOf(tray.iconData().icon), size);
+}
+
 TEST_F(TrayIconTest, FailedSetIconKeepsTheOldImage) {
     ASSERT_TRUE(addIdle());
     void* const idle = tray.iconData().icon;
 
+    // The image setIcon takes: the one for the small-icon size.
     const std::span<const unsigned char> running = runningTrayIcon();
-    std::vector<unsigned char> noImageData(running.begin(), running.begin() + 6 + 3 * 16);
+    const int size = GetSystemMetrics(SM_CXSMICON);
+    const int index = iconImageForSize(running, size);
+    ASSERT_GE(index, 0);
+    const std::size_t entry = 6 + 16 * static_cast<std::size_t>(index);
+    auto dword = [&](std::size_t at) {
+        return static_cast<std::uint32_t>(running[at] | running[at + 1] << 8 |
+                                          running[at + 2] << 16 | running[at + 3] << 24);
+    };
+    const std::uint32_t imageSize = dword(entry + 8);
+    const std::uint32_t imageOffset = dword(entry + 12);
+    const auto putSize = [&](std::vector<unsigned char>& bytes, std::uint32_t value) {
+        for (int i = 0; i < 4; ++i) {
+            bytes[entry + 8 + static_cast<std::size_t>(i)] =
+                static_cast<unsigned char>(value >> (8 * i));
+        }
+    };
+
+    std::vector<unsigned char> noImageData(running.begin(), running.begin() + 6 + 6 * 16);
     std::vector<unsigned char> pastTheEnd(running.begin(), running.end());
-    pastTheEnd[6 + 10] = 0x01;  // byte size of the first image: 64 KiB more than the file
+    putSize(pastTheEnd, static_cast<std::uint32_t>(running.size()));  // more than the file holds
     std::vector<unsigned char> tooSmall(running.begin(), running.end());
-    tooSmall[6 + 8] = 8;  // an image of 8 bytes cannot even hold a bitmap header
-    tooSmall[6 + 9] = tooSmall[6 + 10] = tooSmall[6 + 11] = 0;
+    putSize(tooSmall, 8);  // an image of 8 bytes cannot even hold a bitmap header
     std::vector<unsigned char> zeroedImage(running.begin(), running.end());
-    std::fill(zeroedImage.begin() + 54, zeroedImage.begin() + 54 + 4264, 0);  // the first image
+    std::fill(zeroedImage.begin() + imageOffset, zeroedImage.begin() + imageOffset + imageSize, 0);
     std::vector<unsigned char> shortBitmap(running.begin(), running.end());
-    shortBitmap[6 + 8] = 0x00;  // 4096 bytes of 4264: the mask rows are missing
-    shortBitmap[6 + 9] = 0x10;
+    // The mask rows (one bit a pixel, rows of whole 32-bit words) are missing.
+    putSize(shortBitmap, imageSize - static_cast<std::uint32_t>(size * ((size + 31) / 32 * 4)));
     const std::vector<unsigned char> notAnIcon = {'n', 'o', 't', ' ', 'a', 'n', ' ', 'i', 'c', 'o'};
     const std::vector<std::vector<unsigned char>> broken = {
         {}, notAnIcon, noImageData, pastTheEnd, tooSmall, zeroedImage, shortBitmap};
@@ -138,7 +179,7 @@ TEST_F(TrayIconTest, IconFromBytesTakesTheChosenImageAndItsSize) {
     const struct {
         int index;
         int size;
-    } cases[] = {{0, 32}, {1, 24}, {2, 16}};
+    } cases[] = {{0, 48}, {1, 40}, {2, 32}, {3, 24}, {4, 20}, {5, 16}};
     for (const auto& c : cases) {
         int width = 0;
         int height = 0;
@@ -157,7 +198,7 @@ TEST_F(TrayIconTest, IconFromBytesTakesTheChosenImageAndItsSize) {
         DeleteObject(info.hbmMask);
         DestroyIcon(icon);
     }
-    EXPECT_EQ(tray.iconFromBytes(idleTrayIcon(), 3, nullptr, nullptr), nullptr);
+    EXPECT_EQ(tray.iconFromBytes(idleTrayIcon(), 6, nullptr, nullptr), nullptr);
     EXPECT_EQ(tray.iconFromBytes(idleTrayIcon(), -1, nullptr, nullptr), nullptr);
 }
 

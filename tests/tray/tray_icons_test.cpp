@@ -14,16 +14,17 @@ std::uint32_t little(std::span<const unsigned char> bytes, std::size_t at, int w
     return value;
 }
 
-// Both files: an icon header with three directory entries of 32, 24 and 16 pixels at 32 bits
-// per pixel, each pointing at a BMP image inside the file whose header repeats its size.
-TEST(TrayIcons, HoldThree32BitImagesOf32And24And16Pixels) {
+// Both files: an icon header with six directory entries, the small-icon sizes from 200% to 100%
+// (48, 40, 32, 24, 20 and 16 pixels) at 32 bits per pixel, each pointing at a BMP image inside
+// the file whose header repeats its size.
+TEST(TrayIcons, HoldSix32BitImagesOfTheSmallIconSizes) {
     for (const auto& file : {idleTrayIcon(), runningTrayIcon()}) {
-        ASSERT_GE(file.size(), 6u + 3 * 16);
+        ASSERT_GE(file.size(), 6u + 6 * 16);
         EXPECT_EQ(little(file, 0, 2), 0u);
         EXPECT_EQ(little(file, 2, 2), 1u);
-        ASSERT_EQ(little(file, 4, 2), 3u);
-        const unsigned sizes[] = {32, 24, 16};
-        for (int i = 0; i < 3; ++i) {
+        ASSERT_EQ(little(file, 4, 2), 6u);
+        const unsigned sizes[] = {48, 40, 32, 24, 20, 16};
+        for (int i = 0; i < 6; ++i) {
             const std::size_t entry = 6 + 16 * i;
             EXPECT_EQ(file[entry], sizes[i]);
             EXPECT_EQ(file[entry + 1], sizes[i]);

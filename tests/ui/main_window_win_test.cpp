@@ -19,6 +19,7 @@
 #include "settings/memory_settings_store.h"
 #include "tray/tray_icon.h"
 #include "ui/clipboard_win.h"
+#include "ui/main_window_form.h"
 
 namespace vextral {
 namespace {
@@ -97,6 +98,69 @@ TEST_F(MainWindowWinTest, SideWindowOpensBesideAndClosesOnSecondToggle) {
 
     window.toggleSideWindow(side);
     EXPECT_EQ(side.handle(), nullptr);
+}
+
+// A move to a screen of another DPI (WM_DPICHANGED with the suggested outer place): the window
+// takes that place, its controls their form's places and sizes at the new DPI, and side windows
+// open the scaled gap away; back at 96 DPI everything is as first laid out.
+TEST_F(MainWindowWinTest, ADpiChangeLaysTheWindowOutAgain) {
+    const auto place = [&](Control control) {
+        RECT rect{};
+        HWND child = GetDlgItem(window.handle(), controlId(control));
+        GetWindowRect(child, &rect);
+        MapWindowPoints(nullptr, window.handle(), reinterpret_cast<POINT*>(&rect), 2);
+        return std::vector<long>{rect.left, rect.top, rect.right - rect.left,
+                                 rect.bottom - rect.top};
+    };
+    const auto changeDpi = [&](int dpi, RECT suggested) {
+        SendMessageW(window.handle(), WM_DPICHANGED, MAKEWPARAM(dpi, dpi),
+                     reinterpret_cast<LPARAM>(&suggested));
+        RECT outer{};
+        GetWindowRect(window.handle(), &outer);
+        EXPECT_EQ(outer.left, suggested.left);
+        EXPECT_EQ(outer.top, suggested.top);
+        EXPECT_EQ(outer.right, suggested.right);
+        EXPECT_EQ(outer.bottom, suggested.bottom);
+        EXPECT_EQ(window.dpi(), dpi);
+    };
+    const struct {
+        Control control;
+        std::vector<long> at96, at144;
+    } cases[] = {
+        {Control::组名称, {12, 84, 194, 26}, {18, 126, 291, 39}},
+        {Control::开始按钮, {85, 189, 48, 48}, {128, 284, 72, 72}},
+        {Control::版本标签, {-1, 248, 36, 24}, {-2, 372, 54, 36}},
+        {Control::图片框6, {186, 166, 16, 16}, {279, 249, 24, 24}},
+        {Control::运行状态标签, {35, 248, 184, 24}, {53, 372, 276, 36}},
+    };
+
+    const auto fontHeight = [&] {
+        LOGFONTW font{};
+        GetObjectW(reinterpret_cast<HGDIOBJ>(SendMessageW(
+                       GetDlgItem(window.handle(), controlId(Control::组名称)), WM_GETFONT, 0, 0)),
+                   sizeof(font), &font);
+        return font.lfHeight;
+    };
+    EXPECT_EQ(fontHeight(), -12);
+
+    changeDpi(144, {75, 75, 75 + 338, 75 + 453});
+    for (const auto& c : cases) {
+        EXPECT_EQ(place(c.control), c.at144) << controlId(c.control);
+    }
+    EXPECT_EQ(fontHeight(), -18);
+    FakeSideWindow side;
+    window.toggleSideWindow(side);
+    ASSERT_NE(side.handle(), nullptr);
+    RECT beside{};
+    GetWindowRect(side.handle(), &beside);
+    EXPECT_EQ(beside.left, 75 + 338 + 8);
+    window.toggleSideWindow(side);
+
+    changeDpi(96, {50, 50, 50 + 225, 50 + 302});
+    for (const auto& c : cases) {
+        EXPECT_EQ(place(c.control), c.at96) << controlId(c.control);
+    }
+    EXPECT_EQ(fontHeight(), -12);
 }
 
 TEST_F(MainWindowWinTest, MinimisingHidesClosesSideWindowsAndCounts) {
