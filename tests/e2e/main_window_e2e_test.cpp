@@ -17,6 +17,7 @@
 #include "e2e/launcher_driver_win.h"
 #include "e2e/screenshot_win.h"
 #include "support/owned_dialog_win.h"
+#include "support/side_window_place_win.h"
 #include "text/gbk.h"
 #include "ui/main_menu.h"
 
@@ -192,12 +193,7 @@ TEST(MainWindowEndToEnd, CustomServerEditorOpensChecksAndCloses) {
     HWND editor = launcher.topLevelWindow(L"VextralCustomServerWindow", nullptr);
     ASSERT_NE(editor, nullptr);
     EXPECT_EQ(windowText(editor), "Vextral 自定义服务器");
-    RECT mainPlace{};
-    RECT place{};
-    GetWindowRect(window, &mainPlace);
-    GetWindowRect(editor, &place);
-    EXPECT_EQ(place.left, mainPlace.right + 5);
-    EXPECT_EQ(place.top, mainPlace.top);
+    EXPECT_TRUE(standsBeside(window, editor, 269, 302));
     const std::vector<Child> children = childrenOf(editor);
     ASSERT_TRUE(childAt(children, 8, 32).has_value()) << describe(children);
     ASSERT_TRUE(childAt(children, 240, 8).has_value()) << describe(children);

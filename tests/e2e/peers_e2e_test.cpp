@@ -18,6 +18,7 @@
 #include "e2e/launcher_driver_win.h"
 #include "e2e/list_view_driver_win.h"
 #include "e2e/web_service_control_win.h"
+#include "support/side_window_place_win.h"
 #include "ui/main_menu.h"
 
 namespace vextral {
@@ -108,12 +109,7 @@ TEST_F(PeersEndToEnd, APressOpensTheListBesideTheMainWindowAndTheNextOneClosesIt
     ASSERT_NE(peers, nullptr) << "no peer list; " << shownTips();
     EXPECT_TRUE(IsWindowVisible(peers));
     EXPECT_EQ(windowText(peers), "ark_lan 虚拟局域网主机列表（双击可检测延迟） -- 本功能仅为测试");
-    RECT mainPlace{};
-    RECT place{};
-    GetWindowRect(window, &mainPlace);
-    GetWindowRect(peers, &place);
-    EXPECT_EQ(place.left, mainPlace.right + 5);
-    EXPECT_EQ(place.top, mainPlace.top);
+    EXPECT_TRUE(standsBeside(window, peers, 614, 302));
 
     const std::optional<Child> list = childAt(childrenOf(peers), 2, 3);
     ASSERT_TRUE(list.has_value());

@@ -10,6 +10,7 @@
 #include "core/app_state.h"
 #include "edge/log_window_form.h"
 #include "settings/memory_settings_store.h"
+#include "support/side_window_place_win.h"
 #include "ui/main_window_form.h"
 #include "ui/main_window_win.h"
 #include "ui/window_text_win.h"
@@ -80,12 +81,7 @@ TEST_F(LogWindowTest, StatusLineOpensTheLogBesideTheMainWindowAndClosesIt) {
     EXPECT_TRUE(IsWindowVisible(window));
     EXPECT_EQ(GetWindow(window, GW_OWNER), main.handle());
     EXPECT_EQ(windowText(window), "Vextral 运行日志");
-    const RECT mainPlace = placeOf(main.handle());
-    const RECT place = placeOf(window);
-    EXPECT_EQ(place.left, mainPlace.right + 5);
-    EXPECT_EQ(place.top, mainPlace.top);
-    EXPECT_EQ(place.right - place.left, 600);
-    EXPECT_EQ(place.bottom - place.top, 302);
+    EXPECT_TRUE(standsBeside(main.handle(), window, 600, 302));
 
     RECT box = placeOf(logBox());
     MapWindowPoints(nullptr, window, reinterpret_cast<POINT*>(&box), 2);

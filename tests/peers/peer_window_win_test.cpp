@@ -11,6 +11,7 @@
 #include "core/app_state.h"
 #include "peers/peer_window_form.h"
 #include "settings/memory_settings_store.h"
+#include "support/side_window_place_win.h"
 #include "text/wide_text_win.h"
 #include "ui/main_window_win.h"
 #include "ui/window_text_win.h"
@@ -90,14 +91,7 @@ TEST_F(PeerWindowTest, TheFormBesideTheMainWindowWithItsColumnsFontAndRows) {
     EXPECT_EQ(GetWindow(window, GW_OWNER), main.handle());
     EXPECT_EQ(windowText(window), "ark_lan 虚拟局域网主机列表（双击可检测延迟） -- 本功能仅为测试");
 
-    RECT mainPlace{};
-    RECT place{};
-    GetWindowRect(main.handle(), &mainPlace);
-    GetWindowRect(window, &place);
-    EXPECT_EQ(place.left, mainPlace.right + 5);
-    EXPECT_EQ(place.top, mainPlace.top);
-    EXPECT_EQ(place.right - place.left, 614);
-    EXPECT_EQ(place.bottom - place.top, 302);
+    EXPECT_TRUE(standsBeside(main.handle(), window, 614, 302));
 
     ASSERT_NE(list(), nullptr);
     RECT box{};

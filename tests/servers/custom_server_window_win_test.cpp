@@ -12,6 +12,7 @@
 #include "servers/custom_server_form.h"
 #include "settings/memory_settings_store.h"
 #include "support/owned_dialog_win.h"
+#include "support/side_window_place_win.h"
 #include "text/wide_text_win.h"
 #include "ui/main_window_form.h"
 #include "ui/main_window_win.h"
@@ -123,14 +124,7 @@ TEST_F(CustomServerWindowTest, PictureBoxOpensTheFormBesideTheMainWindowAndClose
     EXPECT_EQ(GetWindow(window, GW_OWNER), main.handle());
     EXPECT_EQ(windowText(window), "Vextral 自定义服务器");
 
-    RECT mainPlace{};
-    RECT place{};
-    GetWindowRect(main.handle(), &mainPlace);
-    GetWindowRect(window, &place);
-    EXPECT_EQ(place.left, mainPlace.right + 5);
-    EXPECT_EQ(place.top, mainPlace.top);
-    EXPECT_EQ(place.right - place.left, 269);
-    EXPECT_EQ(place.bottom - place.top, 302);
+    EXPECT_TRUE(standsBeside(main.handle(), window, 269, 302));
 
     RECT client{};
     GetClientRect(window, &client);
