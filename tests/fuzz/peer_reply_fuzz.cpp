@@ -28,36 +28,30 @@ bool isCivilTimeText(const std::string& text, int lowestHour, int highestHour) {
            hour <= highestHour && minute >= 0 && minute <= 59 && second >= 0 && second <= 59;
 }
 
-// The civil date of a day count since 1970-01-01, computed in 64 bits (the days-from-civil
-// algorithm run backwards), as a second opinion on civilTimeOf.
-vextral::CivilTime expectedCivilTime(std::int64_t seconds) {
-    std::int64_t days = seconds / 86400;
-    std::int64_t rest = seconds % 86400;
-    if (rest < 0) {
-        rest += 86400;
-        --days;
-    }
-    const std::int64_t z = days + 719468;
-    const std::int64_t era = (z >= 0 ? z : z - 146096) / 146097;
-    const std::int64_t dayOfEra = z - era * 146097;
-    const std::int64_t yearOfEra =
-        (dayOfEra - dayOfEra / 1460 + dayOfEra / 36524 - dayOfEra / 146096) / 365;
-    const std::int64_t dayOfYear = dayOfEra - (365 * yearOfEra + yearOfEra / 4 - yearOfEra / 100);
-    const std::int64_t mp = (5 * dayOfYear + 2) / 153;
-    const std::int64_t day = dayOfYear - (153 * mp + 2) / 5 + 1;
-    const std::int64_t month = mp < 10 ? mp + 3 : mp - 9;
-    const std::int64_t year = yearOfEra + era * 400 + (month <= 2 ? 1 : 0);
-    return {static_cast<int>(year),
-            static_cast<int>(month),
-            static_cast<int>(day),
-            static_cast<int>(rest / 3600),
-            static_cast<int>(rest / 60 % 60),
-            static_cast<int>(rest % 60)};
+// The seconds since 1970 that a civil time stands for, by the forward calendar calculation
+// (days from civil, in 64 bits): the inverse of civilTimeOf, so a round trip checks it.
+std::int64_t secondsOf(const vextral::CivilTime& time) {
+    const std::int64_t year = time.year - (time.month <= 2 ? 1 : 0);
+    const std::int64_t era = (year >= 0 ? year : year - 399) / 400;
+    const std::int64_t yearOfEra = year - era * 400;
+    const std::int64_t monthFromMarch = time.month > 2 ? time.month - 3 : time.month + 9;
+    const std::int64_t dayOfYear = (153 * monthFromMarch + 2) / 5 + time.day - 1;
+    const std::int64_t dayOfEra = yearOfEra * 365 + yearOfEra / 4 - yearOfEra / 100 + dayOfYear;
+    const std::int64_t days = era * 146097 + dayOfEra - 719468;
+    return days * 86400 + time.hour * 3600 + time.minute * 60 + time.second;
 }
 
-bool operator==(const vextral::CivilTime& a, const vextral::CivilTime& b) {
-    return a.year == b.year && a.month == b.month && a.day == b.day && a.hour == b.hour &&
-           a.minute == b.minute && a.second == b.second;
+int daysInMonth(std::int64_t year, int month) {
+    static constexpr int kDays[] = {31, 28, 31, 30, 31, 30, 31, 31, 30, 31, 30, 31};
+    const bool leap = (year % 4 == 0 && year % 100 != 0) || year % 400 == 0;
+    return month == 2 && leap ? 29 : kDays[month - 1];
+}
+
+// Each field within its calendar's bounds, so that no two civil times stand for one instant.
+bool inRange(const vextral::CivilTime& time) {
+    return time.month >= 1 && time.month <= 12 && time.day >= 1 &&
+           time.day <= daysInMonth(time.year, time.month) && time.hour >= 0 && time.hour <= 23 &&
+           time.minute >= 0 && time.minute <= 59 && time.second >= 0 && time.second <= 59;
 }
 
 }  // namespace
@@ -100,7 +94,8 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
         std::memcpy(&seconds, data, sizeof(seconds));
         constexpr std::int64_t kWidest = 8'640'000'000'000 + 15 * 3600;
         seconds %= kWidest + 1;
-        FUZZ_CHECK(civilTimeOf(seconds) == expectedCivilTime(seconds));
+        const CivilTime time = civilTimeOf(seconds);
+        FUZZ_CHECK(inRange(time) && secondsOf(time) == seconds);
     }
     return 0;
 }
