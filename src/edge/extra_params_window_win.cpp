@@ -42,7 +42,6 @@ bool ExtraParamsWindow::create(HWND owner) {
 }
 
 void ExtraParamsWindow::createControls() {
-    HINSTANCE instance = GetModuleHandleW(nullptr);
     for (const ExtraParamsControlLayout& layout : kExtraParamsForm) {
         const wchar_t* windowClass = WC_STATICW;
         DWORD style = WS_CHILD | WS_VISIBLE;
@@ -68,11 +67,8 @@ void ExtraParamsWindow::createControls() {
         }
         // Created in its place at the window's DPI, as layOut places it.
         const std::wstring wide = toWide(text);
-        CreateWindowExW(
-            extended, windowClass, wide.c_str(), style, scaled(layout.x), scaled(layout.y),
-            scaled(layout.width), scaled(layout.height), handle(),
-            reinterpret_cast<HMENU>(static_cast<INT_PTR>(extraParamsControlId(layout.control))),
-            instance, nullptr);
+        createControl(extended, windowClass, wide.c_str(), style, layout.x, layout.y, layout.width,
+                      layout.height, extraParamsControlId(layout.control));
     }
     layOut();
 }
@@ -84,13 +80,11 @@ void ExtraParamsWindow::layOut() {
         iconFromPngResource(pictureResource(VEXTRAL_PNG_SAVE, pictureScaleForDpi(dpi())));
     for (const ExtraParamsControlLayout& layout : kExtraParamsForm) {
         HWND control = child(extraParamsControlId(layout.control));
-        SendMessageW(control, WM_SETFONT, reinterpret_cast<WPARAM>(font_.get()), TRUE);
         if (layout.control == ExtraParamsControl::图片框3 && glyph) {
             // Setting the icon sizes the control to it; the form's place and size follow.
             SendMessageW(control, STM_SETICON, reinterpret_cast<WPARAM>(glyph.get()), 0);
         }
-        SetWindowPos(control, nullptr, scaled(layout.x), scaled(layout.y), scaled(layout.width),
-                     scaled(layout.height), SWP_NOZORDER | SWP_NOACTIVATE);
+        placeControl(control, font_.get(), layout.x, layout.y, layout.width, layout.height);
     }
     if (glyph) {
         saveGlyph_ = std::move(glyph);

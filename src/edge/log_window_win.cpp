@@ -38,10 +38,7 @@ bool LogWindow::create(HWND owner) {
 
 void LogWindow::layOut() {
     font_ = createFormFont(dpi());
-    HWND box = logBox();
-    SendMessageW(box, WM_SETFONT, reinterpret_cast<WPARAM>(font_.get()), TRUE);
-    SetWindowPos(box, nullptr, scaled(kLogBoxX), scaled(kLogBoxY), scaled(kLogBoxWidth),
-                 scaled(kLogBoxHeight), SWP_NOZORDER | SWP_NOACTIVATE);
+    placeControl(logBox(), font_.get(), kLogBoxX, kLogBoxY, kLogBoxWidth, kLogBoxHeight);
 }
 
 HWND LogWindow::logBox() const {

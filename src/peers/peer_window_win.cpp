@@ -55,10 +55,8 @@ void PeerWindow::layOut() {
                             GB2312_CHARSET, OUT_DEFAULT_PRECIS, CLIP_DEFAULT_PRECIS,
                             DEFAULT_QUALITY, DEFAULT_PITCH | FF_DONTCARE,
                             std::wstring(kPeerListFontFace).c_str()));
-    SendMessageW(list, WM_SETFONT, reinterpret_cast<WPARAM>(font_.get()), TRUE);
-    SetWindowPos(list, nullptr, scaled(kPeerListBoxX), scaled(kPeerListBoxY),
-                 scaled(kPeerListBoxWidth), scaled(kPeerListBoxHeight),
-                 SWP_NOZORDER | SWP_NOACTIVATE);
+    placeControl(list, font_.get(), kPeerListBoxX, kPeerListBoxY, kPeerListBoxWidth,
+                 kPeerListBoxHeight);
     int index = 0;
     for (const PeerListColumn& column : kPeerListColumns) {
         SendMessageW(list, LVM_SETCOLUMNWIDTH, static_cast<WPARAM>(index), scaled(column.width));

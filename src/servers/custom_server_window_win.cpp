@@ -36,7 +36,6 @@ bool CustomServerWindow::create(HWND owner) {
 }
 
 void CustomServerWindow::createControls() {
-    HINSTANCE instance = GetModuleHandleW(nullptr);
     for (const CustomServerControlLayout& layout : kCustomServerForm) {
         const wchar_t* windowClass = WC_STATICW;
         DWORD style = WS_CHILD | WS_VISIBLE;
@@ -58,11 +57,8 @@ void CustomServerWindow::createControls() {
         }
         // Created in its place at the window's DPI, as layOut places it.
         const std::wstring text = toWide(layout.text);
-        CreateWindowExW(
-            extended, windowClass, text.c_str(), style, scaled(layout.x), scaled(layout.y),
-            scaled(layout.width), scaled(layout.height), handle(),
-            reinterpret_cast<HMENU>(static_cast<INT_PTR>(customServerControlId(layout.control))),
-            instance, nullptr);
+        createControl(extended, windowClass, text.c_str(), style, layout.x, layout.y, layout.width,
+                      layout.height, customServerControlId(layout.control));
     }
     layOut();
 }
@@ -74,13 +70,11 @@ void CustomServerWindow::layOut() {
         iconFromPngResource(pictureResource(VEXTRAL_PNG_SAVE, pictureScaleForDpi(dpi())));
     for (const CustomServerControlLayout& layout : kCustomServerForm) {
         HWND child = GetDlgItem(handle(), customServerControlId(layout.control));
-        SendMessageW(child, WM_SETFONT, reinterpret_cast<WPARAM>(font_.get()), TRUE);
         if (layout.control == CustomServerControl::图片框3 && glyph) {
             // Setting the icon sizes the control to it; the form's place and size follow.
             SendMessageW(child, STM_SETICON, reinterpret_cast<WPARAM>(glyph.get()), 0);
         }
-        SetWindowPos(child, nullptr, scaled(layout.x), scaled(layout.y), scaled(layout.width),
-                     scaled(layout.height), SWP_NOZORDER | SWP_NOACTIVATE);
+        placeControl(child, font_.get(), layout.x, layout.y, layout.width, layout.height);
     }
     if (glyph) {
         saveGlyph_ = std::move(glyph);

@@ -69,7 +69,6 @@ bool MainWindow::create() {
 }
 
 void MainWindow::createControls() {
-    HINSTANCE instance = GetModuleHandleW(nullptr);
     for (const ControlLayout& layout : mainWindowForm()) {
         const wchar_t* windowClass = L"STATIC";
         DWORD style = WS_CHILD | WS_VISIBLE;
@@ -109,11 +108,8 @@ void MainWindow::createControls() {
         // for the controls by place as soon as they exist.
         const int height = layout.kind == ControlKind::ComboBox ? kComboListHeight : layout.height;
         const std::wstring text = toWide(layout.text);
-        HWND child = CreateWindowExW(
-            extended, windowClass, text.c_str(), style, scaled(layout.x), scaled(layout.y),
-            scaled(layout.width), scaled(height), handle(),
-            reinterpret_cast<HMENU>(static_cast<INT_PTR>(controlId(layout.control))), instance,
-            nullptr);
+        HWND child = createControl(extended, windowClass, text.c_str(), style, layout.x, layout.y,
+                                   layout.width, height, controlId(layout.control));
         controls_[layout.control] = child;
         if (layout.picture != 0) {
             pictures_.emplace(layout.control, LazyPicture(layout.picture));
@@ -129,12 +125,10 @@ void MainWindow::createControls() {
 void MainWindow::layOut() {
     font_ = createFormFont(dpi());
     for (const ControlLayout& layout : mainWindowForm()) {
-        HWND child = control(layout.control);
-        SendMessageW(child, WM_SETFONT, reinterpret_cast<WPARAM>(font_.get()), FALSE);
         // A combo box's height is that of its drop-down list; the field's own is set below.
         const int height = layout.kind == ControlKind::ComboBox ? kComboListHeight : layout.height;
-        SetWindowPos(child, nullptr, scaled(layout.x), scaled(layout.y), scaled(layout.width),
-                     scaled(height), SWP_NOZORDER | SWP_NOACTIVATE);
+        placeControl(control(layout.control), font_.get(), layout.x, layout.y, layout.width,
+                     height);
     }
 
     // The combo box's field grows with its item height plus a frame whose size differs between

@@ -57,6 +57,20 @@ int WindowBase::scaled(int value) const {
     return scaleForDpi(value, dpi_);
 }
 
+HWND WindowBase::createControl(DWORD extendedStyle, const wchar_t* className, const wchar_t* text,
+                               DWORD style, int x, int y, int width, int height, int id) const {
+    return CreateWindowExW(extendedStyle, className, text, style, scaled(x), scaled(y),
+                           scaled(width), scaled(height), window_,
+                           reinterpret_cast<HMENU>(static_cast<INT_PTR>(id)),
+                           GetModuleHandleW(nullptr), nullptr);
+}
+
+void WindowBase::placeControl(HWND control, HFONT font, int x, int y, int width, int height) const {
+    SendMessageW(control, WM_SETFONT, reinterpret_cast<WPARAM>(font), TRUE);
+    SetWindowPos(control, nullptr, scaled(x), scaled(y), scaled(width), scaled(height),
+                 SWP_NOZORDER | SWP_NOACTIVATE);
+}
+
 void WindowBase::takeDpi(int dpi, const RECT& place) {
     dpi_ = dpi;
     SetWindowPos(window_, nullptr, place.left, place.top, place.right - place.left,

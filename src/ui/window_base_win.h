@@ -35,6 +35,13 @@ class WindowBase {
                       DWORD style, int x, int y, int width, int height, HWND owner,
                       HICON icon = nullptr, HICON smallIcon = nullptr);
 
+    // A control of this window, made in its place of the 96-DPI form at the window's DPI, so that
+    // it stands there from its first moment (programs may look for controls by place).
+    HWND createControl(DWORD extendedStyle, const wchar_t* className, const wchar_t* text,
+                       DWORD style, int x, int y, int width, int height, int id) const;
+    // Gives a control the font and puts it in its place of the 96-DPI form at the window's DPI.
+    void placeControl(HWND control, HFONT font, int x, int y, int width, int height) const;
+
     // The window's messages. The default is the system's default procedure.
     virtual LRESULT onMessage(UINT message, WPARAM wParam, LPARAM lParam);
     LRESULT defaultProcedure(UINT message, WPARAM wParam, LPARAM lParam);
