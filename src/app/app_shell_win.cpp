@@ -4,12 +4,13 @@
 #include "app/command_line.h"
 #include "app/exit_program.h"
 #include "app/startup.h"
-#include "app/temp_directory_win.h"
 #include "core/hidden_process_win.h"
 #include "core/machine_facts.h"
 #include "core/process_list.h"
+#include "core/system_paths_win.h"
 #include "core/wait_pumping_win.h"
 #include "core/worker_thread.h"
+#include "edge/companion_folder_win.h"
 #include "edge/companion_startup.h"
 #include "edge/companions.h"
 #include "edge/connect_request.h"
@@ -104,12 +105,16 @@ bool AppShell::onMainWindowCreated() {
         messageBox(nullptr, texts::kNotAdministrator, MB_OK | MB_ICONEXCLAMATION);
         return false;
     }
-    const std::optional<std::wstring> tempDir = temporaryDirectory();
-    if (!tempDir) {
-        messageBox(nullptr, texts::kNoTemporaryDirectory, MB_OK | MB_ICONEXCLAMATION);
+    // The companions live and run in a folder only administrators can write, never in the
+    // user's temporary directory.
+    const std::optional<std::wstring> programData = programDataFolder();
+    const std::optional<std::wstring> companionFolder =
+        programData ? prepareCompanionFolder(*programData) : std::nullopt;
+    if (!companionFolder) {
+        messageBox(nullptr, texts::kNoCompanionFolder, MB_OK | MB_ICONEXCLAMATION);
         return false;
     }
-    app_.setTempDir(*tempDir);
+    app_.setTempDir(*companionFolder);
     app_.startupJobsDone = 0;
     app_.minimizeNoticeCount = 0;
     app_.commandLineArgs = currentCommandLineArguments();
@@ -187,8 +192,8 @@ void AppShell::startConnectRequest() {
 
 void AppShell::startStopSequence() {
     startWorker([this] {
-        stopSequence(app_, {window_, *app_.companions,
-                            [](std::wstring_view commandLine) { return runHiddenAndWait(commandLine); }});
+        stopSequence(app_, {window_, *app_.companions, systemDirectory(),
+                            [](const SystemProgramRun& run) { return runHiddenAndWait(run); }});
     });
 }
 

@@ -5,6 +5,8 @@
 #include <string_view>
 #include <vector>
 
+#include "core/system_programs.h"
+
 namespace vextral {
 
 using ProcessId = std::uint32_t;
@@ -36,8 +38,8 @@ std::wstring ownExecutablePath();
 // This program's file name with extension, GBK, for comparisons with process names.
 std::string ownExecutableName();
 
-// Starts a command line (wide: it may hold paths) with a hidden window and does not wait for it.
-// False when it cannot start.
-bool startHidden(std::wstring_view commandLine);
+// Starts a program of the system folder with a hidden window and does not wait for it. False
+// when it cannot start.
+bool startHidden(const SystemProgramRun& run);
 
 }  // namespace vextral

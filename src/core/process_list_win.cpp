@@ -103,8 +103,10 @@ std::string ownExecutableName() {
     return utf16ToGbk(std::u16string(name.begin(), name.end()));
 }
 
-bool startHidden(std::wstring_view commandLine) {
-    return startHiddenProcess(commandLine) != nullptr;
+bool startHidden(const SystemProgramRun& run) {
+    return startHiddenProcess(run.commandLine,
+                              {.program = run.program, .workingDirectory = run.workingDirectory}) !=
+           nullptr;
 }
 
 }  // namespace vextral

@@ -154,12 +154,17 @@ class WinCompanions final : public Companions {
     CompanionRun runHiddenAndWait(Companion companion, std::wstring_view arguments) override {
         UniqueHandle process;
         const CompanionRun run = runVerified(companion, [&](const std::wstring& file) {
-            process = startHiddenProcess(companionCommandLine(file, arguments));
+            // It runs in the companions' folder, which is also its TEMP: whatever it unpacks or
+            // loads from beside itself lies where only administrators can write.
+            process = startHiddenProcess(
+                companionCommandLine(file, arguments),
+                {.program = file, .workingDirectory = app_.tempDir, .tempDirectory = app_.tempDir});
             return process != nullptr;
         });
-        // The file is let go once the process exists; the wait runs without holding it.
+        // The file is let go once the process exists; the wait runs without holding it, and ends
+        // the program when it does not end in time.
         if (process) {
-            WaitForSingleObject(process.get(), INFINITE);
+            waitOrTerminate(process.get());
         }
         return run;
     }

@@ -25,8 +25,9 @@ class ConsoleProcess {
 
     // Starts `commandLine` (wide: it holds paths) with the window shown as `showWindow` (an SW_
     // value; the launcher passes SW_HIDE) in `workingDirectory`. An empty directory, or one that
-    // does not exist, starts the child in the directory of the launcher's executable. The
-    // launcher's own current directory is never changed. True when the child was created; on
+    // does not exist, starts the child in the directory of the launcher's executable; otherwise
+    // the child's TEMP and TMP point at `workingDirectory` too. The launcher's own current
+    // directory is never changed. True when the child was created; on
     // failure the object describes no child (processId 0, readOutput empty at once). The handles
     // of the child described before are released either way.
     virtual bool start(std::wstring_view commandLine, std::wstring_view workingDirectory,

@@ -9,6 +9,7 @@
 #include <string>
 #include <vector>
 
+#include "core/hidden_process_win.h"
 #include "core/process_list.h"
 #include "core/unique_handle_win.h"
 #include "edge/console_process.h"
@@ -240,8 +241,13 @@ class WinConsoleProcess final : public ConsoleProcess {
     bool startChild(std::wstring_view commandLine, std::wstring_view workingDirectory,
                     int showWindow) {
         std::wstring directory(workingDirectory);
+        // The child's TEMP and TMP are its working directory (the companions' folder), not the
+        // user's, which any program of the user can point anywhere.
+        std::wstring environment;
         if (directory.empty() || !isDirectory(directory)) {
             directory = ownDirectory();
+        } else {
+            environment = environmentWithTempDirectory(directory);
         }
         std::wstring command(commandLine);  // CreateProcessW may write into it
 
@@ -278,17 +284,17 @@ class WinConsoleProcess final : public ConsoleProcess {
                 SetHandleInformation(handle, HANDLE_FLAG_INHERIT, HANDLE_FLAG_INHERIT);
             }
             const InheritList inheritList(inherited);
-            DWORD flags = 0;
+            DWORD flags = environment.empty() ? 0 : CREATE_UNICODE_ENVIRONMENT;
             if (inheritList.get()) {
                 startup.lpAttributeList = inheritList.get();
                 flags |= EXTENDED_STARTUPINFO_PRESENT;
             } else {
                 startup.StartupInfo.cb = sizeof(STARTUPINFOW);
             }
-            created = CreateProcessW(nullptr, command.data(), nullptr, nullptr,
-                                     inherited.empty() ? FALSE : TRUE, flags, nullptr,
-                                     directory.empty() ? nullptr : directory.c_str(),
-                                     &startup.StartupInfo, &info);
+            created = CreateProcessW(
+                nullptr, command.data(), nullptr, nullptr, inherited.empty() ? FALSE : TRUE, flags,
+                environment.empty() ? nullptr : environment.data(),
+                directory.empty() ? nullptr : directory.c_str(), &startup.StartupInfo, &info);
             // The launcher's copies of the child's ends close at once, so the output pipe
             // breaks when the child (and whatever it passed them on to) has ended.
             input.readEnd.reset();

@@ -23,9 +23,13 @@ void stopSequence(AppState& app, const StopServices& services) {
     for (int run = 0; run < kSignalRuns; ++run) {
         services.companions.runHiddenAndWait(Companion::SignalTool, edgeId);
     }
-    if (services.runHiddenAndWait(kKillEdgeCommand) != 0) {
+    const auto runTaskkill = [&](std::wstring_view arguments) {
+        return services.runSystemProgram(
+            systemProgramRun(services.systemDirectory, L"taskkill.exe", arguments));
+    };
+    if (runTaskkill(kKillEdgeArguments) != 0) {
         // Also when no edge was left (taskkill then fails too): the second run finds none either.
-        services.runHiddenAndWait(kKillEdgeOnlyCommand);
+        runTaskkill(kKillEdgeOnlyArguments);
     }
 
     window.setText(Control::运行状态标签, texts::kStatusIdle);

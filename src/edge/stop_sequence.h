@@ -5,6 +5,7 @@
 #include <string_view>
 
 #include "core/process_list.h"
+#include "core/system_programs.h"
 
 namespace vextral {
 
@@ -12,19 +13,22 @@ struct AppState;
 class Companions;
 class MainWindowPort;
 
-// The command that ends every edge by name, whatever the signal tool achieved, with whatever the
-// edge started (/t).
-inline constexpr std::wstring_view kKillEdgeCommand = L"taskkill /f /t /im edge_vextral.exe";
+// taskkill's arguments that end every edge by name, whatever the signal tool achieved, with
+// whatever the edge started (/t).
+inline constexpr std::wstring_view kKillEdgeArguments = L"/f /t /im edge_vextral.exe";
 // The same without /t, for a taskkill that refuses the first command (Wine's knows no /t).
-inline constexpr std::wstring_view kKillEdgeOnlyCommand = L"taskkill /f /im edge_vextral.exe";
+inline constexpr std::wstring_view kKillEdgeOnlyArguments = L"/f /im edge_vextral.exe";
 
 // What the stop sequence works with.
 struct StopServices {
     MainWindowPort& window;
     Companions& companions;
-    // Runs a command line with a hidden window, inheriting no handle, and waits until it ends:
-    // its exit code, or -1 when it did not start.
-    std::function<int(std::wstring_view commandLine)> runHiddenAndWait;
+    // The system folder, where taskkill is.
+    std::wstring systemDirectory;
+    // Runs a program of the system folder with a hidden window, inheriting no handle, and waits
+    // until it ends (for a bounded time): its exit code, or -1 when it did not start or did not
+    // end in time.
+    std::function<int(const SystemProgramRun& run)> runSystemProgram;
 };
 
 // The stop sequence, on a stop thread of its own, under jobLock: the signal tool three times

@@ -4,6 +4,7 @@
 
 #include "core/app_state.h"
 #include "core/process_list.h"
+#include "core/system_paths_win.h"
 #include "text/wide_text_win.h"
 #include "tray/tray_icon.h"
 #include "ui/autostart.h"
@@ -99,7 +100,8 @@ void resetSettingsAndRestart(MainWindow& window, AppState& app, SettingsStore& s
                     app.tray->removeIcon();
                 }
             },
-        .restartLauncher = [] { startHidden(restartCommand(ownExecutablePath())); },
+        .restartLauncher =
+            [] { startHidden(restartCommand(systemDirectory(), ownExecutablePath())); },
     });
 }
 

@@ -31,8 +31,8 @@ inline constexpr std::string_view kVirtualIpHelpTip =
 inline constexpr std::string_view kMinimizedNotice = "已最小化到系统通知栏";
 
 inline constexpr std::string_view kNotAdministrator = "请使用管理员权限运行本程序";
-inline constexpr std::string_view kNoTemporaryDirectory =
-    "无法获取系统的临时文件夹，Vextral无法放置运行所需的组件，程序将退出";
+inline constexpr std::string_view kNoCompanionFolder =
+    "无法建立Vextral的组件文件夹，Vextral无法放置运行所需的组件，程序将退出";
 inline constexpr std::string_view kExitWhileRunning =
     "退出Vextral后，虚拟网不会断开\r\n如需断开，请先点击停止按钮";
 inline constexpr std::string_view kResetQuestion = "是否要重置Vextral的设置吗？重置后软件会重启";

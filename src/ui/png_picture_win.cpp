@@ -7,6 +7,7 @@
 #include <type_traits>
 
 #include "core/resource_bytes_win.h"
+#include "core/system_paths_win.h"
 #include "res/resource_ids.h"
 
 // GDI+ decodes PNG on every Windows since XP. It is loaded when the first picture is needed, not
@@ -41,7 +42,7 @@ struct Gdiplus {
     bool started = false;
 
     Gdiplus() {
-        HMODULE library = LoadLibraryW(L"gdiplus.dll");
+        HMODULE library = loadSystemLibrary(L"gdiplus.dll");
         if (!library) {
             return;
         }

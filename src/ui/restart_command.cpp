@@ -1,20 +1,23 @@
 #include "ui/restart_command.h"
 
+#include <string>
+
 #include "ui/launcher_path.h"
 
 namespace vextral {
 
-std::wstring restartCommand(std::wstring_view launcherPath) {
+SystemProgramRun restartCommand(std::wstring_view systemDirectory, std::wstring_view launcherPath) {
     const LauncherPathParts parts = splitLauncherPath(launcherPath);
-    std::wstring command = L"cmd /c ";
-    command += L"taskkill /f /im \"";
-    command += parts.fileName;
-    command += L"\" &ping 127.0.0.1 -n 2 &start \"\" \"";
-    command += parts.directory;
-    command += L"\\";
-    command += parts.fileName;
-    command += L"\" &exit";
-    return command;
+    const auto quoted = [](std::wstring_view text) { return L"\"" + std::wstring(text) + L"\""; };
+    std::wstring inner = quoted(systemProgramPath(systemDirectory, L"taskkill.exe"));
+    inner += L" /f /im ";
+    inner += quoted(parts.fileName);
+    inner += L" &";
+    inner += quoted(systemProgramPath(systemDirectory, L"ping.exe"));
+    inner += L" 127.0.0.1 -n 2 &start \"\" ";
+    inner += quoted(std::wstring(parts.directory) + L"\\" + std::wstring(parts.fileName));
+    inner += L" &exit";
+    return systemProgramRun(systemDirectory, L"cmd.exe", L"/d /s /c " + quoted(inner));
 }
 
 }  // namespace vextral

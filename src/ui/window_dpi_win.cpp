@@ -4,6 +4,7 @@
 
 #include <type_traits>
 
+#include "core/system_paths_win.h"
 #include "ui/dpi_scale.h"
 
 namespace vextral {
@@ -30,7 +31,7 @@ struct DpiFunctions {
         bind(systemParametersInfoForDpi, user, "SystemParametersInfoForDpi");
         bind(loadIconWithScaleDown, GetModuleHandleW(L"comctl32.dll"), "LoadIconWithScaleDown");
         // Windows 8.1 has it; the library stays loaded for the life of the process.
-        bind(getDpiForMonitor, LoadLibraryW(L"shcore.dll"), "GetDpiForMonitor");
+        bind(getDpiForMonitor, loadSystemLibrary(L"shcore.dll"), "GetDpiForMonitor");
     }
 };
 

@@ -1,4 +1,5 @@
 #include "core/process_list.h"
+#include "core/system_paths_win.h"
 
 #include <windows.h>
 
@@ -189,18 +190,19 @@ TEST_F(ProcessListTest, TerminateProcessReportsWhetherTheProcessWasToldToEnd) {
     EXPECT_FALSE(terminateProcess(0xFFFFFFF0u));  // no such process
 }
 
-TEST_F(ProcessListTest, StartHiddenRunsACommandWithoutWaiting) {
-    // The command line carries a path that GBK cannot hold.
+TEST_F(ProcessListTest, StartHiddenRunsASystemProgramWithoutWaiting) {
+    // The command line carries a path that GBK cannot hold, in cmd's /s quoting.
     const fs::path folder = scratch() / L"Björn 김";
     const fs::path marker = folder / L"marker ø.txt";
     fs::create_directories(folder);
-    const std::wstring command = L"cmd /c echo x> \"" + marker.wstring() + L"\"";
-    ASSERT_TRUE(startHidden(command));
+    const std::wstring command = L"/d /s /c \"echo x> \"" + marker.wstring() + L"\"\"";
+    ASSERT_TRUE(startHidden(systemProgramRun(systemDirectory(), L"cmd.exe", command)));
     for (int i = 0; i < 100 && !fs::exists(marker); ++i) {
         Sleep(100);
     }
     EXPECT_TRUE(fs::exists(marker));
-    EXPECT_FALSE(startHidden(L"no_such_program_shellbase.exe"));
+    EXPECT_FALSE(
+        startHidden(systemProgramRun(systemDirectory(), L"no_such_program_shellbase.exe", L"")));
 }
 
 }  // namespace

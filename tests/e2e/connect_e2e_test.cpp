@@ -145,8 +145,11 @@ class ConnectEndToEnd : public ::testing::Test {
 
     // Starts vextral.exe (with the arguments) in its temporary directory and waits until its
     // server box lists the servers of the service.
-    void startLauncher(const std::wstring& arguments = L"") {
-        launcher = std::make_unique<Launcher>(arguments, temporaryDirectory);
+    // `program` names another copy of vextral.exe, started in `workingDirectory`.
+    void startLauncher(const std::wstring& arguments = L"", const std::wstring& program = L"",
+                       const std::wstring& workingDirectory = L"") {
+        launcher =
+            std::make_unique<Launcher>(arguments, temporaryDirectory, program, workingDirectory);
         window = launcher->window();
         ASSERT_NE(window, nullptr);
         ServerBox box(window);
@@ -279,6 +282,74 @@ TEST_F(ConnectEndToEnd, AnEdgeEndedFromOutsideIdlesTheWindowWithinAWatchTick) {
     EXPECT_TRUE(waitForStatus(kStatusIdle, kWatchTicksMs)) << status();
     EXPECT_TRUE(waitFor([&] { return text(kAddressBox) == kWaitingForAddress; }))
         << text(kAddressBox);
+}
+
+// The main window of the first launcher process other than `except`, once it has one.
+HWND otherLauncherWindow(DWORD except) {
+    HWND found = nullptr;
+    waitFor(
+        [&] {
+            found = nullptr;
+            HWND candidate = nullptr;
+            while ((candidate = FindWindowExW(nullptr, candidate, L"VextralMainWindow", nullptr)) !=
+                   nullptr) {
+                DWORD owner = 0;
+                GetWindowThreadProcessId(candidate, &owner);
+                if (owner != except) {
+                    found = candidate;
+                }
+            }
+            return found != nullptr;
+        },
+        30000);
+    return found;
+}
+
+// A portable vextral.exe in a downloads folder, where another program of the user planted its
+// own taskkill.exe, cmd.exe and ping.exe beside it (the folder is also its working directory).
+// The stop's kill and the restart after a reset run the system's programs: the planted ones
+// (copies of the fake edge, which record every run) never run, the edge really ends, and the
+// restart really brings the launcher back.
+TEST_F(ConnectEndToEnd, ProgramsPlantedBesideTheLauncherNeverRun) {
+    const fs::path downloads = scratch / L"Downloads";
+    fs::create_directories(downloads);
+    fs::copy_file(programPath(), downloads / L"vextral.exe");
+    for (const wchar_t* planted : {L"taskkill.exe", L"cmd.exe", L"ping.exe"}) {
+        fs::copy_file(edgeProgram, downloads / planted);
+    }
+    ASSERT_NO_FATAL_FAILURE(
+        startLauncher(L"", (downloads / L"vextral.exe").wstring(), downloads.wstring()));
+    ASSERT_NO_FATAL_FAILURE(connect());
+    press(kStartButton);
+    EXPECT_TRUE(waitForStatus(kStatusIdle));
+    EXPECT_TRUE(waitFor([&] { return edgeProcesses().empty(); })) << record();
+
+    // The reset: asked, then the settings go and cmd restarts the launcher.
+    HWND label = controlAt(window, 12, 12);
+    ASSERT_NE(label, nullptr);
+    PostMessageW(window, WM_COMMAND, MAKEWPARAM(GetDlgCtrlID(label), STN_DBLCLK),
+                 reinterpret_cast<LPARAM>(label));
+    HWND question = launcher->topLevelWindow(L"#32770", L"Vextral");
+    ASSERT_NE(question, nullptr);
+    PostMessageW(question, WM_COMMAND, IDOK, 0);
+    EXPECT_TRUE(launcher->waitForEnd(30000)) << "the restart's taskkill ended the launcher";
+    HWND restarted = otherLauncherWindow(launcher->id());
+    EXPECT_NE(restarted, nullptr) << "cmd started the launcher again";
+    if (restarted) {
+        DWORD restartedId = 0;
+        GetWindowThreadProcessId(restarted, &restartedId);
+        if (HANDLE process = OpenProcess(PROCESS_TERMINATE | SYNCHRONIZE, FALSE, restartedId)) {
+            TerminateProcess(process, 0);
+            WaitForSingleObject(process, 10000);
+            CloseHandle(process);
+        }
+    }
+    window = nullptr;
+
+    const std::string runs = record();
+    for (const char* planted : {"taskkill.exe", "cmd.exe", "ping.exe"}) {
+        EXPECT_EQ(runs.find(planted), std::string::npos) << planted << " ran:\n" << runs;
+    }
 }
 
 TEST_F(ConnectEndToEnd, AnEdgeStartedByHandIsSeenAndCanBeStopped) {

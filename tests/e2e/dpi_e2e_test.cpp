@@ -99,12 +99,11 @@ TEST(DpiEndToEnd, MainWindowLogWindowAndTipAtOneAndAHalfTimesTheirSize) {
     deleteAllSettings();
     letWineDrawFrames();
 
-    const std::wstring temporaryDirectory = ownTemporaryDirectory();
-    DeleteFileW((temporaryDirectory + L"signal_vextral.exe").c_str());
+    DeleteFileW((companionFolder() + L"signal_vextral.exe").c_str());
     Launcher launcher;
     HWND window = launcher.window();
     ASSERT_NE(window, nullptr);
-    ASSERT_TRUE(waitForSignalTool(temporaryDirectory));
+    ASSERT_TRUE(waitForSignalTool());
 
     // The window: at 50,50, 225x302 on a 96-DPI screen.
     RECT outer{};

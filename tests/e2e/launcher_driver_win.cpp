@@ -6,6 +6,9 @@
 #include <chrono>
 #include <thread>
 
+#include <shlobj.h>
+
+#include "core/hidden_process_win.h"
 #include "text/gbk.h"
 #include "ui/main_menu.h"
 #include "ui/main_window_form.h"
@@ -56,33 +59,19 @@ bool waitFor(const std::function<bool()>& condition, int milliseconds) {
     return condition();
 }
 
-// This process's environment with TMP and TEMP set to `temporaryDirectory`, as a block for
-// CreateProcessW.
-std::wstring environmentWithTemp(const std::wstring& temporaryDirectory) {
-    std::wstring block;
-    wchar_t* own = GetEnvironmentStringsW();
-    for (const wchar_t* entry = own; *entry; entry += wcslen(entry) + 1) {
-        const std::wstring text(entry);
-        if (_wcsnicmp(entry, L"TMP=", 4) != 0 && _wcsnicmp(entry, L"TEMP=", 5) != 0) {
-            block += text + L'\0';
-        }
-    }
-    FreeEnvironmentStringsW(own);
-    block += L"TMP=" + temporaryDirectory + L'\0';
-    block += L"TEMP=" + temporaryDirectory + L'\0';
-    return block + L'\0';
-}
-
-Launcher::Launcher(const std::wstring& arguments, const std::wstring& temporaryDirectory) {
+Launcher::Launcher(const std::wstring& arguments, const std::wstring& temporaryDirectory,
+                   const std::wstring& program, const std::wstring& workingDirectory) {
     STARTUPINFOW startup{};
     startup.cb = sizeof(startup);
-    std::wstring commandLine = L"\"" + programPath() + L"\"" + arguments;
-    std::wstring environment =
-        temporaryDirectory.empty() ? std::wstring() : environmentWithTemp(temporaryDirectory);
-    if (!CreateProcessW(programPath().c_str(), commandLine.data(), nullptr, nullptr, FALSE,
-                        CREATE_UNICODE_ENVIRONMENT,
-                        environment.empty() ? nullptr : environment.data(), nullptr, &startup,
-                        &process_)) {
+    const std::wstring path = program.empty() ? programPath() : program;
+    std::wstring commandLine = L"\"" + path + L"\"" + arguments;
+    std::wstring environment = temporaryDirectory.empty()
+                                   ? std::wstring()
+                                   : environmentWithTempDirectory(temporaryDirectory);
+    if (!CreateProcessW(
+            path.c_str(), commandLine.data(), nullptr, nullptr, FALSE, CREATE_UNICODE_ENVIRONMENT,
+            environment.empty() ? nullptr : environment.data(),
+            workingDirectory.empty() ? nullptr : workingDirectory.c_str(), &startup, &process_)) {
         ADD_FAILURE() << "vextral.exe did not start: " << GetLastError();
     }
 }
@@ -352,14 +341,18 @@ bool balloonShows(const std::string& text) {
     return std::find(shown.begin(), shown.end(), text) != shown.end();
 }
 
-std::wstring ownTemporaryDirectory() {
-    wchar_t path[MAX_PATH + 1] = {};
-    GetTempPathW(MAX_PATH + 1, path);
-    return path;
+std::wstring companionFolder() {
+    PWSTR programData = nullptr;
+    if (FAILED(SHGetKnownFolderPath(FOLDERID_ProgramData, 0, nullptr, &programData))) {
+        return std::wstring();
+    }
+    std::wstring folder = programData;
+    CoTaskMemFree(programData);
+    return folder + L"\\Vextral\\bin\\";
 }
 
-bool waitForSignalTool(const std::wstring& temporaryDirectory, int milliseconds) {
-    const std::wstring signalTool = temporaryDirectory + L"signal_vextral.exe";
+bool waitForSignalTool(int milliseconds) {
+    const std::wstring signalTool = companionFolder() + L"signal_vextral.exe";
     return waitFor(
         [&] { return GetFileAttributesW(signalTool.c_str()) != INVALID_FILE_ATTRIBUTES; },
         milliseconds);

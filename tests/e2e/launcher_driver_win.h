@@ -25,17 +25,16 @@ std::string narrow(const std::wstring& text);
 // Polls until condition holds or the time is up.
 bool waitFor(const std::function<bool()>& condition, int milliseconds = 20000);
 
-// This process's environment with TMP and TEMP set to `temporaryDirectory`, as a block for
-// CreateProcessW.
-std::wstring environmentWithTemp(const std::wstring& temporaryDirectory);
-
 // One copy of vextral.exe, ended when this object goes.
 class Launcher {
   public:
     // Starts vextral.exe with the arguments; with a temporary directory, the launcher sees that
-    // one in TMP and TEMP.
+    // one in TMP and TEMP. `program` names another copy of vextral.exe to start, and
+    // `workingDirectory` the directory it starts in (default: the test's own).
     explicit Launcher(const std::wstring& arguments = L"",
-                      const std::wstring& temporaryDirectory = L"");
+                      const std::wstring& temporaryDirectory = L"",
+                      const std::wstring& program = L"",
+                      const std::wstring& workingDirectory = L"");
     ~Launcher();
     Launcher(const Launcher&) = delete;
     Launcher& operator=(const Launcher&) = delete;
@@ -124,14 +123,14 @@ std::vector<std::string> shownTipTexts();
 // windows of its own process, which answer WM_GETTEXT with the text they show.
 bool balloonShows(const std::string& text);
 
-// The temporary directory a launcher started without one of the test's choice uses: this
-// process's own, ending in a backslash.
-std::wstring ownTemporaryDirectory();
+// The folder the launcher writes its companions to and runs them from (under ProgramData),
+// ending in a backslash.
+std::wstring companionFolder();
 
-// Waits until the launcher's start-up has written the signal tool into `temporaryDirectory`:
+// Waits until the launcher's start-up has written the signal tool into the companion folder:
 // its last step with the companions, so the TAP adapter check and any install lie behind it.
 // Delete the file before starting the launcher.
-bool waitForSignalTool(const std::wstring& temporaryDirectory, int milliseconds = 60000);
+bool waitForSignalTool(int milliseconds = 60000);
 
 // The main of an end-to-end test program: GoogleTest takes its arguments, and the first one
 // left names vextral.exe.

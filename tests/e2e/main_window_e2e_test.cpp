@@ -50,13 +50,12 @@ TEST(MainWindowEndToEnd, FormSettingsHidingSecondCopyAndExit) {
     deleteAllSettings();
     letWineDrawFrames();
 
-    const std::wstring temporaryDirectory = ownTemporaryDirectory();
-    DeleteFileW((temporaryDirectory + L"signal_vextral.exe").c_str());
+    DeleteFileW((companionFolder() + L"signal_vextral.exe").c_str());
     auto first = std::make_unique<Launcher>();
     HWND window = first->window();
     ASSERT_NE(window, nullptr);
     // The caption reads otherwise while a TAP driver install runs.
-    ASSERT_TRUE(waitForSignalTool(temporaryDirectory));
+    ASSERT_TRUE(waitForSignalTool());
     EXPECT_EQ(windowText(window), "Vextral");
     RECT outer{};
     GetWindowRect(window, &outer);
@@ -158,12 +157,14 @@ TEST(MainWindowEndToEnd, FormSettingsHidingSecondCopyAndExit) {
 }
 
 // A user whose name GBK cannot write: the launcher starts, fills in its form, writes its
-// companions and works from its tray menu all the same.
-TEST(MainWindowEndToEnd, StartsWithATemporaryDirectoryOutsideGbk) {
+// companions and works from its tray menu all the same. The companions go to their own folder,
+// never to the user's temporary directory.
+TEST(MainWindowEndToEnd, StartsWithATemporaryDirectoryOutsideGbkAndLeavesItAlone) {
     ASSERT_FALSE(programPath().empty());
     const std::wstring temporaryDirectory = L"C:\\users\\Bj\u00f6rn \uae40\\Temp";
     CreateDirectoryW(L"C:\\users\\Bj\u00f6rn \uae40", nullptr);
     CreateDirectoryW(temporaryDirectory.c_str(), nullptr);
+    DeleteFileW((companionFolder() + L"signal_vextral.exe").c_str());
 
     Launcher launcher(L"", temporaryDirectory);
     HWND window = launcher.window();
@@ -172,7 +173,10 @@ TEST(MainWindowEndToEnd, StartsWithATemporaryDirectoryOutsideGbk) {
         auto group = childAt(childrenOf(window), 12, 84);
         return group && !group->text.empty();
     })) << "the start-up job ran";
-    EXPECT_TRUE(waitForSignalTool(temporaryDirectory + L"\\")) << "the companions were written";
+    EXPECT_TRUE(waitForSignalTool()) << "the companions were written";
+    EXPECT_EQ(GetFileAttributesW((temporaryDirectory + L"\\signal_vextral.exe").c_str()),
+              INVALID_FILE_ATTRIBUTES)
+        << "a companion was written to the user's temporary directory";
     EXPECT_TRUE(launcher.running());
     PostMessageW(window, WM_COMMAND, menu::kExit, 0);
     EXPECT_TRUE(launcher.waitForEnd(20000));

@@ -21,6 +21,7 @@
 #include "core/app_state.h"
 #include "core/machine_facts.h"
 #include "e2e/launcher_driver_win.h"
+#include "edge/companion_folder_win.h"
 #include "edge/companions.h"
 #include "edge/console_process.h"
 #include "edge/tap_adapter.h"
@@ -57,11 +58,12 @@ std::string utf8(const std::wstring& text) {
     return std::string(bytes.begin(), bytes.end());
 }
 
-// vextral.exe started with a temporary directory of its own, until its start-up is done.
+// vextral.exe started with a temporary directory of its own, until its start-up is done. Its
+// companions (the TAP installer among them) live in the companion folder, whatever TEMP says.
 struct StartedLauncher {
-    StartedLauncher() : launcher(L"", directory) {
+    StartedLauncher() : launcher(L"", temp.path().wstring() + L"\\") {
         window = launcher.window();
-        startupDone = waitForSignalTool(directory, kInstallPatienceMs);
+        startupDone = waitForSignalTool(kInstallPatienceMs);
     }
     ~StartedLauncher() {
         PostMessageW(window, WM_COMMAND, menu::kExit, 0);
@@ -69,12 +71,23 @@ struct StartedLauncher {
     }
 
     ScratchFolder temp{L"tap_startup"};
-    std::wstring directory = temp.path().wstring() + L"\\";
-    fs::path installer = temp / L"tap_vextral.exe";
-    fs::path installerRecord = temp / L"fake_tap_installer_record.txt";
+    std::wstring directory = companionFolder();
+    fs::path installer = fs::path(directory) / L"tap_vextral.exe";
+    fs::path installerRecord = fs::path(directory) / L"fake_tap_installer_record.txt";
+    // Left from an earlier run, they would answer for this one.
+    bool cleared = clearEarlierRuns();
     Launcher launcher;
     HWND window = nullptr;
     bool startupDone = false;
+
+  private:
+    bool clearEarlierRuns() const {
+        for (const fs::path& file :
+             {installer, installerRecord, fs::path(directory) / L"signal_vextral.exe"}) {
+            DeleteFileW(file.c_str());
+        }
+        return true;
+    }
 };
 
 class TapStartup : public ::testing::Test {
@@ -208,14 +221,17 @@ BOOL CALLBACK collectStaticText(HWND child, LPARAM texts) {
 // launcher: the message box, and once it is answered, the normal end with exit code 0; the
 // start-up steps after it do not run.
 void expectEndsWithMessage(const std::wstring& heldFile, const std::string& message) {
-    ScratchFolder temp{L"unwritable"};
-    const std::wstring directory = temp.path().wstring() + L"\\";
+    // The folder as the launcher makes it, so that it keeps the file the test holds.
+    const std::optional<std::wstring> programData = programDataFolder();
+    ASSERT_TRUE(programData && prepareCompanionFolder(*programData));
+    const std::wstring directory = companionFolder();
+    DeleteFileW((directory + L"signal_vextral.exe").c_str());
     CloseHandle(CreateFileW((directory + heldFile).c_str(), GENERIC_WRITE, 0, nullptr,
                             CREATE_ALWAYS, FILE_ATTRIBUTE_NORMAL, nullptr));
     const FileHold hold(directory + heldFile, GENERIC_READ, FILE_SHARE_READ);
     ASSERT_TRUE(hold.held());
 
-    Launcher launcher(L"", directory);
+    Launcher launcher;
     DialogSearch search{launcher.id()};
     ASSERT_TRUE(waitFor(
         [&] {
@@ -233,7 +249,7 @@ void expectEndsWithMessage(const std::wstring& heldFile, const std::string& mess
     ASSERT_TRUE(launcher.waitForEnd(20000));
     EXPECT_EQ(launcher.exitCode(), 0u);
     if (heldFile != L"signal_vextral.exe") {
-        EXPECT_FALSE(fs::exists(temp / L"signal_vextral.exe"));
+        EXPECT_FALSE(fs::exists(directory + L"signal_vextral.exe"));
     }
 }
 

@@ -12,6 +12,7 @@
 #include <string>
 
 #include "core/app_state.h"
+#include "core/hidden_process_win.h"
 #include "core/process_list.h"
 #include "edge/companion_payload_win.h"
 #include "edge/companions.h"
@@ -189,7 +190,8 @@ TEST_F(CompanionFilesTest, TheFileIsHeldUntilTheProcessExists) {
             }
             deleted = DeleteFileW(path.c_str()) != FALSE;
             replaced = MoveFileExW(other.c_str(), path.c_str(), MOVEFILE_REPLACE_EXISTING) != FALSE;
-            return startHidden(companionCommandLine(path, L"/S"));
+            return startHiddenProcess(companionCommandLine(path, L"/S"), {.program = path}) !=
+                   nullptr;
         });
 
     EXPECT_EQ(run, CompanionRun::Started);

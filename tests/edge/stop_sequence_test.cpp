@@ -14,6 +14,8 @@
 namespace vextral {
 namespace {
 
+const std::string kTaskkill = "run \"C:\\Windows\\system32\\taskkill.exe\"";
+
 struct Stop {
     AppState app;
     FakeMainWindow window;
@@ -34,11 +36,16 @@ struct Stop {
     int firstKillExitCode = 0;
 
     void run() {
-        stopSequence(app, {window, companions, [this](std::wstring_view commandLine) {
-                               companions.events.push_back(
-                                   "run " + std::string(commandLine.begin(), commandLine.end()));
-                               return std::exchange(firstKillExitCode, 0);
-                           }});
+        stopSequence(
+            app,
+            {window, companions, L"C:\\Windows\\system32", [this](const SystemProgramRun& run) {
+                 // System programs run by full path, in the system folder.
+                 EXPECT_EQ(run.program, L"C:\\Windows\\system32\\taskkill.exe");
+                 EXPECT_EQ(run.workingDirectory, L"C:\\Windows\\system32");
+                 companions.events.push_back(
+                     "run " + std::string(run.commandLine.begin(), run.commandLine.end()));
+                 return std::exchange(firstKillExitCode, 0);
+             }});
     }
 };
 
@@ -51,7 +58,7 @@ TEST(StopSequenceTest, SignalsThreeTimesThenKillsByNameThenShowsTheIdleLook) {
     const std::string signal = "run \"C:\\Temp\\signal_vextral.exe\" 4711";
     EXPECT_EQ(stop.companions.events,
               (std::vector<std::string>{signal, signal, signal,
-                                        "run taskkill /f /t /im edge_vextral.exe"}));
+                                        kTaskkill + " /f /t /im edge_vextral.exe"}));
     EXPECT_EQ(stop.window.text(Control::运行状态标签), texts::kStatusIdle);
     EXPECT_EQ(stop.window.text(Control::虚拟IP), texts::kWaitingForAddress);
     EXPECT_EQ(stop.window.startButtonTag(), "0");
@@ -71,7 +78,7 @@ TEST(StopSequenceTest, AFixedAddressStaysAndAnUnseenEdgeStillGetsTheKill) {
     const std::string signal = "run \"C:\\Temp\\signal_vextral.exe\" 0";
     EXPECT_EQ(stop.companions.events,
               (std::vector<std::string>{signal, signal, signal,
-                                        "run taskkill /f /t /im edge_vextral.exe"}));
+                                        kTaskkill + " /f /t /im edge_vextral.exe"}));
     EXPECT_EQ(stop.window.text(Control::虚拟IP), "10.0.0.5");
 }
 
@@ -80,7 +87,7 @@ TEST(StopSequenceTest, ASignalToolThatCannotRunLeavesTheKillAndTheIdleLook) {
     stop.companions.files[Companion::SignalTool].content = MemoryCompanions::Content::Missing;
     stop.run();
     EXPECT_EQ(stop.companions.events,
-              std::vector<std::string>{"run taskkill /f /t /im edge_vextral.exe"});
+              std::vector<std::string>{kTaskkill + " /f /t /im edge_vextral.exe"});
     EXPECT_EQ(stop.window.startButtonTag(), "0");
 }
 
@@ -93,8 +100,8 @@ TEST(StopSequenceTest, AKillByNameThatIsRefusedIsRunAgainWithoutTheTreeOption) {
     const std::string signal = "run \"C:\\Temp\\signal_vextral.exe\" 4711";
     EXPECT_EQ(
         stop.companions.events,
-        (std::vector<std::string>{signal, signal, signal, "run taskkill /f /t /im edge_vextral.exe",
-                                  "run taskkill /f /im edge_vextral.exe"}));
+        (std::vector<std::string>{signal, signal, signal, kTaskkill + " /f /t /im edge_vextral.exe",
+                                  kTaskkill + " /f /im edge_vextral.exe"}));
     EXPECT_EQ(stop.window.startButtonTag(), "0");
 }
 

@@ -10,6 +10,7 @@
 #include <filesystem>
 #include <string>
 #include <thread>
+#include <vector>
 
 namespace vextral::testing {
 
@@ -79,14 +80,25 @@ bool waitUntil(Condition condition, std::chrono::milliseconds limit) {
 class ScopedEnvironment {
   public:
     ScopedEnvironment(const wchar_t* name, const std::wstring& value) : name_(name) {
+        std::vector<wchar_t> previous(32768);
+        const DWORD length = GetEnvironmentVariableW(name, previous.data(), 32768);
+        if (length > 0 && length < 32768) {
+            previous_ = std::wstring(previous.data(), length);
+            hadValue_ = true;
+        }
         SetEnvironmentVariableW(name, value.c_str());
     }
-    ~ScopedEnvironment() { SetEnvironmentVariableW(name_, nullptr); }
+    // The variable gets its value from before back, or is removed when it had none.
+    ~ScopedEnvironment() {
+        SetEnvironmentVariableW(name_, hadValue_ ? previous_.c_str() : nullptr);
+    }
     ScopedEnvironment(const ScopedEnvironment&) = delete;
     ScopedEnvironment& operator=(const ScopedEnvironment&) = delete;
 
   private:
     const wchar_t* name_;
+    std::wstring previous_;
+    bool hadValue_ = false;
 };
 
 // One child program. Its standard output and standard error go to `output` when one is named.

@@ -13,4 +13,11 @@ inline std::wstring environmentSetting(const wchar_t* name) {
     return length > 0 && length < 32768 ? std::wstring(value, length) : std::wstring();
 }
 
+// The directory the process runs in, as the system gives it.
+inline std::wstring currentDirectory() {
+    wchar_t path[32768];
+    const DWORD length = GetCurrentDirectoryW(32768, path);
+    return length > 0 && length < 32768 ? std::wstring(path, length) : std::wstring();
+}
+
 }  // namespace vextral::testing

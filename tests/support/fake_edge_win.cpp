@@ -454,6 +454,9 @@ int connect(const EdgeOptions& options) {
 int wmain(int argc, wchar_t** argv) {
     using namespace vextral::fake_edge;
     record("command line: " + toUtf8(GetCommandLineW()));
+    record("working directory: " + toUtf8(vextral::testing::currentDirectory()));
+    record("temp: " + toUtf8(environmentSetting(L"TEMP")) +
+           " tmp: " + toUtf8(environmentSetting(L"TMP")));
     std::vector<std::string> arguments;
     for (int i = 1; i < argc; ++i) {
         arguments.push_back(toUtf8(argv[i]));

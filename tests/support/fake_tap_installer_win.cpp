@@ -68,6 +68,8 @@ void waitForSignalFile() {
 
 int WINAPI wWinMain(HINSTANCE, HINSTANCE, PWSTR, int) {
     record(std::wstring(L"command line: ") + GetCommandLineW());
+    record(L"working directory: " + vextral::testing::currentDirectory());
+    record(L"temp: " + environmentSetting(L"TEMP") + L" tmp: " + environmentSetting(L"TMP"));
     // NSIS takes "/S" in this exact spelling, as a word of its own.
     int argc = 0;
     wchar_t** argv = CommandLineToArgvW(GetCommandLineW(), &argc);

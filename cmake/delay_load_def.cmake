@@ -1,0 +1,16 @@
+# Writes a module-definition file for the DLL from the import symbols of an import library:
+# cmake -DNM=... -DLIBRARY=lib<name>.a -DPREFIX=__imp_ -DDLL=<name>.dll -DOUTPUT=<file> -P this
+execute_process(COMMAND ${NM} -g ${LIBRARY} OUTPUT_VARIABLE symbols RESULT_VARIABLE status)
+if(NOT status EQUAL 0)
+    message(FATAL_ERROR "${NM} could not read ${LIBRARY}")
+endif()
+string(REGEX MATCHALL " I ${PREFIX}[A-Za-z0-9_@?$]+" imports "${symbols}")
+set(exports)
+foreach(import ${imports})
+    string(REPLACE " I ${PREFIX}" "" name "${import}")
+    list(APPEND exports "${name}")
+endforeach()
+list(REMOVE_DUPLICATES exports)
+list(SORT exports)
+list(JOIN exports "\n" lines)
+file(WRITE ${OUTPUT} "LIBRARY ${DLL}\nEXPORTS\n${lines}\n")

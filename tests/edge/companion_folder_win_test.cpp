@@ -1,0 +1,370 @@
+// The companions' folder under Wine: made with the access list only administrators can write
+// through, refused and made anew when it is anything else, and the folder the companions run in
+// and take as their TEMP. Each test works below a base folder of its own, standing for
+// ProgramData.
+#include "edge/companion_folder_win.h"
+
+#include <windows.h>
+
+#include <aclapi.h>
+#include <sddl.h>
+#include <winioctl.h>
+
+#include <gtest/gtest.h>
+
+#include <cstring>
+#include <filesystem>
+#include <fstream>
+#include <functional>
+#include <memory>
+#include <string>
+#include <vector>
+
+#include "core/app_state.h"
+#include "core/unique_handle_win.h"
+#include "edge/companions.h"
+#include "edge/console_process.h"
+#include "support/child_process_win.h"
+#include "support/console_output_win.h"
+
+namespace vextral {
+namespace {
+
+namespace fs = std::filesystem;
+using testing::readShared;
+using testing::ScopedEnvironment;
+using testing::ScratchFolder;
+
+struct LocalFreeDeleter {
+    void operator()(void* memory) const { LocalFree(memory); }
+};
+
+// What a folder's security says, in words a failure message can show.
+struct FolderSecurity {
+    std::wstring owner;
+    bool protectedList = false;
+    std::vector<std::wstring> entries;  // "type flags mask sid", in order
+};
+
+std::wstring sidText(PSID sid) {
+    LPWSTR text = nullptr;
+    if (!ConvertSidToStringSidW(sid, &text)) {
+        return L"?";
+    }
+    const std::unique_ptr<wchar_t, LocalFreeDeleter> owner(text);
+    return text;
+}
+
+FolderSecurity readSecurity(const fs::path& folder) {
+    FolderSecurity security;
+    PSID owner = nullptr;
+    PACL dacl = nullptr;
+    PSECURITY_DESCRIPTOR descriptor = nullptr;
+    if (GetNamedSecurityInfoW(folder.c_str(), SE_FILE_OBJECT,
+                              OWNER_SECURITY_INFORMATION | DACL_SECURITY_INFORMATION, &owner,
+                              nullptr, &dacl, nullptr, &descriptor) != ERROR_SUCCESS) {
+        return security;
+    }
+    const std::unique_ptr<void, LocalFreeDeleter> release(descriptor);
+    security.owner = sidText(owner);
+    SECURITY_DESCRIPTOR_CONTROL control = 0;
+    DWORD revision = 0;
+    GetSecurityDescriptorControl(descriptor, &control, &revision);
+    security.protectedList = (control & SE_DACL_PROTECTED) != 0;
+    for (WORD index = 0; dacl != nullptr && index < dacl->AceCount; ++index) {
+        void* entry = nullptr;
+        GetAce(dacl, index, &entry);
+        const auto* ace = static_cast<ACCESS_ALLOWED_ACE*>(entry);
+        wchar_t words[64];
+        swprintf(words, 64, L"%u %#x %#lx ", ace->Header.AceType, ace->Header.AceFlags,
+                 static_cast<unsigned long>(ace->Mask));
+        security.entries.push_back(words + sidText(const_cast<DWORD*>(&ace->SidStart)));
+    }
+    return security;
+}
+
+std::string narrow(const std::wstring& text) {
+    return fs::path(text).u8string();
+}
+
+// Administrators and SYSTEM: full control; Users: read and execute; each inherited by files and
+// folders inside (OI|CI = 0x3), none inherited from above.
+void expectOnlyAdministratorsCanWrite(const fs::path& folder) {
+    SCOPED_TRACE(folder.u8string());
+    const FolderSecurity security = readSecurity(folder);
+    EXPECT_EQ(narrow(security.owner), "S-1-5-32-544");
+    EXPECT_TRUE(security.protectedList);
+    const std::vector<std::wstring> expected = {
+        L"0 0x3 0x1f01ff S-1-5-32-544", L"0 0x3 0x1f01ff S-1-5-18", L"0 0x3 0x1200a9 S-1-5-32-545"};
+    ASSERT_EQ(security.entries.size(), expected.size());
+    for (std::size_t i = 0; i < expected.size(); ++i) {
+        EXPECT_EQ(narrow(security.entries[i]), narrow(expected[i]));
+    }
+}
+
+void plant(const fs::path& path, const std::string& bytes) {
+    std::ofstream out(path, std::ios::binary | std::ios::trunc);
+    out.write(bytes.data(), static_cast<std::streamsize>(bytes.size()));
+}
+
+// Makes `link` a junction (a mount-point reparse point) to `target`, as any user can.
+bool makeJunction(const fs::path& link, const fs::path& target) {
+    if (!CreateDirectoryW(link.c_str(), nullptr)) {
+        return false;
+    }
+    const UniqueHandle handle(CreateFileW(link.c_str(), GENERIC_WRITE, 0, nullptr, OPEN_EXISTING,
+                                          FILE_FLAG_BACKUP_SEMANTICS | FILE_FLAG_OPEN_REPARSE_POINT,
+                                          nullptr));
+    if (handle.get() == INVALID_HANDLE_VALUE) {
+        return false;
+    }
+    const std::wstring substitute = L"\\??\\" + target.wstring();
+    const std::wstring print = target.wstring();
+    const USHORT substituteBytes = static_cast<USHORT>(substitute.size() * sizeof(wchar_t));
+    const USHORT printBytes = static_cast<USHORT>(print.size() * sizeof(wchar_t));
+    // REPARSE_DATA_BUFFER for a mount point: tag, lengths, then both names, each zero-ended.
+    std::vector<unsigned char> buffer(8 + 8 + substituteBytes + 2 + printBytes + 2);
+    auto put16 = [&](std::size_t at, USHORT value) { std::memcpy(&buffer[at], &value, 2); };
+    const ULONG tag = IO_REPARSE_TAG_MOUNT_POINT;
+    std::memcpy(&buffer[0], &tag, 4);
+    put16(4, static_cast<USHORT>(buffer.size() - 8));
+    put16(8, 0);
+    put16(10, substituteBytes);
+    put16(12, static_cast<USHORT>(substituteBytes + 2));
+    put16(14, printBytes);
+    std::memcpy(&buffer[16], substitute.data(), substituteBytes);
+    std::memcpy(&buffer[16 + substituteBytes + 2], print.data(), printBytes);
+    DWORD returned = 0;
+    return DeviceIoControl(handle.get(), FSCTL_SET_REPARSE_POINT, buffer.data(),
+                           static_cast<DWORD>(buffer.size()), nullptr, 0, &returned, nullptr);
+}
+
+void applySddl(const fs::path& folder, const wchar_t* sddl, SECURITY_INFORMATION what) {
+    PSECURITY_DESCRIPTOR descriptor = nullptr;
+    ASSERT_TRUE(ConvertStringSecurityDescriptorToSecurityDescriptorW(sddl, SDDL_REVISION_1,
+                                                                     &descriptor, nullptr));
+    const std::unique_ptr<void, LocalFreeDeleter> release(descriptor);
+    BOOL present = FALSE;
+    BOOL defaulted = FALSE;
+    PACL dacl = nullptr;
+    PSID owner = nullptr;
+    GetSecurityDescriptorDacl(descriptor, &present, &dacl, &defaulted);
+    GetSecurityDescriptorOwner(descriptor, &owner, &defaulted);
+    ASSERT_EQ(SetNamedSecurityInfoW(const_cast<wchar_t*>(folder.c_str()), SE_FILE_OBJECT, what,
+                                    owner, nullptr, dacl, nullptr),
+              static_cast<DWORD>(ERROR_SUCCESS));
+}
+
+class CompanionFolderTest : public ::testing::Test {
+  protected:
+    ScratchFolder base{L"program_data"};
+    fs::path vextral = base / L"Vextral";
+    fs::path bin = vextral / L"bin";
+};
+
+TEST_F(CompanionFolderTest, IsMadeWithAnAccessListOnlyAdministratorsCanWriteThrough) {
+    const std::optional<std::wstring> folder = prepareCompanionFolder(base.path().wstring());
+    ASSERT_TRUE(folder.has_value());
+    EXPECT_EQ(*folder, bin.wstring() + L"\\");
+    expectOnlyAdministratorsCanWrite(vextral);
+    expectOnlyAdministratorsCanWrite(bin);
+    // A second start finds it as it left it and keeps what it holds.
+    plant(bin / L"edge_vextral.exe", "kept");
+    EXPECT_EQ(prepareCompanionFolder(base.path().wstring()), folder);
+    EXPECT_EQ(readShared(bin / L"edge_vextral.exe"), "kept");
+}
+
+// Folders another program of the user could have made or changed first: each is refused, moved
+// aside with what it holds (a planted DLL among it), and made anew, empty and protected.
+TEST_F(CompanionFolderTest, AFolderThatIsNotAsTheLauncherSetsItIsMadeAnew) {
+    const struct {
+        const char* title;
+        // Lays out the folders below `base` as the user's program left them; returns the
+        // folder that holds the planted DLL.
+        std::function<fs::path(CompanionFolderTest&)> layOut;
+    } cases[] = {
+        {"made by the user with the inherited access list",
+         [](CompanionFolderTest& t) {
+             fs::create_directories(t.bin);
+             return t.bin;
+         }},
+        {"the right list but not protected (the parent's entries flow in)",
+         [](CompanionFolderTest& t) {
+             EXPECT_TRUE(prepareCompanionFolder(t.base.path().wstring()));
+             applySddl(t.bin, L"D:(A;OICI;FA;;;BA)(A;OICI;FA;;;SY)(A;OICI;0x1200a9;;;BU)",
+                       DACL_SECURITY_INFORMATION | UNPROTECTED_DACL_SECURITY_INFORMATION);
+             return t.bin;
+         }},
+        {"Users may write",
+         [](CompanionFolderTest& t) {
+             EXPECT_TRUE(prepareCompanionFolder(t.base.path().wstring()));
+             applySddl(t.bin, L"D:P(A;OICI;FA;;;BA)(A;OICI;FA;;;SY)(A;OICI;FA;;;BU)",
+                       DACL_SECURITY_INFORMATION | PROTECTED_DACL_SECURITY_INFORMATION);
+             return t.bin;
+         }},
+        {"owned by the user (who can change its list at will)",
+         [](CompanionFolderTest& t) {
+             EXPECT_TRUE(prepareCompanionFolder(t.base.path().wstring()));
+             HANDLE token = nullptr;
+             OpenProcessToken(GetCurrentProcess(), TOKEN_QUERY, &token);
+             const UniqueHandle owner(token);
+             std::vector<unsigned char> user(256);
+             DWORD size = 0;
+             GetTokenInformation(token, TokenUser, user.data(), 256, &size);
+             const PSID sid = reinterpret_cast<TOKEN_USER*>(user.data())->User.Sid;
+             EXPECT_EQ(
+                 SetNamedSecurityInfoW(const_cast<wchar_t*>(t.vextral.c_str()), SE_FILE_OBJECT,
+                                       OWNER_SECURITY_INFORMATION, sid, nullptr, nullptr, nullptr),
+                 static_cast<DWORD>(ERROR_SUCCESS));
+             return t.bin;
+         }},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.title);
+        const fs::path plantedIn = c.layOut(*this);
+        plant(plantedIn / L"IPHLPAPI.DLL", "planted");
+
+        const std::optional<std::wstring> folder = prepareCompanionFolder(base.path().wstring());
+        ASSERT_TRUE(folder.has_value());
+        EXPECT_EQ(*folder, bin.wstring() + L"\\");
+        expectOnlyAdministratorsCanWrite(vextral);
+        expectOnlyAdministratorsCanWrite(bin);
+        EXPECT_FALSE(fs::exists(bin / L"IPHLPAPI.DLL")) << "the planted DLL stayed in the folder";
+        // The refused folder was moved aside, not emptied: nothing was deleted as administrator.
+        bool keptAside = false;
+        for (const auto& entry : fs::recursive_directory_iterator(base.path())) {
+            keptAside =
+                keptAside || (entry.path().filename() == L"IPHLPAPI.DLL" &&
+                              entry.path().wstring().find(L".untrusted-") != std::wstring::npos);
+        }
+        EXPECT_TRUE(keptAside);
+        std::error_code ignored;
+        fs::remove_all(vextral, ignored);
+    }
+}
+
+// A junction planted where the folder belongs is moved aside as a link: what it points to is
+// neither used, nor changed, nor deleted.
+TEST_F(CompanionFolderTest, AJunctionIsNeverFollowed) {
+    ScratchFolder victim{L"victim"};
+    plant(victim / L"precious.txt", "precious");
+    for (const fs::path& link : {vextral, bin}) {
+        SCOPED_TRACE(link.u8string());
+        std::error_code ignored;
+        fs::remove_all(vextral, ignored);
+        if (link == bin) {
+            ASSERT_TRUE(prepareCompanionFolder(base.path().wstring()));
+            // Only an administrator could do this now; the folder is refused all the same.
+            ASSERT_TRUE(RemoveDirectoryW(bin.c_str()));
+        }
+        if (!makeJunction(link, victim.path())) {
+            GTEST_SKIP() << "this Wine makes no junctions (error " << GetLastError() << ")";
+        }
+        ASSERT_NE(GetFileAttributesW(link.c_str()) & FILE_ATTRIBUTE_REPARSE_POINT, 0u);
+
+        const std::optional<std::wstring> folder = prepareCompanionFolder(base.path().wstring());
+        ASSERT_TRUE(folder.has_value());
+        EXPECT_EQ(GetFileAttributesW(bin.c_str()) & FILE_ATTRIBUTE_REPARSE_POINT, 0u);
+        EXPECT_EQ(GetFileAttributesW(vextral.c_str()) & FILE_ATTRIBUTE_REPARSE_POINT, 0u);
+        expectOnlyAdministratorsCanWrite(bin);
+        EXPECT_EQ(readShared(victim / L"precious.txt"), "precious");
+        std::vector<fs::path> victimFiles;
+        for (const auto& entry : fs::directory_iterator(victim.path())) {
+            victimFiles.push_back(entry.path().filename());
+        }
+        EXPECT_EQ(victimFiles, std::vector<fs::path>{L"precious.txt"});
+    }
+}
+
+// The user's TEMP points at a junction to a folder they want overwritten: preparing the folder,
+// writing every companion and removing the TAP installer touch nothing there.
+TEST_F(CompanionFolderTest, TheUsersTempDirectoryIsNeverUsed) {
+    ScratchFolder victim{L"victim_temp"};
+    plant(victim / L"signal_vextral.exe", "precious");
+    const fs::path junction = base / L"user_temp";
+    const bool junctionMade = makeJunction(junction, victim.path());
+    const fs::path userTemp = junctionMade ? junction : victim.path();
+    const ScopedEnvironment temp(L"TEMP", userTemp.wstring());
+    const ScopedEnvironment tmp(L"TMP", userTemp.wstring());
+
+    const std::optional<std::wstring> folder = prepareCompanionFolder(base.path().wstring());
+    ASSERT_TRUE(folder.has_value());
+    AppState app;
+    app.setTempDir(*folder);
+    const std::shared_ptr<Companions> companions = makeCompanions(app);
+    for (const Companion companion :
+         {Companion::SignalTool, Companion::Edge, Companion::TapInstaller}) {
+        EXPECT_TRUE(companions->write(companion));
+    }
+    EXPECT_TRUE(companions->remove(Companion::TapInstaller));
+
+    EXPECT_EQ(readShared(victim / L"signal_vextral.exe"), "precious");
+    std::vector<fs::path> victimFiles;
+    for (const auto& entry : fs::directory_iterator(victim.path())) {
+        victimFiles.push_back(entry.path().filename());
+    }
+    EXPECT_EQ(victimFiles, std::vector<fs::path>{L"signal_vextral.exe"});
+    EXPECT_TRUE(fs::exists(bin / L"signal_vextral.exe"));
+    EXPECT_TRUE(fs::exists(bin / L"edge_vextral.exe"));
+}
+
+// The value of "<name>: " on the record's last line that has it, up to the next " " + word + ":"
+// or the end of the line.
+std::string recorded(const std::string& record, const std::string& name) {
+    const std::size_t at = record.rfind(name + ": ");
+    if (at == std::string::npos) {
+        return "(not recorded)";
+    }
+    const std::size_t from = at + name.size() + 2;
+    std::size_t end = record.find_first_of("\r\n", from);
+    const std::size_t next = record.find(" tmp: ", from);
+    if (next < end) {
+        end = next;
+    }
+    return record.substr(from, end - from);
+}
+
+// The edge (its help run and a connection run) and the TAP installer run in the folder, with it
+// as their working directory and their TEMP and TMP, whatever the user's TEMP says. (The signal
+// tool runs through the same call as the TAP installer.)
+TEST_F(CompanionFolderTest, CompanionsRunInTheFolderWithItAsTheirTemp) {
+    ScratchFolder userTemp{L"user_temp"};
+    const ScopedEnvironment temp(L"TEMP", userTemp.path().wstring());
+    const ScopedEnvironment tmp(L"TMP", userTemp.path().wstring());
+    const fs::path edgeRecord = base / L"edge_record.txt";
+    const fs::path tapRecord = base / L"tap_record.txt";
+    const ScopedEnvironment recordEdge(L"VEXTRAL_FAKE_EDGE_RECORD", edgeRecord.wstring());
+    const ScopedEnvironment recordTap(L"VEXTRAL_FAKE_TAP_RECORD", tapRecord.wstring());
+
+    const std::optional<std::wstring> folder = prepareCompanionFolder(base.path().wstring());
+    ASSERT_TRUE(folder.has_value());
+    AppState app;
+    app.setTempDir(*folder);
+    const std::shared_ptr<Companions> companions = makeCompanions(app);
+    const std::shared_ptr<ConsoleProcess> console = makeConsoleProcess();
+    ASSERT_TRUE(companions->write(Companion::Edge));
+    ASSERT_TRUE(companions->write(Companion::TapInstaller));
+
+    const std::string expected = bin.u8string();
+    ASSERT_EQ(companions->runVerified(Companion::Edge,
+                                      [&](const std::wstring& path) {
+                                          return console->start(
+                                              companionCommandLine(path, L"--help"), app.tempDir,
+                                              SW_HIDE);
+                                      }),
+              CompanionRun::Started);
+    testing::readUntilEnd(*console);
+    const std::string edge = readShared(edgeRecord);
+    EXPECT_EQ(recorded(edge, "working directory"), expected) << edge;
+    EXPECT_EQ(recorded(edge, "temp"), expected) << edge;
+    EXPECT_EQ(recorded(edge, "tmp"), expected) << edge;
+
+    EXPECT_EQ(companions->runHiddenAndWait(Companion::TapInstaller, L"/S"), CompanionRun::Started);
+    const std::string tap = readShared(tapRecord);
+    EXPECT_EQ(recorded(tap, "working directory"), expected) << tap;
+    EXPECT_EQ(recorded(tap, "temp"), expected) << tap;
+    EXPECT_EQ(recorded(tap, "tmp"), expected) << tap;
+}
+
+}  // namespace
+}  // namespace vextral
