@@ -1,0 +1,45 @@
+#include "core/edge_runs.h"
+
+#include <utility>
+
+namespace vextral {
+
+std::shared_ptr<const EdgeRun> EdgeRuns::begin(std::shared_ptr<HeldProcess> process,
+                                               std::shared_ptr<ConsoleChild> output) {
+    auto run = std::make_shared<EdgeRun>();
+    run->process = std::move(process);
+    run->output = std::move(output);
+    // A write of the run before finishes first: nothing of it lands after the new run began.
+    const std::lock_guard writes(writeMutex_);
+    const std::lock_guard lock(runMutex_);
+    run->number = ++lastNumber_;
+    run_ = run;
+    return run;
+}
+
+std::shared_ptr<const EdgeRun> EdgeRuns::current() const {
+    const std::lock_guard lock(runMutex_);
+    return run_;
+}
+
+void EdgeRuns::end(std::uint64_t number) {
+    const std::lock_guard writes(writeMutex_);
+    const std::lock_guard lock(runMutex_);
+    if (run_ && run_->number == number) {
+        run_.reset();
+    }
+}
+
+bool EdgeRuns::whileCurrent(std::uint64_t number, const std::function<void()>& write) {
+    const std::lock_guard writes(writeMutex_);
+    {
+        const std::lock_guard lock(runMutex_);
+        if (!run_ || run_->number != number) {
+            return false;
+        }
+    }
+    write();
+    return true;
+}
+
+}  // namespace vextral
