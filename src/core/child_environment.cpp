@@ -10,8 +10,9 @@ bool namesTempVariable(std::wstring_view entry) {
         if (entry.size() <= name.size() || entry[name.size()] != L'=') {
             return false;
         }
-        return std::equal(name.begin(), name.end(), entry.begin(), [](wchar_t a, wchar_t b) {
-            return (a >= L'a' && a <= L'z' ? a - L'a' + L'A' : a) == b;
+        // `name` is upper case; the entry's letters count in either case.
+        return std::equal(name.begin(), name.end(), entry.begin(), [](wchar_t upper, wchar_t c) {
+            return (c >= L'a' && c <= L'z' ? c - L'a' + L'A' : c) == upper;
         });
     };
     return startsWithName(L"TEMP") || startsWithName(L"TMP");

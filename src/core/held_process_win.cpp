@@ -36,8 +36,7 @@ bool WinHeldProcess::isRunning() const {
 
 bool WinHeldProcess::waitForEnd(int milliseconds) {
     return !process_ || !*process_ ||
-           WaitForSingleObject(process_->get(), static_cast<DWORD>(milliseconds)) ==
-               WAIT_OBJECT_0;
+           WaitForSingleObject(process_->get(), static_cast<DWORD>(milliseconds)) == WAIT_OBJECT_0;
 }
 
 bool WinHeldProcess::terminate() {
@@ -56,7 +55,8 @@ std::shared_ptr<HeldProcess> findRunningProgram(std::wstring_view programPath) {
             continue;
         }
         auto process = std::make_shared<UniqueHandle>(opened);
-        if (WaitForSingleObject(opened, 0) == WAIT_TIMEOUT && samePath(imagePath(opened), programPath)) {
+        if (WaitForSingleObject(opened, 0) == WAIT_TIMEOUT &&
+            samePath(imagePath(opened), programPath)) {
             return std::make_shared<WinHeldProcess>(std::move(process), id);
         }
     }

@@ -8,16 +8,10 @@
 
 #include <memory>
 
-#include "core/unique_handle_win.h"
+#include "edge/companion_folder_policy.h"
 
 namespace vextral {
 namespace {
-
-// Owner Administrators; a protected access list (nothing inherited from the parent): full
-// control for Administrators and SYSTEM, read and execute for Users, each inherited by the files
-// and folders inside.
-constexpr wchar_t kFolderSecurity[] =
-    L"O:BAD:P(A;OICI;FA;;;BA)(A;OICI;FA;;;SY)(A;OICI;0x1200a9;;;BU)";
 
 struct LocalFreeDeleter {
     void operator()(void* memory) const { LocalFree(memory); }
@@ -25,99 +19,112 @@ struct LocalFreeDeleter {
 using LocalSecurityDescriptor = std::unique_ptr<void, LocalFreeDeleter>;
 
 LocalSecurityDescriptor folderSecurity() {
+    const std::string sddl = companionFolderSddl();  // ASCII
+    const std::wstring wideSddl(sddl.begin(), sddl.end());
     PSECURITY_DESCRIPTOR descriptor = nullptr;
-    if (!ConvertStringSecurityDescriptorToSecurityDescriptorW(kFolderSecurity, SDDL_REVISION_1,
+    if (!ConvertStringSecurityDescriptorToSecurityDescriptorW(wideSddl.c_str(), SDDL_REVISION_1,
                                                               &descriptor, nullptr)) {
         return nullptr;
     }
     return LocalSecurityDescriptor(descriptor);
 }
 
-PACL daclOf(PSECURITY_DESCRIPTOR descriptor) {
-    BOOL present = FALSE;
-    BOOL defaulted = FALSE;
-    PACL dacl = nullptr;
-    if (!GetSecurityDescriptorDacl(descriptor, &present, &dacl, &defaulted) || !present) {
-        return nullptr;
+std::string sidText(PSID sid) {
+    LPWSTR text = nullptr;
+    if (sid == nullptr || !ConvertSidToStringSidW(sid, &text)) {
+        return std::string();
     }
-    return dacl;
+    const std::unique_ptr<wchar_t, LocalFreeDeleter> owner(text);
+    const std::wstring wide(text);
+    return std::string(wide.begin(), wide.end());  // "S-1-..." is ASCII
 }
 
-bool sameAccessEntries(PACL found, PACL expected) {
-    if (found == nullptr || expected == nullptr || found->AceCount != expected->AceCount) {
-        return false;
-    }
-    for (WORD index = 0; index < expected->AceCount; ++index) {
-        void* foundEntry = nullptr;
-        void* expectedEntry = nullptr;
-        if (!GetAce(found, index, &foundEntry) || !GetAce(expected, index, &expectedEntry)) {
-            return false;
-        }
-        const auto* a = static_cast<const ACCESS_ALLOWED_ACE*>(foundEntry);
-        const auto* b = static_cast<const ACCESS_ALLOWED_ACE*>(expectedEntry);
-        if (a->Header.AceType != ACCESS_ALLOWED_ACE_TYPE ||
-            a->Header.AceType != b->Header.AceType || a->Header.AceFlags != b->Header.AceFlags ||
-            a->Mask != b->Mask ||
-            !EqualSid(const_cast<DWORD*>(&a->SidStart), const_cast<DWORD*>(&b->SidStart))) {
-            return false;
-        }
-    }
-    return true;
-}
+enum class Presence { Missing, Present, Unreadable };
 
-bool isTrustedOwner(PSID owner) {
-    if (owner == nullptr || !IsValidSid(owner)) {
-        return false;
-    }
-    return IsWellKnownSid(owner, WinBuiltinAdministratorsSid) ||
-           IsWellKnownSid(owner, WinLocalSystemSid);
-}
-
-enum class FolderState { Missing, Trusted, Untrusted };
-
-FolderState inspectFolder(const std::wstring& path) {
-    // The link itself is opened, never what it points to.
-    const HANDLE opened =
-        CreateFileW(path.c_str(), READ_CONTROL | FILE_READ_ATTRIBUTES,
-                    FILE_SHARE_READ | FILE_SHARE_WRITE | FILE_SHARE_DELETE, nullptr, OPEN_EXISTING,
-                    FILE_FLAG_BACKUP_SEMANTICS | FILE_FLAG_OPEN_REPARSE_POINT, nullptr);
-    if (opened == INVALID_HANDLE_VALUE) {
+// What the system says of the folder. Its security is read only when it is a real folder: a
+// link's target is never looked at.
+Presence readFacts(const std::wstring& path, FolderFacts& facts) {
+    const DWORD attributes = GetFileAttributesW(path.c_str());
+    if (attributes == INVALID_FILE_ATTRIBUTES) {
         const DWORD error = GetLastError();
         return error == ERROR_FILE_NOT_FOUND || error == ERROR_PATH_NOT_FOUND
-                   ? FolderState::Missing
-                   : FolderState::Untrusted;
+                   ? Presence::Missing
+                   : Presence::Unreadable;
     }
-    const UniqueHandle folder(opened);
-    BY_HANDLE_FILE_INFORMATION information{};
-    if (!GetFileInformationByHandle(folder.get(), &information) ||
-        (information.dwFileAttributes & FILE_ATTRIBUTE_DIRECTORY) == 0 ||
-        (information.dwFileAttributes & FILE_ATTRIBUTE_REPARSE_POINT) != 0) {
-        return FolderState::Untrusted;
+    facts.isDirectory = (attributes & FILE_ATTRIBUTE_DIRECTORY) != 0;
+    facts.isReparsePoint = (attributes & FILE_ATTRIBUTE_REPARSE_POINT) != 0;
+    if (!facts.isDirectory || facts.isReparsePoint) {
+        return Presence::Present;
     }
     PSID owner = nullptr;
     PACL dacl = nullptr;
-    PSECURITY_DESCRIPTOR found = nullptr;
-    if (GetSecurityInfo(folder.get(), SE_FILE_OBJECT,
-                        OWNER_SECURITY_INFORMATION | DACL_SECURITY_INFORMATION, &owner, nullptr,
-                        &dacl, nullptr, &found) != ERROR_SUCCESS) {
-        return FolderState::Untrusted;
+    PSECURITY_DESCRIPTOR descriptor = nullptr;
+    if (GetNamedSecurityInfoW(path.c_str(), SE_FILE_OBJECT,
+                              OWNER_SECURITY_INFORMATION | DACL_SECURITY_INFORMATION, &owner,
+                              nullptr, &dacl, nullptr, &descriptor) != ERROR_SUCCESS) {
+        return Presence::Unreadable;
     }
-    const LocalSecurityDescriptor foundOwner(found);
+    const LocalSecurityDescriptor release(descriptor);
+    facts.ownerSid = sidText(owner);
     SECURITY_DESCRIPTOR_CONTROL control = 0;
     DWORD revision = 0;
-    const LocalSecurityDescriptor expected = folderSecurity();
-    const bool trusted = expected && GetSecurityDescriptorControl(found, &control, &revision) &&
-                         (control & SE_DACL_PROTECTED) != 0 && isTrustedOwner(owner) &&
-                         sameAccessEntries(dacl, daclOf(expected.get()));
-    return trusted ? FolderState::Trusted : FolderState::Untrusted;
+    facts.listProtected = GetSecurityDescriptorControl(descriptor, &control, &revision) &&
+                          (control & SE_DACL_PROTECTED) != 0;
+    for (WORD index = 0; dacl != nullptr && index < dacl->AceCount; ++index) {
+        void* entry = nullptr;
+        if (!GetAce(dacl, index, &entry)) {
+            return Presence::Unreadable;
+        }
+        const auto* ace = static_cast<const ACCESS_ALLOWED_ACE*>(entry);
+        AccessEntry read{ace->Header.AceType, ace->Header.AceFlags, ace->Mask, std::string()};
+        // Every kind of entry starts its SID where an access-allowed one does, but the launcher
+        // needs the SID of allowed entries only: others make the list untrusted anyway.
+        if (ace->Header.AceType == ACCESS_ALLOWED_ACE_TYPE) {
+            read.sid = sidText(const_cast<DWORD*>(&ace->SidStart));
+        }
+        facts.entries.push_back(read);
+    }
+    return Presence::Present;
+}
+
+bool createWithOwnList(const std::wstring& path) {
+    const LocalSecurityDescriptor security = folderSecurity();
+    if (!security) {
+        return false;
+    }
+    SECURITY_ATTRIBUTES attributes{sizeof(attributes), security.get(), FALSE};
+    return CreateDirectoryW(path.c_str(), &attributes) != FALSE;
+}
+
+std::wstring uniqueSuffix(int attempt) {
+    return std::to_wstring(GetCurrentProcessId()) + L"-" +
+           std::to_wstring(GetTickCount64() + static_cast<ULONGLONG>(attempt));
+}
+
+// Whether the file system keeps the access list the launcher sets: a folder made with it, just
+// now, must read back as trusted. Wine's does not (it answers from the Unix permissions).
+bool accessListsKept(const std::wstring& parent) {
+    for (int attempt = 0; attempt < 8; ++attempt) {
+        const std::wstring probe = parent + L"\\Vextral.probe-" + uniqueSuffix(attempt);
+        if (!createWithOwnList(probe)) {
+            if (GetLastError() == ERROR_ALREADY_EXISTS) {
+                continue;
+            }
+            return true;  // nothing learned: hold every folder to the full check
+        }
+        FolderFacts facts;
+        const bool read = readFacts(probe, facts) == Presence::Present;
+        RemoveDirectoryW(probe.c_str());
+        return !read || isTrustedCompanionFolder(facts, true);
+    }
+    return true;
 }
 
 // Moves an untrusted folder (or file, or link) out of the way under a name of its own in the same
 // parent; what it holds is kept, never followed or deleted.
 bool moveAside(const std::wstring& path) {
     for (int attempt = 0; attempt < 8; ++attempt) {
-        const std::wstring aside = path + L".untrusted-" + std::to_wstring(GetCurrentProcessId()) +
-                                   L"-" + std::to_wstring(GetTickCount64() + attempt);
+        const std::wstring aside = path + L".untrusted-" + uniqueSuffix(attempt);
         if (MoveFileExW(path.c_str(), aside.c_str(), 0)) {
             return true;
         }
@@ -131,28 +138,33 @@ bool moveAside(const std::wstring& path) {
            (attributes & FILE_ATTRIBUTE_REPARSE_POINT) != 0 && RemoveDirectoryW(path.c_str());
 }
 
-bool createTrustedFolder(const std::wstring& path) {
-    const LocalSecurityDescriptor security = folderSecurity();
-    if (!security) {
-        return false;
-    }
-    SECURITY_ATTRIBUTES attributes{sizeof(attributes), security.get(), FALSE};
-    return CreateDirectoryW(path.c_str(), &attributes) || GetLastError() == ERROR_ALREADY_EXISTS;
-}
-
-bool ensureTrustedFolder(const std::wstring& path) {
-    switch (inspectFolder(path)) {
-        case FolderState::Trusted:
+bool ensureTrustedFolder(const std::wstring& path, bool listsKept) {
+    for (int attempt = 0; attempt < 3; ++attempt) {
+        FolderFacts facts;
+        switch (readFacts(path, facts)) {
+            case Presence::Present:
+                if (isTrustedCompanionFolder(facts, listsKept)) {
+                    return true;
+                }
+                [[fallthrough]];
+            case Presence::Unreadable:
+                if (!moveAside(path)) {
+                    return false;
+                }
+                break;
+            case Presence::Missing:
+                break;
+        }
+        // Made here and now with the launcher's own list, inside a trusted parent: trusted as
+        // made. A folder someone else made in the meantime is looked at again.
+        if (createWithOwnList(path)) {
             return true;
-        case FolderState::Untrusted:
-            if (!moveAside(path)) {
-                return false;
-            }
-            break;
-        case FolderState::Missing:
-            break;
+        }
+        if (GetLastError() != ERROR_ALREADY_EXISTS) {
+            return false;
+        }
     }
-    return createTrustedFolder(path) && inspectFolder(path) == FolderState::Trusted;
+    return false;
 }
 
 }  // namespace
@@ -176,21 +188,18 @@ std::optional<std::wstring> prepareCompanionFolder(const std::wstring& base) {
         return std::nullopt;
     }
     std::wstring folder = base;
-    if (folder.back() != L'\\') {
-        folder += L'\\';
+    while (folder.size() > 3 && folder.back() == L'\\') {
+        folder.pop_back();
     }
+    const bool listsKept = accessListsKept(folder);
     for (const wchar_t* level : {L"Vextral", L"bin"}) {
+        folder += L'\\';
         folder += level;
-        if (!ensureTrustedFolder(folder)) {
+        if (!ensureTrustedFolder(folder, listsKept)) {
             return std::nullopt;
         }
-        folder += L'\\';
     }
-    return folder;
-}
-
-bool isTrustedCompanionFolder(const std::wstring& path) {
-    return inspectFolder(path) == FolderState::Trusted;
+    return folder + L'\\';
 }
 
 }  // namespace vextral

@@ -15,14 +15,9 @@ std::optional<std::wstring> programDataFolder();
 //
 // The launcher runs its companion programs from there with administrator rights, so nothing a
 // program of the user writes may reach into it. Each of `<base>\Vextral` and `<base>\Vextral\bin`
-// is trusted only when it is a real folder (no junction or other reparse point) owned by
-// Administrators or SYSTEM with exactly the protected access list the launcher sets:
-// Administrators and SYSTEM full control, Users read and execute, inherited by what it holds, and
-// nothing inherited from above. A folder that is not trusted is moved aside (a junction is moved
-// as the link, never followed) and made anew with that access list.
+// is kept only when isTrustedCompanionFolder says so of it. A folder that is not is moved aside
+// (a junction is moved as the link, never followed) and made anew with the launcher's access
+// list; a folder the launcher has just made with that list is trusted as made.
 std::optional<std::wstring> prepareCompanionFolder(const std::wstring& base);
-
-// Whether `path` is a folder as prepareCompanionFolder leaves it (for its checks and tests).
-bool isTrustedCompanionFolder(const std::wstring& path);
 
 }  // namespace vextral

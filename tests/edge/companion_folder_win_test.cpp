@@ -1,8 +1,15 @@
 // The companions' folder under Wine: made with the access list only administrators can write
-// through, refused and made anew when it is anything else, and the folder the companions run in
+// through, refused and made anew when it is no real folder, and the folder the companions run in
 // and take as their TEMP. Each test works below a base folder of its own, standing for
 // ProgramData.
+//
+// Wine 8 keeps no access lists on files: it answers every folder's list and owner from the Unix
+// permissions, whatever was set. The decision on owners and lists is therefore tested natively
+// (companion_folder_policy_test.cpp); here the system's own SDDL parser checks the list the
+// folder is made with, and the list is read back wherever the system keeps it.
 #include "edge/companion_folder_win.h"
+
+#include "edge/companion_folder_policy.h"
 
 #include <windows.h>
 
@@ -83,23 +90,48 @@ FolderSecurity readSecurity(const fs::path& folder) {
     return security;
 }
 
-std::string narrow(const std::wstring& text) {
-    return fs::path(text).u8string();
+std::string utf8(const fs::path& path) {
+    const std::u8string text = path.u8string();
+    return std::string(text.begin(), text.end());
 }
 
-// Administrators and SYSTEM: full control; Users: read and execute; each inherited by files and
-// folders inside (OI|CI = 0x3), none inherited from above.
+std::string narrow(const std::wstring& text) {
+    return utf8(fs::path(text));
+}
+
+// The entries of an access list, as the policy compares them.
+std::vector<AccessEntry> entriesOf(PACL dacl) {
+    std::vector<AccessEntry> entries;
+    for (WORD index = 0; dacl != nullptr && index < dacl->AceCount; ++index) {
+        void* entry = nullptr;
+        GetAce(dacl, index, &entry);
+        const auto* ace = static_cast<ACCESS_ALLOWED_ACE*>(entry);
+        entries.push_back({ace->Header.AceType, ace->Header.AceFlags, ace->Mask,
+                           narrow(sidText(const_cast<DWORD*>(&ace->SidStart)))});
+    }
+    return entries;
+}
+
+// Where the system keeps access lists (Windows), the folder carries exactly the launcher's:
+// owner Administrators, protected, Administrators and SYSTEM full control, Users read and
+// execute. Wine answers from the Unix permissions instead (see above).
 void expectOnlyAdministratorsCanWrite(const fs::path& folder) {
-    SCOPED_TRACE(folder.u8string());
+    SCOPED_TRACE(utf8(folder));
     const FolderSecurity security = readSecurity(folder);
+    const bool wineAnswer = narrow(security.owner).rfind("S-1-5-21-0-0-0-", 0) == 0;
+    if (wineAnswer) {
+        return;
+    }
     EXPECT_EQ(narrow(security.owner), "S-1-5-32-544");
     EXPECT_TRUE(security.protectedList);
-    const std::vector<std::wstring> expected = {
-        L"0 0x3 0x1f01ff S-1-5-32-544", L"0 0x3 0x1f01ff S-1-5-18", L"0 0x3 0x1200a9 S-1-5-32-545"};
-    ASSERT_EQ(security.entries.size(), expected.size());
-    for (std::size_t i = 0; i < expected.size(); ++i) {
-        EXPECT_EQ(narrow(security.entries[i]), narrow(expected[i]));
-    }
+    PSID owner = nullptr;
+    PACL dacl = nullptr;
+    PSECURITY_DESCRIPTOR descriptor = nullptr;
+    ASSERT_EQ(GetNamedSecurityInfoW(folder.c_str(), SE_FILE_OBJECT, DACL_SECURITY_INFORMATION,
+                                    &owner, nullptr, &dacl, nullptr, &descriptor),
+              static_cast<DWORD>(ERROR_SUCCESS));
+    const std::unique_ptr<void, LocalFreeDeleter> release(descriptor);
+    EXPECT_EQ(entriesOf(dacl), companionFolderEntries());
 }
 
 void plant(const fs::path& path, const std::string& bytes) {
@@ -139,24 +171,8 @@ bool makeJunction(const fs::path& link, const fs::path& target) {
                            static_cast<DWORD>(buffer.size()), nullptr, 0, &returned, nullptr);
 }
 
-void applySddl(const fs::path& folder, const wchar_t* sddl, SECURITY_INFORMATION what) {
-    PSECURITY_DESCRIPTOR descriptor = nullptr;
-    ASSERT_TRUE(ConvertStringSecurityDescriptorToSecurityDescriptorW(sddl, SDDL_REVISION_1,
-                                                                     &descriptor, nullptr));
-    const std::unique_ptr<void, LocalFreeDeleter> release(descriptor);
-    BOOL present = FALSE;
-    BOOL defaulted = FALSE;
-    PACL dacl = nullptr;
-    PSID owner = nullptr;
-    GetSecurityDescriptorDacl(descriptor, &present, &dacl, &defaulted);
-    GetSecurityDescriptorOwner(descriptor, &owner, &defaulted);
-    ASSERT_EQ(SetNamedSecurityInfoW(const_cast<wchar_t*>(folder.c_str()), SE_FILE_OBJECT, what,
-                                    owner, nullptr, dacl, nullptr),
-              static_cast<DWORD>(ERROR_SUCCESS));
-}
-
 class CompanionFolderTest : public ::testing::Test {
-  protected:
+  public:
     ScratchFolder base{L"program_data"};
     fs::path vextral = base / L"Vextral";
     fs::path bin = vextral / L"bin";
@@ -174,72 +190,49 @@ TEST_F(CompanionFolderTest, IsMadeWithAnAccessListOnlyAdministratorsCanWriteThro
     EXPECT_EQ(readShared(bin / L"edge_vextral.exe"), "kept");
 }
 
-// Folders another program of the user could have made or changed first: each is refused, moved
-// aside with what it holds (a planted DLL among it), and made anew, empty and protected.
-TEST_F(CompanionFolderTest, AFolderThatIsNotAsTheLauncherSetsItIsMadeAnew) {
-    const struct {
-        const char* title;
-        // Lays out the folders below `base` as the user's program left them; returns the
-        // folder that holds the planted DLL.
-        std::function<fs::path(CompanionFolderTest&)> layOut;
-    } cases[] = {
-        {"made by the user with the inherited access list",
-         [](CompanionFolderTest& t) {
-             fs::create_directories(t.bin);
-             return t.bin;
-         }},
-        {"the right list but not protected (the parent's entries flow in)",
-         [](CompanionFolderTest& t) {
-             EXPECT_TRUE(prepareCompanionFolder(t.base.path().wstring()));
-             applySddl(t.bin, L"D:(A;OICI;FA;;;BA)(A;OICI;FA;;;SY)(A;OICI;0x1200a9;;;BU)",
-                       DACL_SECURITY_INFORMATION | UNPROTECTED_DACL_SECURITY_INFORMATION);
-             return t.bin;
-         }},
-        {"Users may write",
-         [](CompanionFolderTest& t) {
-             EXPECT_TRUE(prepareCompanionFolder(t.base.path().wstring()));
-             applySddl(t.bin, L"D:P(A;OICI;FA;;;BA)(A;OICI;FA;;;SY)(A;OICI;FA;;;BU)",
-                       DACL_SECURITY_INFORMATION | PROTECTED_DACL_SECURITY_INFORMATION);
-             return t.bin;
-         }},
-        {"owned by the user (who can change its list at will)",
-         [](CompanionFolderTest& t) {
-             EXPECT_TRUE(prepareCompanionFolder(t.base.path().wstring()));
-             HANDLE token = nullptr;
-             OpenProcessToken(GetCurrentProcess(), TOKEN_QUERY, &token);
-             const UniqueHandle owner(token);
-             std::vector<unsigned char> user(256);
-             DWORD size = 0;
-             GetTokenInformation(token, TokenUser, user.data(), 256, &size);
-             const PSID sid = reinterpret_cast<TOKEN_USER*>(user.data())->User.Sid;
-             EXPECT_EQ(
-                 SetNamedSecurityInfoW(const_cast<wchar_t*>(t.vextral.c_str()), SE_FILE_OBJECT,
-                                       OWNER_SECURITY_INFORMATION, sid, nullptr, nullptr, nullptr),
-                 static_cast<DWORD>(ERROR_SUCCESS));
-             return t.bin;
-         }},
-    };
-    for (const auto& c : cases) {
-        SCOPED_TRACE(c.title);
-        const fs::path plantedIn = c.layOut(*this);
-        plant(plantedIn / L"IPHLPAPI.DLL", "planted");
+// The list the folder is made with, as the system's own SDDL parser reads it.
+TEST(CompanionFolderSecurity, TheSddlIsTheLauncherList) {
+    const std::string sddl = companionFolderSddl();
+    PSECURITY_DESCRIPTOR descriptor = nullptr;
+    ASSERT_TRUE(ConvertStringSecurityDescriptorToSecurityDescriptorW(
+        std::wstring(sddl.begin(), sddl.end()).c_str(), SDDL_REVISION_1, &descriptor, nullptr));
+    const std::unique_ptr<void, LocalFreeDeleter> release(descriptor);
+    BOOL present = FALSE;
+    BOOL defaulted = FALSE;
+    PACL dacl = nullptr;
+    PSID owner = nullptr;
+    ASSERT_TRUE(GetSecurityDescriptorDacl(descriptor, &present, &dacl, &defaulted));
+    ASSERT_TRUE(GetSecurityDescriptorOwner(descriptor, &owner, &defaulted));
+    EXPECT_EQ(entriesOf(dacl), companionFolderEntries());
+    EXPECT_EQ(narrow(sidText(owner)), "S-1-5-32-544");
+    SECURITY_DESCRIPTOR_CONTROL control = 0;
+    DWORD revision = 0;
+    ASSERT_TRUE(GetSecurityDescriptorControl(descriptor, &control, &revision));
+    EXPECT_NE(control & SE_DACL_PROTECTED, 0);
+}
+
+// A file planted where a folder belongs is moved aside, never deleted, and the folder made.
+TEST_F(CompanionFolderTest, AFileWhereTheFolderBelongsIsMovedAside) {
+    for (const fs::path& place : {vextral, bin}) {
+        SCOPED_TRACE(utf8(place));
+        std::error_code ignored;
+        fs::remove_all(vextral, ignored);
+        if (place == bin) {
+            fs::create_directories(vextral);
+        }
+        plant(place, "planted");
 
         const std::optional<std::wstring> folder = prepareCompanionFolder(base.path().wstring());
         ASSERT_TRUE(folder.has_value());
-        EXPECT_EQ(*folder, bin.wstring() + L"\\");
-        expectOnlyAdministratorsCanWrite(vextral);
-        expectOnlyAdministratorsCanWrite(bin);
-        EXPECT_FALSE(fs::exists(bin / L"IPHLPAPI.DLL")) << "the planted DLL stayed in the folder";
-        // The refused folder was moved aside, not emptied: nothing was deleted as administrator.
+        EXPECT_TRUE(fs::is_directory(bin));
         bool keptAside = false;
         for (const auto& entry : fs::recursive_directory_iterator(base.path())) {
             keptAside =
-                keptAside || (entry.path().filename() == L"IPHLPAPI.DLL" &&
-                              entry.path().wstring().find(L".untrusted-") != std::wstring::npos);
+                keptAside || (entry.is_regular_file() &&
+                              entry.path().wstring().find(L".untrusted-") != std::wstring::npos &&
+                              readShared(entry.path()) == "planted");
         }
         EXPECT_TRUE(keptAside);
-        std::error_code ignored;
-        fs::remove_all(vextral, ignored);
     }
 }
 
@@ -249,7 +242,7 @@ TEST_F(CompanionFolderTest, AJunctionIsNeverFollowed) {
     ScratchFolder victim{L"victim"};
     plant(victim / L"precious.txt", "precious");
     for (const fs::path& link : {vextral, bin}) {
-        SCOPED_TRACE(link.u8string());
+        SCOPED_TRACE(utf8(link));
         std::error_code ignored;
         fs::remove_all(vextral, ignored);
         if (link == bin) {
@@ -345,7 +338,7 @@ TEST_F(CompanionFolderTest, CompanionsRunInTheFolderWithItAsTheirTemp) {
     ASSERT_TRUE(companions->write(Companion::Edge));
     ASSERT_TRUE(companions->write(Companion::TapInstaller));
 
-    const std::string expected = bin.u8string();
+    const std::string expected = utf8(bin);
     ASSERT_EQ(companions->runVerified(Companion::Edge,
                                       [&](const std::wstring& path) {
                                           return console->start(

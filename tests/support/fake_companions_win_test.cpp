@@ -449,10 +449,12 @@ TEST_F(FakeCompanionsTest, TapInstallerHonoursTheSilentSwitchAndRecordsItsRun) {
         if (!c.arguments.empty()) {
             command += L" " + c.arguments;
         }
-        const std::string expected =
-            "command line: " + std::string(command.begin(), command.end()) + "\r\n" + c.mode +
-            "\r\n";
-        EXPECT_EQ(readShared(installRecord), expected);
+        // Between the two: where it ran and its TEMP.
+        const std::string recorded = readShared(installRecord);
+        EXPECT_TRUE(recorded.starts_with("command line: " +
+                                         std::string(command.begin(), command.end()) + "\r\n"))
+            << recorded;
+        EXPECT_TRUE(recorded.ends_with("\r\n" + c.mode + "\r\n")) << recorded;
     }
 }
 

@@ -1,0 +1,43 @@
+#pragma once
+
+#include <cstdint>
+#include <string>
+#include <vector>
+
+namespace vextral {
+
+// One entry of a folder's access list, as the system reports it.
+struct AccessEntry {
+    int type = 0;            // 0: access allowed
+    int flags = 0;           // inheritance flags; 0x3: object and container inherit
+    std::uint32_t mask = 0;  // the access rights
+    std::string sid;         // "S-1-5-32-544" and the like
+    bool operator==(const AccessEntry&) const = default;
+};
+
+// What the launcher learns about a folder before it runs programs from it.
+struct FolderFacts {
+    bool isDirectory = false;
+    bool isReparsePoint = false;  // a junction, a symbolic link or another redirection
+    std::string ownerSid;
+    bool listProtected = false;  // nothing inherited from the parent
+    std::vector<AccessEntry> entries;
+};
+
+// The access list of the companions' folder: Administrators and SYSTEM full control, Users read
+// and execute, each inherited by the files and folders inside.
+const std::vector<AccessEntry>& companionFolderEntries();
+
+// The security descriptor the folder is made with, as SDDL: owner Administrators, the entries
+// above, protected.
+std::string companionFolderSddl();
+
+// Whether the launcher may run programs from a folder with these facts. A redirection is never
+// trusted. Where the file system keeps the access lists set on it (`accessListsKept`), the owner
+// must be Administrators or SYSTEM and the list exactly the protected list above, so that no
+// program without administrator rights can have made or changed it. Where it keeps none (Wine
+// answers every folder's list from the Unix permissions), what such a list could tell is not
+// there to check.
+bool isTrustedCompanionFolder(const FolderFacts& facts, bool accessListsKept);
+
+}  // namespace vextral
