@@ -4,6 +4,7 @@
 #include "app/command_line.h"
 #include "app/exit_program.h"
 #include "app/startup.h"
+#include "core/held_process_win.h"
 #include "core/hidden_process_win.h"
 #include "core/machine_facts.h"
 #include "core/process_list.h"
@@ -71,16 +72,14 @@ int AppShell::run() {
     window_.hooks.versionClicked = [this] { startVersionCheck(VersionCheckMode::Asked); };
     window_.hooks.startRequested = [this](bool running) {
         if (running) {
-            startStopSequence();
+            startStopSequence(StopPurpose::Stop);
         } else {
             startConnectRequest();
         }
     };
     window_.hooks.statusTick = [this] {
-        statusWatchTick(app_,
-                        {window_, [](std::string_view name) { return isProcessRunning(name); },
-                         [](std::string_view name) { return firstProcessId(name); },
-                         [this] { startStopSequence(); }});
+        statusWatchTick(app_, {window_, [this] { return findRunningProgram(app_.edgePath); },
+                               [this] { startStopSequence(StopPurpose::Stop); }});
     };
     window_.hooks.extraParamsClicked = [this] { window_.toggleSideWindow(extraParams_); };
     if (!onMainWindowCreated()) {
@@ -148,7 +147,7 @@ void AppShell::startBackgroundJobs() {
                                  settings_,
                                  [&autostart] { return readAutostartState(autostart); },
                                  [] { terminateOtherInstances(); },
-                                 [](std::string_view name) { return isProcessRunning(name); },
+                                 [this] { return findRunningProgram(app_.edgePath); },
                                  [this] { return prepareCompanions(); },
                                  [this](std::string_view message) { endLauncher(message); }};
         runStartup(app_, services);
@@ -186,14 +185,18 @@ void AppShell::startConnectRequest() {
                                                                  app_.tempDir);
                               },
                               [] { return systemMachineFacts().localAddresses(); },
-                              [this] { startOutputMonitor(); }});
+                              [this](std::shared_ptr<const EdgeRun> run) {
+                                  startOutputMonitor(std::move(run));
+                              }});
     });
 }
 
-void AppShell::startStopSequence() {
-    startWorker([this] {
-        stopSequence(app_, {window_, *app_.companions, systemDirectory(),
-                            [](const SystemProgramRun& run) { return runHiddenAndWait(run); }});
+void AppShell::startStopSequence(StopPurpose purpose) {
+    startWorker([this, purpose] {
+        stopSequence(app_,
+                     {window_, *app_.companions, systemDirectory(),
+                      [](const SystemProgramRun& run) { return runHiddenAndWait(run); }},
+                     purpose);
     });
 }
 
@@ -202,17 +205,14 @@ void AppShell::saveExtraParams() {
     vextral::saveExtraParams(
         app_, {window_, settings_, [this] { return extraParams_.boxText(); },
                [this](std::string_view text) { extraParams_.setBoxText(text); },
-               [this] { extraParams_.destroy(); }, [this] { startStopSequence(); },
-               [this] { startConnectRequest(); }, [] { return isProcessRunning(kEdgeFileName); },
+               [this] { extraParams_.destroy(); },
+               [this] { startStopSequence(StopPurpose::Restart); },
+               [this] { startConnectRequest(); }, [this] { return app_.edgeRuns.currentRuns(); },
                [](int milliseconds) { waitPumping(milliseconds); }});
 }
 
-void AppShell::startOutputMonitor() {
-    startWorker([this] {
-        monitorOutput(app_, {window_, *app_.console, [] { return isProcessRunning(kEdgeFileName); },
-                             // This thread has no windows: there is nothing to pump.
-                             [](int milliseconds) { Sleep(static_cast<DWORD>(milliseconds)); }});
-    });
+void AppShell::startOutputMonitor(std::shared_ptr<const EdgeRun> run) {
+    startWorker([this, run = std::move(run)] { monitorOutput(app_, window_, *run); });
 }
 
 void AppShell::showPeerList() {
@@ -266,7 +266,7 @@ void AppShell::endLauncher(std::string_view message) {
 
 void AppShell::exitProgram() {
     vextral::exitProgram({
-        .edgeRunning = [] { return isProcessRunning(kEdgeFileName); },
+        .edgeRunning = [this] { return app_.edgeRuns.currentRuns(); },
         .confirmLeavingEdgeRunning =
             [] {
                 return messageBox(nullptr, texts::kExitWhileRunning,

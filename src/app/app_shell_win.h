@@ -2,12 +2,14 @@
 
 #include <windows.h>
 
+#include <memory>
 #include <string>
 #include <string_view>
 #include <vector>
 
 #include "core/app_state.h"
 #include "edge/extra_params_window_win.h"
+#include "edge/stop_sequence.h"
 #include "edge/log_window_win.h"
 #include "peers/peer_window_win.h"
 #include "servers/custom_server_window_win.h"
@@ -37,10 +39,10 @@ class AppShell {
     void startServerListLoad();
     // Start the connect request, resp. the stop sequence, on a worker thread of their own.
     void startConnectRequest();
-    void startStopSequence();
+    void startStopSequence(StopPurpose purpose);
 
-    // Starts the output monitor of the edge just started, on a worker thread of its own.
-    void startOutputMonitor();
+    // Starts the output monitor of the run just begun, on a worker thread of its own.
+    void startOutputMonitor(std::shared_ptr<const EdgeRun> run);
 
     // A press on 图片框4: closes the peer list, or checks and starts the peer query on a worker
     // thread of its own.

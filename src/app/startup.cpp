@@ -4,6 +4,7 @@
 
 #include "app/random_text.h"
 #include "core/app_state.h"
+#include "core/held_process.h"
 #include "settings/settings_store.h"
 #include "ui/autostart.h"
 #include "ui/main_window_port.h"
@@ -54,7 +55,11 @@ void runStartup(AppState& app, const StartupServices& services) {
     services.terminateOtherInstances();
     restoreSettingsIntoForm(app, services);
 
-    if (services.isProcessRunning(kEdgeFileName)) {
+    // An edge an earlier launcher left running becomes the current run; an edge of that name
+    // from anywhere else is none of the launcher's business.
+    if (std::shared_ptr<HeldProcess> edge = services.findOwnEdge()) {
+        app.edgePid = edge->processId();
+        app.edgeRuns.adopt(std::move(edge));
         window.setTrayImage(TrayImage::Running);
         setRunState(window, app, true);
         window.setText(Control::运行状态标签, texts::kStatusBackground);

@@ -1,12 +1,14 @@
 #pragma once
 
 #include <functional>
+#include <memory>
 #include <string>
 #include <string_view>
 
 namespace vextral {
 
 struct AppState;
+class HeldProcess;
 class MainWindowPort;
 class SettingsStore;
 
@@ -17,7 +19,8 @@ struct StartupServices {
     SettingsStore& settings;
     std::function<bool()> readAutostartState;
     std::function<void()> terminateOtherInstances;
-    std::function<bool(std::string_view imageName)> isProcessRunning;
+    // A running edge started from the launcher's own companion file, held; null when none runs.
+    std::function<std::shared_ptr<HeldProcess>()> findOwnEdge;
     // The edge subsystem's steps: the TAP driver, then the signal tool. The message of a failure
     // that must end the launcher, or an empty text.
     std::function<std::string_view()> prepareCompanions;

@@ -8,6 +8,7 @@
 #include <string_view>
 #include <vector>
 
+#include "core/edge_runs.h"
 #include "core/guarded.h"
 #include "core/run_log.h"
 
@@ -44,7 +45,13 @@ struct AppState {
     std::wstring signalPath;
     std::wstring tapInstallerPath;
 
+    // The id of the current run's edge as the status watch last saw it; 0 once a stop has ended.
     std::atomic<std::uint32_t> edgePid{0};
+    // The edge run the launcher started or adopted, and the gate for its monitor's writes.
+    EdgeRuns edgeRuns;
+    // While the adapter check's help run of the edge lives: that process bears the edge's name
+    // and path but is no edge run, and the watch must not take it for one.
+    std::atomic<bool> helpRunActive{false};
 
     // Platform objects, created at program entry by the Windows build (the console object and the
     // companion files by the edge subsystem). Shared pointers so that this record needs no

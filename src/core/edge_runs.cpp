@@ -2,6 +2,8 @@
 
 #include <utility>
 
+#include "core/held_process.h"
+
 namespace vextral {
 
 std::shared_ptr<const EdgeRun> EdgeRuns::begin(std::shared_ptr<HeldProcess> process,
@@ -17,9 +19,23 @@ std::shared_ptr<const EdgeRun> EdgeRuns::begin(std::shared_ptr<HeldProcess> proc
     return run;
 }
 
+std::shared_ptr<const EdgeRun> EdgeRuns::adopt(std::shared_ptr<HeldProcess> process) {
+    auto run = std::make_shared<EdgeRun>();
+    run->process = std::move(process);
+    const std::lock_guard lock(runMutex_);
+    run->number = ++lastNumber_;
+    run_ = run;
+    return run;
+}
+
 std::shared_ptr<const EdgeRun> EdgeRuns::current() const {
     const std::lock_guard lock(runMutex_);
     return run_;
+}
+
+bool EdgeRuns::currentRuns() const {
+    const std::shared_ptr<const EdgeRun> run = current();
+    return run && run->process && run->process->isRunning();
 }
 
 void EdgeRuns::end(std::uint64_t number) {

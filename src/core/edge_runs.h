@@ -29,8 +29,13 @@ class EdgeRuns {
     // number, and returns that run.
     std::shared_ptr<const EdgeRun> begin(std::shared_ptr<HeldProcess> process,
                                          std::shared_ptr<ConsoleChild> output);
+    // Makes an edge found running (with no output the launcher reads) the current run under a
+    // new number. Safe on the UI thread: it waits for no write.
+    std::shared_ptr<const EdgeRun> adopt(std::shared_ptr<HeldProcess> process);
     // The current run; null when there is none.
     std::shared_ptr<const EdgeRun> current() const;
+    // Whether the current run's edge process runs.
+    bool currentRuns() const;
     // Ends run `number` when it is still the current one. A write for it in progress finishes
     // first; writes for it after this are dropped. Not on the UI thread (the write it waits for
     // may wait for the UI thread).

@@ -49,7 +49,17 @@ void connectRequest(AppState& app, const ConnectServices& services) {
     MainWindowPort& window = services.window;
     const std::lock_guard lock(app.jobLock);
 
-    if (services.isTapAdapterUnavailable()) {
+    bool tapAdapterUnavailable = false;
+    {
+        // The help run bears the edge's name and path: the watch must not take it for an edge.
+        app.helpRunActive = true;
+        struct HelpRunEnds {
+            AppState& app;
+            ~HelpRunEnds() { app.helpRunActive = false; }
+        } helpRunEnds{app};
+        tapAdapterUnavailable = services.isTapAdapterUnavailable();
+    }
+    if (tapAdapterUnavailable) {
         refuse(window, texts::kTapAdapterBusy);
         return;
     }
@@ -95,24 +105,28 @@ void connectRequest(AppState& app, const ConnectServices& services) {
     services.settings.writeSetting("Name", groupName);
 
     const std::u16string arguments = edgeOptions(options);
-    const CompanionRun run =
-        services.companions.runVerified(Companion::Edge, [&](const std::wstring& edgePath) {
-            // The options begin with their blank; companionCommandLine puts one after the path.
-            return services.console.start(
-                companionCommandLine(edgePath, toWide(arguments.substr(1))), app.tempDir,
-                kHiddenWindow);
-        });
-    if (services.startOutputMonitor) {
-        services.startOutputMonitor();
-    }
+    std::shared_ptr<ConsoleChild> edge;
+    services.companions.runVerified(Companion::Edge, [&](const std::wstring& edgePath) {
+        // The options begin with their blank; companionCommandLine puts one after the path.
+        if (!services.console.start(companionCommandLine(edgePath, toWide(arguments.substr(1))),
+                                    app.tempDir, kHiddenWindow)) {
+            return false;
+        }
+        edge = services.console.currentChild();
+        return edge != nullptr;
+    });
 
-    // An edge file that could not be verified was not run: the console runner still describes
-    // the adapter check's run then.
-    if (run == CompanionRun::Started && services.console.processId() != 0) {
+    // An edge file that could not be verified was not run: no run begins then.
+    if (edge) {
+        const std::shared_ptr<const EdgeRun> run = app.edgeRuns.begin(edge, edge);
         window.showNotice("");
         window.setTrayImage(TrayImage::Running);
         setRunState(window, app, true);
         window.setText(Control::运行状态标签, texts::kStatusConnecting);
+        // Started after the status is set: what the monitor shows comes later and stays.
+        if (services.startOutputMonitor) {
+            services.startOutputMonitor(run);
+        }
     } else {
         setRunState(window, app, false);
         window.setText(Control::运行状态标签, texts::kStatusStartFailed);

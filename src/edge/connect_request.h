@@ -1,12 +1,14 @@
 #pragma once
 
 #include <functional>
+#include <memory>
 #include <string>
 #include <vector>
 
 namespace vextral {
 
 struct AppState;
+struct EdgeRun;
 class Companions;
 class ConsoleProcess;
 class MainWindowPort;
@@ -22,8 +24,8 @@ struct ConnectServices {
     std::function<bool()> isTapAdapterUnavailable;
     // The machine's own IPv4 addresses, dotted.
     std::function<std::vector<std::string>()> localAddresses;
-    // Starts the output monitor of the edge just started, on a thread of its own.
-    std::function<void()> startOutputMonitor;
+    // Starts the output monitor of the run just begun, on a thread of its own.
+    std::function<void(std::shared_ptr<const EdgeRun> run)> startOutputMonitor;
 };
 
 // The connect request, on a connect thread of its own, under jobLock: checks the adapter, the
@@ -31,7 +33,9 @@ struct ConnectServices {
 // a tip at the click point; writes the edge when it is missing; stores the group name and the
 // fixed address; starts the edge hidden through the console runner with its command line; starts
 // the output monitor; shows the running look, or " 启动失败" when the edge did not start. It
-// hides 加载图标 and enables 开始按钮 on every way out.
+// hides 加载图标 and enables 开始按钮 on every way out. The edge it starts becomes the current
+// edge run, which its monitor reads and a stop ends; while the adapter check's help run lives,
+// the status watch adopts no edge.
 void connectRequest(AppState& app, const ConnectServices& services);
 
 }  // namespace vextral

@@ -6,9 +6,18 @@
 #include <string>
 #include <string_view>
 
+#include "core/held_process.h"
 #include "core/process_list.h"
 
 namespace vextral {
+
+// One child the console runner started: its process, held, and its own output pipe. Whoever holds
+// the object keeps both, whatever the runner starts later, and reads only this child's output.
+class ConsoleChild : public HeldProcess {
+  public:
+    // Reads once from this child's output, as ConsoleProcess::readOutput describes.
+    virtual std::string readOutput(std::size_t maxBytes) = 0;
+};
 
 // Runs one console program at a time as a child of the launcher: its standard input comes from a
 // pipe the launcher writes, its standard output and standard error go into a second pipe the
@@ -58,6 +67,9 @@ class ConsoleProcess {
     // at once once the child has ended and its output is drained. A read that waits keeps its
     // pipe even when another thread starts a new child meanwhile.
     virtual std::string readOutput(std::size_t maxBytes) = 0;
+
+    // The child the last start created; null when that start failed or none was made.
+    virtual std::shared_ptr<ConsoleChild> currentChild() const = 0;
 };
 
 // The system's console runner. Windows build only.

@@ -9,6 +9,7 @@
 #include <string>
 #include <vector>
 
+#include "core/held_process_win.h"
 #include "core/hidden_process_win.h"
 #include "core/process_list.h"
 #include "core/unique_handle_win.h"
@@ -111,6 +112,45 @@ BOOL CALLBACK findChildWindow(HWND window, LPARAM parameter) {
     return FALSE;
 }
 
+// A child of the runner: its handles are shared, so a reader keeps its own pipe end open while
+// a later start replaces the runner's child.
+class WinConsoleChild final : public ConsoleChild {
+  public:
+    WinConsoleChild(ProcessId id, SharedHandle process, SharedHandle input, SharedHandle output)
+        : held_(process, id), input_(std::move(input)), output_(std::move(output)) {}
+
+    ProcessId processId() const override { return held_.processId(); }
+    bool isRunning() const override { return held_.isRunning(); }
+    bool waitForEnd(int milliseconds) override { return held_.waitForEnd(milliseconds); }
+    bool terminate() override { return held_.terminate(); }
+
+    std::string readOutput(std::size_t maxBytes) override {
+        try {
+            if (!output_ || maxBytes == 0) {
+                return std::string();
+            }
+            const DWORD size = static_cast<DWORD>(
+                std::min<std::size_t>(maxBytes, std::numeric_limits<DWORD>::max()));
+            std::string buffer(size, '\0');
+            DWORD read = 0;
+            if (!ReadFile(output_->get(), buffer.data(), size, &read, nullptr) || read == 0) {
+                return std::string();
+            }
+            buffer.resize(read);
+            return std::string(textBeforeZero(buffer));
+        } catch (...) {
+            return std::string();
+        }
+    }
+
+    const SharedHandle& input() const { return input_; }
+
+  private:
+    WinHeldProcess held_;
+    SharedHandle input_;   // the launcher's write end of the child's standard input
+    SharedHandle output_;  // the launcher's read end of the child's output
+};
+
 class WinConsoleProcess final : public ConsoleProcess {
   public:
     bool start(std::wstring_view commandLine, std::wstring_view workingDirectory,
@@ -126,7 +166,8 @@ class WinConsoleProcess final : public ConsoleProcess {
 
     void writeLine(std::string_view text) override {
         try {
-            const SharedHandle input = current().input;
+            const std::shared_ptr<WinConsoleChild> child = current();
+            const SharedHandle input = child ? child->input() : nullptr;
             if (!input) {
                 return;
             }
@@ -157,21 +198,13 @@ class WinConsoleProcess final : public ConsoleProcess {
     }
 
     bool isRunning() const override {
-        try {
-            const Child child = current();
-            return child.id != 0 && child.process &&
-                   WaitForSingleObject(child.process->get(), 0) == WAIT_TIMEOUT;
-        } catch (...) {
-            return false;
-        }
+        const std::shared_ptr<WinConsoleChild> child = current();
+        return child && child->isRunning();
     }
 
     ProcessId processId() const override {
-        try {
-            return current().id;
-        } catch (...) {
-            return 0;
-        }
+        const std::shared_ptr<WinConsoleChild> child = current();
+        return child ? child->processId() : 0;
     }
 
     WindowHandle findWindow() const override {
@@ -185,58 +218,31 @@ class WinConsoleProcess final : public ConsoleProcess {
     }
 
     std::string readOutput(std::size_t maxBytes) override {
-        try {
-            // The reader's own reference: a start meanwhile does not close this pipe end.
-            const SharedHandle output = current().output;
-            if (!output || maxBytes == 0) {
-                return std::string();
-            }
-            const DWORD size = static_cast<DWORD>(
-                std::min<std::size_t>(maxBytes, std::numeric_limits<DWORD>::max()));
-            std::string buffer(size, '\0');
-            DWORD read = 0;
-            if (!ReadFile(output->get(), buffer.data(), size, &read, nullptr) || read == 0) {
-                return std::string();
-            }
-            buffer.resize(read);
-            return std::string(textBeforeZero(buffer));
-        } catch (...) {
-            return std::string();
-        }
+        // The reader's own reference: a start meanwhile does not close this pipe end.
+        const std::shared_ptr<WinConsoleChild> child = current();
+        return child ? child->readOutput(maxBytes) : std::string();
     }
 
-  private:
-    // What the object records about its child. Shared pointers: a copy taken under the lock
-    // keeps the handles open for a call that waits outside it.
-    struct Child {
-        ProcessId id = 0;
-        SharedHandle process;
-        SharedHandle input;   // the launcher's write end of the child's standard input
-        SharedHandle output;  // the launcher's read end of the child's output
-    };
+    std::shared_ptr<ConsoleChild> currentChild() const override { return current(); }
 
-    Child current() const {
+  private:
+    std::shared_ptr<WinConsoleChild> current() const {
         const std::lock_guard<std::mutex> lock(mutex_);
         return child_;
     }
 
-    void record(Child child) {
-        Child previous;
+    void record(std::shared_ptr<WinConsoleChild> child) {
+        std::shared_ptr<WinConsoleChild> previous;
         {
             const std::lock_guard<std::mutex> lock(mutex_);
             previous = std::move(child_);
             child_ = std::move(child);
         }
-        // The earlier child's handles close here, outside the lock (a reader may still hold
-        // its pipe end until its read returns).
+        // The earlier child's handles close here, outside the lock, unless a reader or an edge
+        // run still holds that child.
     }
 
-    void forget() noexcept {
-        try {
-            record(Child());
-        } catch (...) {
-        }
-    }
+    void forget() noexcept { record(nullptr); }
 
     bool startChild(std::wstring_view commandLine, std::wstring_view workingDirectory,
                     int showWindow) {
@@ -301,25 +307,28 @@ class WinConsoleProcess final : public ConsoleProcess {
             output.writeEnd.reset();
         }
 
-        Child child;
+        std::shared_ptr<WinConsoleChild> child;
         if (created) {
             const UniqueHandle thread(info.hThread);
-            UniqueHandle process(info.hProcess);
-            child.id = info.dwProcessId;
-            child.process = std::make_shared<UniqueHandle>(std::move(process));
+            auto process = std::make_shared<UniqueHandle>(info.hProcess);
+            SharedHandle childInput;
+            SharedHandle childOutput;
             if (input.writeEnd) {
-                child.input = std::make_shared<UniqueHandle>(std::move(input.writeEnd));
+                childInput = std::make_shared<UniqueHandle>(std::move(input.writeEnd));
             }
             if (output.readEnd) {
-                child.output = std::make_shared<UniqueHandle>(std::move(output.readEnd));
+                childOutput = std::make_shared<UniqueHandle>(std::move(output.readEnd));
             }
+            child = std::make_shared<WinConsoleChild>(info.dwProcessId, std::move(process),
+                                                      std::move(childInput),
+                                                      std::move(childOutput));
         }
         record(std::move(child));
         return created != FALSE;
     }
 
     mutable std::mutex mutex_;
-    Child child_;
+    std::shared_ptr<WinConsoleChild> child_;
 };
 
 }  // namespace

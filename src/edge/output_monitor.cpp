@@ -8,18 +8,19 @@
 
 namespace vextral {
 
-void monitorOutput(AppState& app, const OutputMonitorServices& services) {
-    EdgeOutputLines lines(services.window);
-    while (services.edgeRunning()) {
-        // A read waits until the edge writes; it comes back empty only once the output has
-        // ended (or the read failed).
-        for (std::string piece; !(piece = services.console.readOutput(kOutputReadSize)).empty();) {
-            app.appendLog(lines.processOutputPiece(piece));
-        }
-        // Its last line is complete.
-        app.appendLog(lines.flushCarriedLine());
-        services.pause(kOutputIdlePauseMs);
+void monitorOutput(AppState& app, MainWindowPort& window, const EdgeRun& run) {
+    if (!run.output) {
+        return;  // an adopted edge: its output goes elsewhere
     }
+    EdgeOutputLines lines(window);
+    // A read waits until the edge writes; it comes back empty only once the output has ended (or
+    // the read failed).
+    for (std::string piece; !(piece = run.output->readOutput(kOutputReadSize)).empty();) {
+        app.edgeRuns.whileCurrent(run.number,
+                                  [&] { app.appendLog(lines.processOutputPiece(piece)); });
+    }
+    // Its last line is complete.
+    app.edgeRuns.whileCurrent(run.number, [&] { app.appendLog(lines.flushCarriedLine()); });
 }
 
 }  // namespace vextral

@@ -13,24 +13,43 @@ namespace {
 
 constexpr int kSignalRuns = 3;
 
+bool isRunning(const std::shared_ptr<const EdgeRun>& run) {
+    return run && run->process && run->process->isRunning();
+}
+
 }  // namespace
 
-void stopSequence(AppState& app, const StopServices& services) {
+std::wstring killEdgeArguments(ProcessId id) {
+    return L"/f /t /pid " + std::to_wstring(id);
+}
+
+std::wstring killEdgeOnlyArguments(ProcessId id) {
+    return L"/f /pid " + std::to_wstring(id);
+}
+
+void stopSequence(AppState& app, const StopServices& services, StopPurpose purpose) {
     MainWindowPort& window = services.window;
     const std::lock_guard lock(app.jobLock);
 
-    const std::wstring edgeId = std::to_wstring(app.edgePid.load());
-    for (int run = 0; run < kSignalRuns; ++run) {
-        services.companions.runHiddenAndWait(Companion::SignalTool, edgeId);
+    const std::shared_ptr<const EdgeRun> run = app.edgeRuns.current();
+    if (isRunning(run)) {
+        const ProcessId id = run->process->processId();
+        const std::wstring edgeId = std::to_wstring(id);
+        for (int signal = 0; signal < kSignalRuns; ++signal) {
+            services.companions.runHiddenAndWait(Companion::SignalTool, edgeId);
+        }
+        const auto runTaskkill = [&](const std::wstring& arguments) {
+            return services.runSystemProgram(
+                systemProgramRun(services.systemDirectory, L"taskkill.exe", arguments));
+        };
+        if (isRunning(run) && runTaskkill(killEdgeArguments(id)) != 0) {
+            runTaskkill(killEdgeOnlyArguments(id));
+        }
     }
-    const auto runTaskkill = [&](std::wstring_view arguments) {
-        return services.runSystemProgram(
-            systemProgramRun(services.systemDirectory, L"taskkill.exe", arguments));
-    };
-    if (runTaskkill(kKillEdgeArguments) != 0) {
-        // Also when no edge was left (taskkill then fails too): the second run finds none either.
-        runTaskkill(kKillEdgeOnlyArguments);
+    if (run) {
+        app.edgeRuns.end(run->number);
     }
+    app.edgePid = 0;
 
     window.setText(Control::运行状态标签, texts::kStatusIdle);
     window.showNotice("");
@@ -38,14 +57,22 @@ void stopSequence(AppState& app, const StopServices& services) {
     if (window.isChecked(Control::DHCP选择框)) {
         window.setText(Control::虚拟IP, texts::kWaitingForAddress);
     }
-    window.setVisible(Control::加载图标, false);
-    window.setEnabled(Control::开始按钮, true);
+    if (purpose == StopPurpose::Stop) {
+        window.setVisible(Control::加载图标, false);
+        window.setEnabled(Control::开始按钮, true);
+    }
     setRunState(window, app, false);
 }
 
 void statusWatchTick(AppState& app, const StatusWatchServices& services) {
-    if (services.isProcessRunning(kEdgeFileName)) {
-        app.edgePid = services.firstProcessId(kEdgeFileName);
+    std::shared_ptr<const EdgeRun> run = app.edgeRuns.current();
+    if (!isRunning(run) && !app.helpRunActive.load()) {
+        if (std::shared_ptr<HeldProcess> found = services.findOwnEdge()) {
+            run = app.edgeRuns.adopt(std::move(found));
+        }
+    }
+    if (isRunning(run)) {
+        app.edgePid = run->process->processId();
         setRunState(services.window, app, true);
         return;
     }

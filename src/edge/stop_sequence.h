@@ -1,10 +1,11 @@
 #pragma once
 
 #include <functional>
+#include <memory>
 #include <string>
 #include <string_view>
 
-#include "core/process_list.h"
+#include "core/held_process.h"
 #include "core/system_programs.h"
 
 namespace vextral {
@@ -13,11 +14,11 @@ struct AppState;
 class Companions;
 class MainWindowPort;
 
-// taskkill's arguments that end every edge by name, whatever the signal tool achieved, with
-// whatever the edge started (/t).
-inline constexpr std::wstring_view kKillEdgeArguments = L"/f /t /im edge_vextral.exe";
+// taskkill's arguments that end the edge of the current run by its id, with whatever it started
+// (/t). The id is safe to use: the run holds the process, so the id is no other process's.
+std::wstring killEdgeArguments(ProcessId id);
 // The same without /t, for a taskkill that refuses the first command (Wine's knows no /t).
-inline constexpr std::wstring_view kKillEdgeOnlyArguments = L"/f /im edge_vextral.exe";
+std::wstring killEdgeOnlyArguments(ProcessId id);
 
 // What the stop sequence works with.
 struct StopServices {
@@ -31,26 +32,36 @@ struct StopServices {
     std::function<int(const SystemProgramRun& run)> runSystemProgram;
 };
 
-// The stop sequence, on a stop thread of its own, under jobLock: the signal tool three times
-// with edgePid (Ctrl+Break to the edge), then the kill by name (again without /t when taskkill
-// refused the command line), each waited for; then the idle
-// look with " 等待开启", the idle tray icon, "等待分配..." back in 虚拟IP in assigned mode, and
-// 加载图标 hidden, 开始按钮 enabled. It does not check that the edge has gone: a survivor is
-// found by the next watch tick.
-void stopSequence(AppState& app, const StopServices& services);
+// Whether the stop ends the edge for good or for a restart.
+enum class StopPurpose { Stop, Restart };
+
+// The stop sequence, on a stop thread of its own, under jobLock. While the current run's edge
+// (started or adopted) runs: the signal tool three times with its id (Ctrl+Break to the edge),
+// then, when it still runs, taskkill of that process (again without /t when taskkill refused the
+// command line), each waited for a bounded time. Edges the launcher did not start from its own
+// companion file are never signalled or killed. Then the run ends (its monitor's later writes
+// are dropped), edgePid goes back to 0, and the idle look shows with " 等待开启", the idle tray
+// icon and "等待分配..." back in 虚拟IP in assigned mode. For a stop it hides 加载图标 and enables
+// 开始按钮; a restart keeps them busy until its connect ends. It does not check that the edge has
+// gone: a survivor is found by the next watch tick.
+void stopSequence(AppState& app, const StopServices& services,
+                  StopPurpose purpose = StopPurpose::Stop);
 
 // What a tick of the status watch works with.
 struct StatusWatchServices {
     MainWindowPort& window;
-    std::function<bool(std::string_view imageName)> isProcessRunning;
-    std::function<ProcessId(std::string_view imageName)> firstProcessId;
+    // A running edge started from the launcher's own companion file, held; null when none runs.
+    std::function<std::shared_ptr<HeldProcess>()> findOwnEdge;
     // Starts the stop sequence on a thread of its own.
     std::function<void()> startStop;
 };
 
-// A tick of the status watch (运行状态时钟, UI thread): while an edge runs under the edge's name,
-// whoever started it, its id is recorded and the running look kept; when none runs but the
-// window still shows the running look, the stop sequence starts and the idle look shows.
+// A tick of the status watch (运行状态时钟, UI thread): while the current run's edge runs, its id
+// is recorded and the running look kept. Otherwise an edge running from the launcher's own
+// companion file (left by an earlier launcher) becomes the current run, except while the adapter
+// check's help run lives; edges from anywhere else are no business of the launcher. When no edge
+// of the launcher runs but the window still shows the running look, the stop sequence starts and
+// the idle look shows.
 void statusWatchTick(AppState& app, const StatusWatchServices& services);
 
 }  // namespace vextral

@@ -1,7 +1,7 @@
 // The main window's tray icon: adding it (again, while the shell refuses), its events, and the
 // shell messages let through to the elevated window.
 #include "core/app_state.h"
-#include "core/process_list.h"
+#include "core/held_process_win.h"
 #include "tray/tray_icon.h"
 #include "tray/tray_icons.h"
 #include "ui/main_menu_win.h"
@@ -23,7 +23,8 @@ bool MainWindow::addTrayIconOnce() {
     if (!app_.tray) {
         return true;  // nothing to keep
     }
-    const bool edgeRunning = isProcessRunning(kEdgeFileName);
+    const bool edgeRunning =
+        app_.edgeRuns.currentRuns() || findRunningProgram(app_.edgePath) != nullptr;
     const bool added = app_.tray->addIcon(
         handle(), edgeRunning ? runningTrayIcon() : idleTrayIcon(), texts::kProductName);
     app_.tray->setEventHandler([this](int eventCode) { handleTrayEvent(eventCode, *this, app_); });

@@ -8,6 +8,7 @@
 
 #include "core/app_state.h"
 #include "settings/memory_settings_store.h"
+#include "support/fake_held_process.h"
 #include "support/fake_main_window.h"
 
 namespace vextral {
@@ -161,7 +162,7 @@ struct StartupRun {
     bool autostart = false;
     bool edgeRunning = false;
     int terminations = 0;
-    std::vector<std::string> askedProcesses;
+    int edgeSearches = 0;
     std::string companionFailure;
     // The form as the companions' step found it: group name and status.
     std::vector<std::string> formAtCompanions;
@@ -173,9 +174,9 @@ struct StartupRun {
             settings,
             [this] { return autostart; },
             [this] { ++terminations; },
-            [this](std::string_view name) {
-                askedProcesses.emplace_back(name);
-                return edgeRunning;
+            [this]() -> std::shared_ptr<HeldProcess> {
+                ++edgeSearches;
+                return edgeRunning ? std::make_shared<FakeHeldProcess>(4711) : nullptr;
             },
             [this] {
                 formAtCompanions = {window.text(Control::组名称),
@@ -195,7 +196,8 @@ TEST(RunStartupTest, FirstStartShowsTheIdleFormAndCountsItselfDone) {
     EXPECT_EQ(startup.window.text(Control::版本标签), "v1.0");
     EXPECT_EQ(startup.window.text(Control::开机自启), "开机自启");
     EXPECT_EQ(startup.terminations, 1);
-    EXPECT_EQ(startup.askedProcesses, std::vector<std::string>{"edge_vextral.exe"});
+    EXPECT_EQ(startup.edgeSearches, 1);
+    EXPECT_EQ(startup.app.edgeRuns.current(), nullptr);
     EXPECT_EQ(startup.window.text(Control::运行状态标签), " 等待开启");
     EXPECT_EQ(startup.window.startButtonTag(), "0");
     EXPECT_EQ(startup.window.trayImage, TrayImage::Idle);
@@ -242,6 +244,9 @@ TEST(RunStartupTest, AdoptsAnEdgeLeftRunningAndMarksAutostart) {
         EXPECT_FALSE(startup.window.isEnabled(input));
     }
     EXPECT_EQ(startup.window.text(Control::运行状态标签), " 后台运行");
+    ASSERT_NE(startup.app.edgeRuns.current(), nullptr);
+    EXPECT_EQ(startup.app.edgeRuns.current()->process->processId(), 4711u);
+    EXPECT_EQ(startup.app.edgePid.load(), 4711u);
     EXPECT_EQ(startup.app.startupJobsDone.load(), 2);
 }
 

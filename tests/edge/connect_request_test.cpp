@@ -68,7 +68,8 @@ TEST_P(ConnectChecksTest, RefusesOrStartsTheEdge) {
     ScriptedConsoleProcess console;
     int monitorsStarted = 0;
     connectRequest(app, {window, settings, companions, console, [] { return false; },
-                         [&] { return c.localAddresses; }, [&] { ++monitorsStarted; }});
+                         [&] { return c.localAddresses; },
+                         [&](std::shared_ptr<const EdgeRun>) { ++monitorsStarted; }});
 
     EXPECT_FALSE(window.isVisible(Control::加载图标));
     EXPECT_TRUE(window.isEnabled(Control::开始按钮));
@@ -189,6 +190,7 @@ struct Request {
     ScriptedConsoleProcess console;
     bool tapUnavailable = false;
     std::vector<std::string> steps;
+    std::shared_ptr<const EdgeRun> monitored;
 
     Request() {
         app.setTempDir(L"C:\\Temp\\");
@@ -202,11 +204,15 @@ struct Request {
     void run() {
         connectRequest(app, {window, settings, companions, console,
                              [this] {
-                                 steps.push_back("tap check");
+                                 steps.push_back(app.helpRunActive ? "tap check"
+                                                                   : "tap check, watch not told");
                                  return tapUnavailable;
                              },
                              [] { return std::vector<std::string>(); },
-                             [this] { steps.push_back("monitor"); }});
+                             [this](std::shared_ptr<const EdgeRun> run) {
+                                 steps.push_back("monitor");
+                                 monitored = std::move(run);
+                             }});
     }
 
     std::vector<std::string> tipTexts() const {
@@ -270,13 +276,38 @@ TEST(ConnectRequestTest, AnEdgeThatCannotBeWrittenGivesTheNoticeAndNothingElse) 
     EXPECT_TRUE(request.window.isEnabled(Control::开始按钮));
 }
 
-TEST(ConnectRequestTest, AnEdgeThatDoesNotStartShowsTheFailureAndStillStartsTheMonitor) {
+// The started edge becomes the current run, whose own output its monitor reads; while the
+// adapter check's help run lives, the watch is told to adopt no edge, and told no more after.
+TEST(ConnectRequestTest, TheStartedEdgeBecomesTheCurrentRunThatItsMonitorReads) {
+    for (const bool tapUnavailable : {false, true}) {
+        SCOPED_TRACE(tapUnavailable ? "refused" : "started");
+        Request request;
+        request.tapUnavailable = tapUnavailable;
+        request.run();
+        EXPECT_FALSE(request.app.helpRunActive.load());
+        if (tapUnavailable) {
+            EXPECT_EQ(request.steps, std::vector<std::string>{"tap check"});
+            EXPECT_EQ(request.app.edgeRuns.current(), nullptr);
+            // A refused connect never shows the running look.
+            EXPECT_EQ(request.window.startButtonTag(), "0");
+            continue;
+        }
+        EXPECT_EQ(request.steps, (std::vector<std::string>{"tap check", "monitor"}));
+        ASSERT_NE(request.monitored, nullptr);
+        EXPECT_EQ(request.app.edgeRuns.current(), request.monitored);
+        EXPECT_EQ(request.monitored->output, request.console.currentChild());
+        EXPECT_EQ(request.monitored->process->processId(), request.console.processId());
+    }
+}
+
+TEST(ConnectRequestTest, AnEdgeThatDoesNotStartShowsTheFailureAndBeginsNoRun) {
     Request request;
     request.console.startSucceeds = false;
     request.window.setStartButtonLook(true);  // an edge of an earlier start was adopted
     request.app.appendLog("old line\r\n");
     request.run();
-    EXPECT_EQ(request.steps, (std::vector<std::string>{"tap check", "monitor"}));
+    EXPECT_EQ(request.steps, std::vector<std::string>{"tap check"});
+    EXPECT_EQ(request.app.edgeRuns.current(), nullptr);
     EXPECT_EQ(request.window.startButtonTag(), "0");
     EXPECT_EQ(request.window.text(Control::运行状态标签), texts::kStatusStartFailed);
     EXPECT_EQ(request.app.logText(), "");

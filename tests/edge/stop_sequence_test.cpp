@@ -7,6 +7,7 @@
 #include <vector>
 
 #include "core/app_state.h"
+#include "support/fake_held_process.h"
 #include "support/fake_main_window.h"
 #include "support/memory_companions.h"
 #include "ui/main_window_texts.h"
@@ -32,10 +33,17 @@ struct Stop {
         app.appendLog("[2026-12-16 10:00:00] edge started\r\n");
     }
 
-    // The exit code of the first kill by name (the second one's is 0).
+    // The exit code of the first kill (the second one's is 0).
     int firstKillExitCode = 0;
 
-    void run() {
+    // The edge of the current run, started by the launcher.
+    std::shared_ptr<FakeHeldProcess> startEdge(ProcessId id) {
+        auto edge = std::make_shared<FakeHeldProcess>(id);
+        app.edgeRuns.begin(edge, nullptr);
+        return edge;
+    }
+
+    void run(StopPurpose purpose = StopPurpose::Stop) {
         stopSequence(
             app,
             {window, companions, L"C:\\Windows\\system32", [this](const SystemProgramRun& run) {
@@ -45,20 +53,21 @@ struct Stop {
                  companions.events.push_back(
                      "run " + std::string(run.commandLine.begin(), run.commandLine.end()));
                  return std::exchange(firstKillExitCode, 0);
-             }});
+             }},
+            purpose);
     }
 };
 
-TEST(StopSequenceTest, SignalsThreeTimesThenKillsByNameThenShowsTheIdleLook) {
+TEST(StopSequenceTest, SignalsTheRunsEdgeThreeTimesThenKillsItThenShowsTheIdleLook) {
     Stop stop;
+    const auto edge = stop.startEdge(4711);
     stop.app.edgePid = 4711;
     stop.window.setChecked(Control::DHCP选择框, true);
     stop.window.setText(Control::虚拟IP, "10.0.0.5");
     stop.run();
     const std::string signal = "run \"C:\\Temp\\signal_vextral.exe\" 4711";
     EXPECT_EQ(stop.companions.events,
-              (std::vector<std::string>{signal, signal, signal,
-                                        kTaskkill + " /f /t /im edge_vextral.exe"}));
+              (std::vector<std::string>{signal, signal, signal, kTaskkill + " /f /t /pid 4711"}));
     EXPECT_EQ(stop.window.text(Control::运行状态标签), texts::kStatusIdle);
     EXPECT_EQ(stop.window.text(Control::虚拟IP), texts::kWaitingForAddress);
     EXPECT_EQ(stop.window.startButtonTag(), "0");
@@ -68,87 +77,121 @@ TEST(StopSequenceTest, SignalsThreeTimesThenKillsByNameThenShowsTheIdleLook) {
     EXPECT_TRUE(stop.window.isEnabled(Control::开始按钮));
     EXPECT_TRUE(stop.window.isEnabled(Control::组名称));
     EXPECT_EQ(stop.app.logText(), "");
+    // The run is over: its id is forgotten, and nothing of it is written any more.
+    EXPECT_EQ(stop.app.edgePid.load(), 0u);
+    EXPECT_EQ(stop.app.edgeRuns.current(), nullptr);
 }
 
-TEST(StopSequenceTest, AFixedAddressStaysAndAnUnseenEdgeStillGetsTheKill) {
+// A stop right after a start, before any watch tick recorded edgePid: the signal goes to the
+// process of the current run, never to an id recorded for an earlier edge (which may belong to
+// any process by now), and nothing runs when there is no edge of the launcher at all.
+TEST(StopSequenceTest, SignalsOnlyTheCurrentRunsProcess) {
     Stop stop;
+    stop.app.edgePid = 999;  // an earlier edge's id
+    stop.startEdge(4711);
+    stop.run();
+    const std::string signal = "run \"C:\\Temp\\signal_vextral.exe\" 4711";
+    EXPECT_EQ(stop.companions.events,
+              (std::vector<std::string>{signal, signal, signal, kTaskkill + " /f /t /pid 4711"}));
+
+    Stop none;
+    none.app.edgePid = 999;
+    none.run();
+    EXPECT_TRUE(none.companions.events.empty());
+    EXPECT_EQ(none.window.text(Control::运行状态标签), texts::kStatusIdle);
+    EXPECT_EQ(none.app.edgePid.load(), 0u);
+
+    // An edge that already ended (the watch's stop) gets neither signal nor kill.
+    Stop ended;
+    ended.startEdge(4711)->running = false;
+    ended.run();
+    EXPECT_TRUE(ended.companions.events.empty());
+}
+
+TEST(StopSequenceTest, AFixedAddressStaysAndASignalToolThatCannotRunLeavesTheKill) {
+    Stop stop;
+    stop.startEdge(4711);
+    stop.companions.files[Companion::SignalTool].content = MemoryCompanions::Content::Missing;
     stop.window.setChecked(Control::DHCP选择框, false);
     stop.window.setText(Control::虚拟IP, "10.0.0.5");
     stop.run();
-    const std::string signal = "run \"C:\\Temp\\signal_vextral.exe\" 0";
-    EXPECT_EQ(stop.companions.events,
-              (std::vector<std::string>{signal, signal, signal,
-                                        kTaskkill + " /f /t /im edge_vextral.exe"}));
+    EXPECT_EQ(stop.companions.events, std::vector<std::string>{kTaskkill + " /f /t /pid 4711"});
     EXPECT_EQ(stop.window.text(Control::虚拟IP), "10.0.0.5");
-}
-
-TEST(StopSequenceTest, ASignalToolThatCannotRunLeavesTheKillAndTheIdleLook) {
-    Stop stop;
-    stop.companions.files[Companion::SignalTool].content = MemoryCompanions::Content::Missing;
-    stop.run();
-    EXPECT_EQ(stop.companions.events,
-              std::vector<std::string>{kTaskkill + " /f /t /im edge_vextral.exe"});
     EXPECT_EQ(stop.window.startButtonTag(), "0");
 }
 
 // Wine's taskkill refuses /t as an unknown option (exit code 1): the edge is killed without it.
-TEST(StopSequenceTest, AKillByNameThatIsRefusedIsRunAgainWithoutTheTreeOption) {
+TEST(StopSequenceTest, AKillThatIsRefusedIsRunAgainWithoutTheTreeOption) {
     Stop stop;
-    stop.app.edgePid = 4711;
+    stop.startEdge(4711);
     stop.firstKillExitCode = 1;
     stop.run();
     const std::string signal = "run \"C:\\Temp\\signal_vextral.exe\" 4711";
-    EXPECT_EQ(
-        stop.companions.events,
-        (std::vector<std::string>{signal, signal, signal, kTaskkill + " /f /t /im edge_vextral.exe",
-                                  kTaskkill + " /f /im edge_vextral.exe"}));
+    EXPECT_EQ(stop.companions.events,
+              (std::vector<std::string>{signal, signal, signal, kTaskkill + " /f /t /pid 4711",
+                                        kTaskkill + " /f /pid 4711"}));
     EXPECT_EQ(stop.window.startButtonTag(), "0");
 }
 
-// One tick of the status watch: whether an edge runs and which look the window shows before,
-// then the id recorded, the look after and whether a stop was started.
+// The stop inside a restart leaves the start button disabled and the busy icon on: a press in
+// the gap before the restart's connect would queue a second connect.
+TEST(StopSequenceTest, TheStopOfARestartKeepsTheStartButtonBusy) {
+    Stop stop;
+    stop.startEdge(4711);
+    stop.run(StopPurpose::Restart);
+    EXPECT_FALSE(stop.window.isEnabled(Control::开始按钮));
+    EXPECT_TRUE(stop.window.isVisible(Control::加载图标));
+    EXPECT_EQ(stop.window.startButtonTag(), "0");
+}
+
+// One tick of the status watch: whether the current run's edge runs, whether an edge of the
+// launcher's own file runs otherwise, and which look the window shows before; then the id
+// recorded, the look after and whether a stop was started.
 struct WatchCase {
     const char* title;
-    bool edgeRunning;
+    bool runEdgeRunning;  // the current run's edge (false: no run)
+    bool ownEdgeFound;
+    bool helpRunActive;
     bool runningLookBefore;
     std::uint32_t pidAfter;
     bool runningLookAfter;
     int stopsStarted;
 };
 
-TEST(StatusWatchTest, FollowsWhetherAnEdgeRuns) {
+TEST(StatusWatchTest, FollowsWhetherAnEdgeOfTheLauncherRuns) {
     const WatchCase cases[] = {
-        {"an edge started by hand is adopted", true, false, 5150, true, 0},
-        {"a running edge keeps the running look", true, true, 5150, true, 0},
-        {"an edge gone from outside is stopped", false, true, 77, false, 1},
-        {"idle without an edge stays idle", false, false, 77, false, 0},
+        {"the run's edge keeps the running look", true, false, false, true, 4711, true, 0},
+        {"an edge left by an earlier launcher is adopted", false, true, false, false, 5150, true,
+         0},
+        {"an edge gone from outside is stopped", false, false, false, true, 77, false, 1},
+        {"idle without an edge stays idle", false, false, false, false, 77, false, 0},
+        // The adapter check's help run bears the edge's name and path.
+        {"the help run is no edge", false, true, true, false, 77, false, 0},
     };
     for (const WatchCase& c : cases) {
         SCOPED_TRACE(c.title);
         AppState app;
         app.edgePid = 77;
-        app.appendLog("line\r\n");
+        app.appendLog("line
+");
+        app.helpRunActive = c.helpRunActive;
+        if (c.runEdgeRunning) {
+            app.edgeRuns.begin(std::make_shared<FakeHeldProcess>(4711), nullptr);
+        }
         FakeMainWindow window;
         window.setStartButtonLook(c.runningLookBefore);
         int stops = 0;
-        std::vector<std::string> asked;
         statusWatchTick(app, {window,
-                              [&](std::string_view name) {
-                                  asked.emplace_back(name);
-                                  return c.edgeRunning;
-                              },
-                              [&](std::string_view name) -> ProcessId {
-                                  asked.emplace_back(name);
-                                  return c.edgeRunning ? 5150 : 0;
+                              [&]() -> std::shared_ptr<HeldProcess> {
+                                  return c.ownEdgeFound ? std::make_shared<FakeHeldProcess>(5150)
+                                                        : nullptr;
                               },
                               [&] { ++stops; }});
         EXPECT_EQ(app.edgePid.load(), c.pidAfter);
         EXPECT_EQ(window.startButtonTag(), c.runningLookAfter ? "1" : "0");
         EXPECT_EQ(window.isEnabled(Control::组名称), !c.runningLookAfter);
         EXPECT_EQ(stops, c.stopsStarted);
-        for (const std::string& name : asked) {
-            EXPECT_EQ(name, "edge_vextral.exe");
-        }
+        EXPECT_EQ(app.edgeRuns.currentRuns(), c.runningLookAfter);
         // Only the change to the idle look empties the run log.
         EXPECT_EQ(app.logText(), c.stopsStarted == 1 ? "" : "line\r\n");
     }

@@ -82,8 +82,8 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
     console.pieces = pieces;
     console.start(L"edge", L"", 0);
     AppState app;
-    int edgeChecks = 1;
-    monitorOutput(app, {window, console, [&] { return edgeChecks-- > 0; }, [](int) {}});
+    const auto run = app.edgeRuns.begin(console.currentChild(), console.currentChild());
+    monitorOutput(app, window, *run);
     FUZZ_CHECK(app.logText() == whole.log);
     FUZZ_CHECK(window.text(Control::运行状态标签) == whole.status);
     FUZZ_CHECK(window.text(Control::虚拟IP) == whole.address);

@@ -1,16 +1,59 @@
 #pragma once
 
 #include <cstddef>
+#include <memory>
 #include <string>
+#include <utility>
 #include <vector>
 
 #include "edge/console_process.h"
 
 namespace vextral {
 
-// A console runner whose child "writes" prepared pieces: each readOutput returns the next piece,
-// or as much of it as was asked for (the rest comes with the next read), then the empty text. It
-// records the starts and counts the reads.
+// A child of the scripted runner: it "writes" the pieces it was started with. Each readOutput
+// returns the next piece, or as much of it as was asked for (the rest comes with the next read),
+// then the empty text. Like a real child, it keeps its own output: a later start does not
+// change what this one's reader gets.
+class ScriptedConsoleChild final : public ConsoleChild {
+  public:
+    ScriptedConsoleChild(ProcessId id, std::vector<std::string> pieces, int& reads)
+        : id_(id), pieces_(std::move(pieces)), reads_(reads) {}
+
+    ProcessId processId() const override { return id_; }
+    bool isRunning() const override { return running; }
+    bool waitForEnd(int) override { return !running; }
+    bool terminate() override {
+        running = false;
+        ++terminations;
+        return true;
+    }
+    std::string readOutput(std::size_t maxBytes) override {
+        ++reads_;
+        if (next_ >= pieces_.size()) {
+            return std::string();
+        }
+        std::string& piece = pieces_[next_];
+        std::string read = piece.substr(0, maxBytes);
+        piece.erase(0, read.size());
+        if (piece.empty()) {
+            ++next_;
+        }
+        return read;
+    }
+
+    bool running = true;
+    int terminations = 0;
+
+  private:
+    ProcessId id_;
+    std::vector<std::string> pieces_;
+    std::size_t next_ = 0;
+    int& reads_;
+};
+
+// A console runner whose children write prepared pieces: each start makes a new child that takes
+// the pieces prepared so far (`pieces`, emptied by the start), with its own pipe, as the system's
+// runner gives each child a pipe of its own. It records the starts and counts the reads.
 class ScriptedConsoleProcess final : public ConsoleProcess {
   public:
     struct Start {
@@ -22,37 +65,38 @@ class ScriptedConsoleProcess final : public ConsoleProcess {
     bool start(std::wstring_view commandLine, std::wstring_view workingDirectory,
                int showWindow) override {
         starts.push_back({std::wstring(commandLine), std::wstring(workingDirectory), showWindow});
-        id_ = startSucceeds ? 4242 : 0;
+        child_.reset();
+        if (startSucceeds) {
+            child_ = std::make_shared<ScriptedConsoleChild>(nextId++, std::move(pieces), reads);
+            child_->running = childRunning;
+        }
+        pieces.clear();
         return startSucceeds;
     }
     void writeLine(std::string_view) override {}
     bool postText(WindowHandle, std::string_view) override { return false; }
-    bool isRunning() const override { return id_ != 0 && childRunning; }
-    ProcessId processId() const override { return id_; }
+    bool isRunning() const override { return child_ && child_->isRunning(); }
+    ProcessId processId() const override { return child_ ? child_->processId() : 0; }
     WindowHandle findWindow() const override { return 0; }
     std::string readOutput(std::size_t maxBytes) override {
-        ++reads;
-        if (id_ == 0 || next_ >= pieces.size()) {
+        if (!child_) {
+            ++reads;
             return std::string();
         }
-        std::string& piece = pieces[next_];
-        std::string read = piece.substr(0, maxBytes);
-        piece.erase(0, read.size());
-        if (piece.empty()) {
-            ++next_;
-        }
-        return read;
+        return child_->readOutput(maxBytes);
     }
+    std::shared_ptr<ConsoleChild> currentChild() const override { return child_; }
+    std::shared_ptr<ScriptedConsoleChild> scriptedChild() const { return child_; }
 
     bool startSucceeds = true;
-    bool childRunning = true;  // what isRunning answers once started
-    std::vector<std::string> pieces;
+    bool childRunning = true;  // what the next child's isRunning answers once started
+    std::vector<std::string> pieces;  // what the next child writes
     std::vector<Start> starts;
     int reads = 0;
+    ProcessId nextId = 4242;
 
   private:
-    ProcessId id_ = 0;
-    std::size_t next_ = 0;
+    std::shared_ptr<ScriptedConsoleChild> child_;
 };
 
 }  // namespace vextral
