@@ -179,15 +179,14 @@ void AppShell::startVersionCheck(VersionCheckMode mode) {
 
 void AppShell::startConnectRequest() {
     startWorker([this] {
-        connectRequest(app_, {window_, settings_, *app_.companions, *app_.console,
-                              [this] {
-                                  return isTapAdapterUnavailable(*app_.companions, *app_.console,
-                                                                 app_.tempDir);
-                              },
-                              [] { return systemMachineFacts().localAddresses(); },
-                              [this](std::shared_ptr<const EdgeRun> run) {
-                                  startOutputMonitor(std::move(run));
-                              }});
+        connectRequest(
+            app_,
+            {window_, settings_, *app_.companions, *app_.console,
+             [this] {
+                 return isTapAdapterUnavailable(*app_.companions, *app_.console, app_.tempDir);
+             },
+             [] { return systemMachineFacts().localAddresses(); },
+             [this](std::shared_ptr<const EdgeRun> run) { startOutputMonitor(std::move(run)); }});
     });
 }
 
@@ -203,12 +202,12 @@ void AppShell::startStopSequence(StopPurpose purpose) {
 void AppShell::saveExtraParams() {
     window_.recordTipPoint();
     vextral::saveExtraParams(
-        app_, {window_, settings_, [this] { return extraParams_.boxText(); },
-               [this](std::string_view text) { extraParams_.setBoxText(text); },
-               [this] { extraParams_.destroy(); },
-               [this] { startStopSequence(StopPurpose::Restart); },
-               [this] { startConnectRequest(); }, [this] { return app_.edgeRuns.currentRuns(); },
-               [](int milliseconds) { waitPumping(milliseconds); }});
+        app_,
+        {window_, settings_, [this] { return extraParams_.boxText(); },
+         [this](std::string_view text) { extraParams_.setBoxText(text); },
+         [this] { extraParams_.destroy(); }, [this] { startStopSequence(StopPurpose::Restart); },
+         [this] { startConnectRequest(); }, [this] { return app_.edgeRuns.currentRuns(); },
+         [](int milliseconds) { waitPumping(milliseconds); }});
 }
 
 void AppShell::startOutputMonitor(std::shared_ptr<const EdgeRun> run) {

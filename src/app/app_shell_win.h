@@ -9,8 +9,8 @@
 
 #include "core/app_state.h"
 #include "edge/extra_params_window_win.h"
-#include "edge/stop_sequence.h"
 #include "edge/log_window_win.h"
+#include "edge/stop_sequence.h"
 #include "peers/peer_window_win.h"
 #include "servers/custom_server_window_win.h"
 #include "settings/registry_settings_store.h"

@@ -319,9 +319,9 @@ class WinConsoleProcess final : public ConsoleProcess {
             if (output.readEnd) {
                 childOutput = std::make_shared<UniqueHandle>(std::move(output.readEnd));
             }
-            child = std::make_shared<WinConsoleChild>(info.dwProcessId, std::move(process),
-                                                      std::move(childInput),
-                                                      std::move(childOutput));
+            child =
+                std::make_shared<WinConsoleChild>(info.dwProcessId, std::move(process),
+                                                  std::move(childInput), std::move(childOutput));
         }
         record(std::move(child));
         return created != FALSE;

@@ -61,7 +61,7 @@ TEST_P(RestoreSettingsTest, PutsTheStoredSettingsIntoTheForm) {
                              settings,
                              [] { return false; },
                              [] {},
-                             [](std::string_view) { return false; },
+                             []() -> std::shared_ptr<HeldProcess> { return nullptr; },
                              [] { return std::string_view(); },
                              [](std::string_view) {}};
 

@@ -12,7 +12,9 @@ TEST(EdgeRuns, EachRunGetsANewNumberAndOnlyTheCurrentOneWrites) {
     EdgeRuns runs;
     EXPECT_EQ(runs.current(), nullptr);
     std::vector<std::string> written;
-    const auto write = [&](const char* text) { return [&written, text] { written.push_back(text); }; };
+    const auto write = [&](const char* text) {
+        return [&written, text] { written.push_back(text); };
+    };
 
     const auto first = runs.begin(nullptr, nullptr);
     EXPECT_EQ(runs.current(), first);

@@ -20,6 +20,7 @@
 #include <memory>
 #include <regex>
 #include <string>
+#include <thread>
 #include <vector>
 
 #include "e2e/launcher_driver_win.h"
@@ -352,9 +353,11 @@ TEST_F(ConnectEndToEnd, ProgramsPlantedBesideTheLauncherNeverRun) {
     }
 }
 
-TEST_F(ConnectEndToEnd, AnEdgeStartedByHandIsSeenAndCanBeStopped) {
+// A process named as the edge but started from anywhere else (the user's own build of n2n, say)
+// is none of the launcher's business: the window does not take it for its edge, and neither a
+// stop of the launcher's own edge nor the watch ends it.
+TEST_F(ConnectEndToEnd, AnEdgeFromAnotherFolderIsNeitherAdoptedNorKilled) {
     ASSERT_NO_FATAL_FAILURE(startLauncher());
-    // The user's own copy of the edge, under the edge's name, against the same supernode.
     const fs::path byHand = scratch / L"by_hand";
     fs::create_directories(byHand);
     fs::copy_file(edgeProgram, byHand / wide(kEdgeName));
@@ -362,16 +365,21 @@ TEST_F(ConnectEndToEnd, AnEdgeStartedByHandIsSeenAndCanBeStopped) {
                       CREATE_NO_WINDOW);
     ASSERT_TRUE(edge.started());
 
-    // The watch sees it and shows the running look, where the inputs are locked and the next
-    // press stops.
     const auto groupBoxEnabled = [&] {
         return IsWindowEnabled(controlAt(window, kGroupBox.x, kGroupBox.y)) != FALSE;
     };
-    ASSERT_TRUE(waitFor([&] { return !groupBoxEnabled(); }, kWatchTicksMs));
-    press(kStartButton);
-    EXPECT_TRUE(edge.endsWithin(30s)) << "the press did not stop the edge started by hand";
-    EXPECT_TRUE(waitFor(groupBoxEnabled));
+    std::this_thread::sleep_for(std::chrono::milliseconds(kWatchTicksMs));
+    EXPECT_TRUE(groupBoxEnabled()) << "the watch took the stranger for the launcher's edge";
     EXPECT_EQ(status(), kStatusIdle);
+
+    // The launcher's own edge comes and goes beside it.
+    ASSERT_NO_FATAL_FAILURE(connect());
+    press(kStartButton);
+    EXPECT_TRUE(waitForStatus(kStatusIdle));
+    EXPECT_TRUE(waitFor(groupBoxEnabled));
+    std::this_thread::sleep_for(std::chrono::milliseconds(kWatchTicksMs));
+    EXPECT_FALSE(edge.endsWithin(0s)) << "the stranger was ended";
+    EXPECT_TRUE(groupBoxEnabled());
 }
 
 // Saving the options: two lines are refused with a tip, one line restarts the running edge

@@ -44,17 +44,17 @@ struct Stop {
     }
 
     void run(StopPurpose purpose = StopPurpose::Stop) {
-        stopSequence(
-            app,
-            {window, companions, L"C:\\Windows\\system32", [this](const SystemProgramRun& run) {
-                 // System programs run by full path, in the system folder.
-                 EXPECT_EQ(run.program, L"C:\\Windows\\system32\\taskkill.exe");
-                 EXPECT_EQ(run.workingDirectory, L"C:\\Windows\\system32");
-                 companions.events.push_back(
-                     "run " + std::string(run.commandLine.begin(), run.commandLine.end()));
-                 return std::exchange(firstKillExitCode, 0);
-             }},
-            purpose);
+        stopSequence(app,
+                     {window, companions, L"C:\\Windows\\system32",
+                      [this](const SystemProgramRun& run) {
+                          // System programs run by full path, in the system folder.
+                          EXPECT_EQ(run.program, L"C:\\Windows\\system32\\taskkill.exe");
+                          EXPECT_EQ(run.workingDirectory, L"C:\\Windows\\system32");
+                          companions.events.push_back(
+                              "run " + std::string(run.commandLine.begin(), run.commandLine.end()));
+                          return std::exchange(firstKillExitCode, 0);
+                      }},
+                     purpose);
     }
 };
 
@@ -172,8 +172,7 @@ TEST(StatusWatchTest, FollowsWhetherAnEdgeOfTheLauncherRuns) {
         SCOPED_TRACE(c.title);
         AppState app;
         app.edgePid = 77;
-        app.appendLog("line
-");
+        app.appendLog("line\r\n");
         app.helpRunActive = c.helpRunActive;
         if (c.runEdgeRunning) {
             app.edgeRuns.begin(std::make_shared<FakeHeldProcess>(4711), nullptr);

@@ -89,7 +89,7 @@ class ScriptedConsoleProcess final : public ConsoleProcess {
     std::shared_ptr<ScriptedConsoleChild> scriptedChild() const { return child_; }
 
     bool startSucceeds = true;
-    bool childRunning = true;  // what the next child's isRunning answers once started
+    bool childRunning = true;         // what the next child's isRunning answers once started
     std::vector<std::string> pieces;  // what the next child writes
     std::vector<Start> starts;
     int reads = 0;
