@@ -52,55 +52,46 @@ std::size_t peakPrivateBytes() {
     return counters.PeakPagefileUsage;
 }
 
-// The system's console runner, counting what is read; once the flood has been read it ends the
-// edge, so that its output ends and both readers stop as they would when the edge goes.
-class CountingConsole final : public ConsoleProcess {
+// The edge's console child, counting what is read from it; once enough has been read it ends the
+// edge, so that the run ends with the flood whatever the edge does after it.
+class CountingChild final : public ConsoleChild {
   public:
-    CountingConsole(std::shared_ptr<ConsoleProcess> inner, std::size_t enough)
+    CountingChild(std::shared_ptr<ConsoleChild> inner, std::size_t enough)
         : inner_(std::move(inner)), enough_(enough) {}
 
-    bool start(std::wstring_view commandLine, std::wstring_view directory, int show) override {
-        return inner_->start(commandLine, directory, show);
-    }
-    void writeLine(std::string_view text) override { inner_->writeLine(text); }
-    bool postText(WindowHandle window, std::string_view text) override {
-        return inner_->postText(window, text);
-    }
-    bool isRunning() const override { return inner_->isRunning(); }
     ProcessId processId() const override { return inner_->processId(); }
-    WindowHandle findWindow() const override { return inner_->findWindow(); }
+    bool isRunning() const override { return inner_->isRunning(); }
+    bool waitForEnd(int milliseconds) override { return inner_->waitForEnd(milliseconds); }
+    bool terminate() override { return inner_->terminate(); }
     std::string readOutput(std::size_t maxBytes) override {
         std::string piece = inner_->readOutput(maxBytes);
         read_ += piece.size();
         if (read_ >= enough_ && !ended_) {
             ended_ = true;
-            if (HANDLE edge = OpenProcess(PROCESS_TERMINATE, FALSE, inner_->processId())) {
-                TerminateProcess(edge, 0);
-                CloseHandle(edge);
-            }
+            inner_->terminate();
         }
         return piece;
     }
     std::size_t bytesRead() const { return read_; }
 
   private:
-    std::shared_ptr<ConsoleProcess> inner_;
+    std::shared_ptr<ConsoleChild> inner_;
     std::size_t enough_;
     std::size_t read_ = 0;
     bool ended_ = false;
 };
 
-std::unique_ptr<CountingConsole> startFloodingEdge(const std::wstring& edge, std::size_t flood) {
+std::shared_ptr<CountingChild> startFloodingEdge(const std::wstring& edge, std::size_t flood) {
     SetEnvironmentVariableW(L"VEXTRAL_FAKE_EDGE_FLOOD", std::to_wstring(flood).c_str());
     SetEnvironmentVariableW(L"VEXTRAL_FAKE_EDGE_TIMEOUT_MS", L"600000");
-    auto console = std::make_unique<CountingConsole>(makeConsoleProcess(), flood);
+    const std::shared_ptr<ConsoleProcess> console = makeConsoleProcess();
     // A fixed address: the edge starts at once, without a supernode (none answers on port 9).
     const std::wstring command = L"\"" + edge + L"\" -c bench -l 127.0.0.1:9 -a 10.66.0.5";
-    if (!console->start(command, L"", SW_HIDE)) {
+    if (!console->start(command, L"", SW_HIDE) || !console->currentChild()) {
         std::fprintf(stderr, "cannot start the fake edge\n");
         std::exit(1);
     }
-    return console;
+    return std::make_shared<CountingChild>(console->currentChild(), flood);
 }
 
 // Bytes per second of a plain read loop on the edge's pipe.
@@ -129,8 +120,8 @@ MonitorRun monitoredRun(const std::wstring& edge, std::size_t flood, MainWindow&
     double seconds = 0;
     const auto start = Clock::now();
     std::thread monitor([&] {
-        monitorOutput(app, {main, *console, [&] { return console->isRunning(); },
-                            [](int milliseconds) { Sleep(static_cast<DWORD>(milliseconds)); }});
+        const std::shared_ptr<const EdgeRun> edgeRun = app.edgeRuns.begin(console, console);
+        monitorOutput(app, main, *edgeRun);
         seconds = secondsSince(start);
         done = true;
         PostMessageW(main.handle(), WM_NULL, 0, 0);
