@@ -197,9 +197,13 @@ void AppShell::saveExtraParams() {
     vextral::saveExtraParams(
         app_, {window_, settings_, [this] { return extraParams_.boxText(); },
                [this](std::string_view text) { extraParams_.setBoxText(text); },
-               [this] { extraParams_.destroy(); }, [this] { startStopSequence(); },
-               [this] { startConnectRequest(); }, [] { return isProcessRunning(kEdgeFileName); },
-               [](int milliseconds) { waitPumping(milliseconds); }});
+               [this] { extraParams_.destroy(); },
+               [this](std::string_view text) {
+                   messageBox(extraParams_.handle(), text, MB_OK | MB_ICONEXCLAMATION);
+               },
+               [this] { startStopSequence(); }, [this] { startConnectRequest(); },
+               [] { return isProcessRunning(kEdgeFileName); },
+               [](int milliseconds) { return waitPumping(milliseconds); }});
 }
 
 void AppShell::startOutputMonitor() {

@@ -1,10 +1,12 @@
 // The custom server editor under Wine: opened beside the main window by 图片框5, filled from the
-// settings, saved by a press on 图片框3, and a bad line answered with a message box.
+// settings, saved by a press on 图片框3, and a bad line or a failed write answered with a message
+// box.
 #include "servers/custom_server_window_win.h"
 
 #include <gtest/gtest.h>
 
 #include <atomic>
+#include <optional>
 #include <string>
 #include <thread>
 
@@ -213,6 +215,34 @@ TEST_F(CustomServerWindowTest, ABadLineShowsTheMessageAndKeepsTheText) {
     EXPECT_EQ(windowText(editBox()), typed);
     EXPECT_EQ(settings.storedText("ServerCustom"), "old:1");
     EXPECT_EQ(reloads, 0);
+}
+
+TEST_F(CustomServerWindowTest, AFailedWriteIsSaidAndKeepsTheWindowAndTheOldList) {
+    settings.writeSetting("ServerCustom", "old:1");
+    clickCustomServersPicture();
+    ASSERT_NE(editor.handle(), nullptr);
+    const std::string typed = "a.example:7654\r\n";
+    setWindowText(editBox(), typed);
+    settings.failWrites("拒绝访问。");
+
+    MessageBoxCloser closer(editor.handle());
+    pressSave();
+    ASSERT_TRUE(closer.shown());
+    EXPECT_EQ(closer.seen().text, "保存失败：拒绝访问。");
+    EXPECT_EQ(closer.seen().caption, "Vextral");
+    EXPECT_TRUE(closer.seen().exclamationIcon);
+
+    ASSERT_NE(editor.handle(), nullptr) << "the window stays open";
+    EXPECT_EQ(windowText(editBox()), typed);
+    EXPECT_EQ(settings.storedText("ServerCustom"), "old:1");
+    EXPECT_EQ(reloads, 0);
+
+    // Once the write goes through, the same text saves.
+    settings.failWrites(std::nullopt);
+    pressSave();
+    EXPECT_EQ(settings.storedText("ServerCustom"), "a.example:7654");
+    EXPECT_EQ(reloads, 1);
+    EXPECT_EQ(editor.handle(), nullptr);
 }
 
 TEST_F(CustomServerWindowTest, ClosingDropsUnsavedEditsAndReopeningRereadsTheSetting) {
