@@ -169,6 +169,10 @@ TEST_F(WebServiceEndToEnd, ANewerVersionAsksAndOkOpensItsWebPage) {
     SendMessageW(GetDlgItem(question, IDOK), BM_CLICK, 0, 0);
     EXPECT_TRUE(waitFor([&] { return !browser.opened().empty(); })) << "nothing was opened";
     EXPECT_EQ(browser.opened(), "https://www.example.com/download/Vextral\n");
+    // Opened by the desktop's shell: the launcher did not start the browser itself (on Windows
+    // that keeps the page from running elevated).
+    EXPECT_NE(browser.openers(), std::to_string(launcher.id()) + "\n");
+    EXPECT_NE(browser.openers(), "0\n");
 
     const std::vector<WebService::Request> asked = web.requests("/soft/version/Vextral");
     ASSERT_EQ(asked.size(), 1u);

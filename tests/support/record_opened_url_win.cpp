@@ -4,8 +4,9 @@
 // started it as a line to RECORD.opener, so that a test can tell whether the shell's process or
 // its own started the browser. The record file is named on the command line, not in the
 // environment: the desktop's shell that starts it has an environment of its own.
-#include <tlhelp32.h>
 #include <windows.h>
+
+#include <tlhelp32.h>
 
 #include <string>
 

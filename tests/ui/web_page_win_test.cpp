@@ -70,7 +70,7 @@ TEST_F(WebPageTest, AnAddressThatIsNoWebPageNeverRuns) {
     for (char& c : fileUrl) {
         c = c == '\\' ? '/' : c;
     }
-    for (const std::string& url : {scriptPath, fileUrl, "  " + page, "ftp://www.example.com/x"}) {
+    for (const std::string& url : {scriptPath, fileUrl, "  " + page, std::string("ftp://www.example.com/x")}) {
         SCOPED_TRACE(url);
         EXPECT_EQ(openWebPage(nullptr, url), WebPageOpening::NotAWebPage);
     }
