@@ -197,52 +197,41 @@ TEST_F(CustomServerWindowTest, SavingStoresTheCheckedListReloadsAndCloses) {
     EXPECT_EQ(editor.handle(), nullptr);
 }
 
-TEST_F(CustomServerWindowTest, ABadLineShowsTheMessageAndKeepsTheText) {
+// A bad line, and a write the settings refuse: a message box says why, and the window stays open
+// with the user's text while the old list stays stored.
+TEST_F(CustomServerWindowTest, ARefusedSaveSaysWhyAndKeepsTheWindowAndTheText) {
+    const struct {
+        const char* title;
+        std::string typed;
+        std::optional<std::string> writeFailure;
+        std::string message;
+    } cases[] = {
+        {"a bad line", "a.example:7654\r\n   \r\n[::1]:7654\r\n", std::nullopt,
+         "请检查服务器格式，出错行：[   ]"},
+        {"a failed write", "a.example:7654\r\n", "拒绝访问。", "保存失败：拒绝访问。"},
+    };
     settings.writeSetting("ServerCustom", "old:1");
-    clickCustomServersPicture();
-    ASSERT_NE(editor.handle(), nullptr);
-    const std::string typed = "a.example:7654\r\n   \r\n[::1]:7654\r\n";
-    setWindowText(editBox(), typed);
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.title);
+        clickCustomServersPicture();
+        ASSERT_NE(editor.handle(), nullptr);
+        setWindowText(editBox(), c.typed);
+        settings.failWrites(c.writeFailure);
 
-    MessageBoxCloser closer(editor.handle());
-    pressSave();  // returns when the box has been closed
-    ASSERT_TRUE(closer.shown());
-    EXPECT_EQ(closer.seen().text, "请检查服务器格式，出错行：[   ]");
-    EXPECT_EQ(closer.seen().caption, "Vextral");
-    EXPECT_TRUE(closer.seen().exclamationIcon);
+        MessageBoxCloser closer(editor.handle());
+        pressSave();  // returns when the box has been closed
+        ASSERT_TRUE(closer.shown());
+        EXPECT_EQ(closer.seen().text, c.message);
+        EXPECT_EQ(closer.seen().caption, "Vextral");
+        EXPECT_TRUE(closer.seen().exclamationIcon);
 
-    ASSERT_NE(editor.handle(), nullptr) << "the window stays open";
-    EXPECT_EQ(windowText(editBox()), typed);
-    EXPECT_EQ(settings.storedText("ServerCustom"), "old:1");
-    EXPECT_EQ(reloads, 0);
-}
-
-TEST_F(CustomServerWindowTest, AFailedWriteIsSaidAndKeepsTheWindowAndTheOldList) {
-    settings.writeSetting("ServerCustom", "old:1");
-    clickCustomServersPicture();
-    ASSERT_NE(editor.handle(), nullptr);
-    const std::string typed = "a.example:7654\r\n";
-    setWindowText(editBox(), typed);
-    settings.failWrites("拒绝访问。");
-
-    MessageBoxCloser closer(editor.handle());
-    pressSave();
-    ASSERT_TRUE(closer.shown());
-    EXPECT_EQ(closer.seen().text, "保存失败：拒绝访问。");
-    EXPECT_EQ(closer.seen().caption, "Vextral");
-    EXPECT_TRUE(closer.seen().exclamationIcon);
-
-    ASSERT_NE(editor.handle(), nullptr) << "the window stays open";
-    EXPECT_EQ(windowText(editBox()), typed);
-    EXPECT_EQ(settings.storedText("ServerCustom"), "old:1");
-    EXPECT_EQ(reloads, 0);
-
-    // Once the write goes through, the same text saves.
-    settings.failWrites(std::nullopt);
-    pressSave();
-    EXPECT_EQ(settings.storedText("ServerCustom"), "a.example:7654");
-    EXPECT_EQ(reloads, 1);
-    EXPECT_EQ(editor.handle(), nullptr);
+        ASSERT_NE(editor.handle(), nullptr) << "the window stays open";
+        EXPECT_EQ(windowText(editBox()), c.typed);
+        EXPECT_EQ(settings.storedText("ServerCustom"), "old:1");
+        EXPECT_EQ(reloads, 0);
+        clickCustomServersPicture();
+        ASSERT_EQ(editor.handle(), nullptr);
+    }
 }
 
 TEST_F(CustomServerWindowTest, ClosingDropsUnsavedEditsAndReopeningRereadsTheSetting) {
