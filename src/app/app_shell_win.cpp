@@ -202,12 +202,15 @@ void AppShell::startStopSequence(StopPurpose purpose) {
 void AppShell::saveExtraParams() {
     window_.recordTipPoint();
     vextral::saveExtraParams(
-        app_,
-        {window_, settings_, [this] { return extraParams_.boxText(); },
-         [this](std::string_view text) { extraParams_.setBoxText(text); },
-         [this] { extraParams_.destroy(); }, [this] { startStopSequence(StopPurpose::Restart); },
-         [this] { startConnectRequest(); }, [this] { return app_.edgeRuns.currentRuns(); },
-         [](int milliseconds) { waitPumping(milliseconds); }});
+        app_, {window_, settings_, [this] { return extraParams_.boxText(); },
+               [this](std::string_view text) { extraParams_.setBoxText(text); },
+               [this] { extraParams_.destroy(); },
+               [this](std::string_view text) {
+                   messageBox(extraParams_.handle(), text, MB_OK | MB_ICONEXCLAMATION);
+               },
+               [this] { startStopSequence(StopPurpose::Restart); },
+               [this] { startConnectRequest(); }, [this] { return app_.edgeRuns.currentRuns(); },
+               [](int milliseconds) { return waitPumping(milliseconds); }});
 }
 
 void AppShell::startOutputMonitor(std::shared_ptr<const EdgeRun> run) {

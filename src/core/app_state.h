@@ -65,6 +65,8 @@ struct AppState {
     std::atomic<std::int32_t> startupJobsDone{0};
 
     int minimizeNoticeCount = 0;  // UI thread only
+    // While saving the extra options restarts the edge (UI thread only).
+    bool restartRunning = false;
     Guarded<ScreenPoint> tipPoint;
     std::vector<std::string> commandLineArgs;  // UI thread only
     Guarded<std::string> peerQueryUrl;

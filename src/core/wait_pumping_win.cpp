@@ -6,27 +6,27 @@
 
 namespace vextral {
 
-void waitPumping(int milliseconds) {
+bool waitPumping(int milliseconds) {
     const UniqueHandle timer(CreateWaitableTimerW(nullptr, TRUE, nullptr));
     if (!timer) {
-        return;
+        return true;
     }
     LARGE_INTEGER due{};
     due.QuadPart = -10000LL * milliseconds;  // relative, in 100 ns steps
     if (!SetWaitableTimer(timer.get(), &due, 0, nullptr, nullptr, FALSE)) {
-        return;
+        return true;
     }
     HANDLE waitFor = timer.get();
     for (;;) {
         const DWORD woken = MsgWaitForMultipleObjects(1, &waitFor, FALSE, INFINITE, QS_ALLINPUT);
         if (woken != WAIT_OBJECT_0 + 1) {
-            return;  // the timer fired, or the wait failed
+            return true;  // the timer fired, or the wait failed
         }
         MSG message;
         while (PeekMessageW(&message, nullptr, 0, 0, PM_REMOVE)) {
             if (message.message == WM_QUIT) {
                 PostQuitMessage(static_cast<int>(message.wParam));
-                return;
+                return false;
             }
             TranslateMessage(&message);
             DispatchMessageW(&message);

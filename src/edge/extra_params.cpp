@@ -7,24 +7,48 @@
 #include "settings/settings_store.h"
 #include "text/clean_blank_lines.h"
 #include "ui/main_window_port.h"
+#include "ui/main_window_texts.h"
+#include "ui/run_state.h"
 
 namespace vextral {
 namespace {
 
 constexpr int kEdgeGoneStepMs = 200;
+// The restart waits this many steps (15 s) for the edge to go; a stop that takes longer (a hung
+// edge, a signal tool or taskkill that ran into its own time limit) ends the restart there.
+constexpr int kEdgeGoneSteps = 75;
 constexpr int kSettleAfterStopMs = 1000;
+
+// The restart is given up while an edge still runs: the window shows it running again, without
+// the busy indicator, so that the start button can stop it.
+void giveUpRestart(AppState& app, MainWindowPort& window) {
+    window.setVisible(Control::加载图标, false);
+    window.setEnabled(Control::开始按钮, true);
+    setRunState(window, app, true);
+    window.setText(Control::运行状态标签, texts::kStatusBackground);
+}
 
 }  // namespace
 
 void saveExtraParams(AppState& app, const ExtraParamsServices& services) {
     MainWindowPort& window = services.window;
+    if (app.restartRunning) {
+        // A save during a restart's wait would nest a second restart inside the first, whose
+        // connect would then follow the user's next stop.
+        window.showTip(texts::kStatusRestarting, true);
+        return;
+    }
     const std::string text = cleanBlankLines(services.boxText());
     services.setBoxText(text);
     if (std::count(text.begin(), text.end(), '\n') > 0) {
         window.showTip(texts::kExtraParamsOneLine, false);
         return;
     }
-    services.settings.writeSetting("Param", text);
+    if (const WriteResult written = services.settings.writeSetting("Param", text); !written) {
+        // The old options stay in use and in the registry; the window stays open with the text.
+        services.showMessage(saveFailedMessage(written.reason));
+        return;
+    }
     app.extraParams.set(text);
     services.closeWindow();
     if (window.startButtonTag() == "0") {
@@ -33,12 +57,24 @@ void saveExtraParams(AppState& app, const ExtraParamsServices& services) {
     window.setText(Control::运行状态标签, texts::kStatusRestarting);
     window.setVisible(Control::加载图标, true);
     window.setEnabled(Control::开始按钮, false);
+    app.restartRunning = true;
+    struct RestartEnds {
+        AppState& app;
+        ~RestartEnds() { app.restartRunning = false; }
+    } restartEnds{app};
     services.startStop();
-    while (services.edgeRunning()) {
-        services.waitPumping(kEdgeGoneStepMs);
+    for (int step = 0; services.edgeRunning(); ++step) {
+        if (step == kEdgeGoneSteps) {
+            giveUpRestart(app, window);
+            return;
+        }
+        if (!services.waitPumping(kEdgeGoneStepMs)) {
+            return;  // the program is ending
+        }
     }
-    services.waitPumping(kSettleAfterStopMs);
-    services.startConnect();
+    if (services.waitPumping(kSettleAfterStopMs)) {
+        services.startConnect();
+    }
 }
 
 }  // namespace vextral

@@ -94,9 +94,10 @@ void CustomServerWindow::fillCustomServers() {
 }
 
 void CustomServerWindow::saveCustomServers() {
-    if (std::optional<std::string> badLine =
+    if (std::optional<std::string> refusal =
             saveCustomServerText(windowText(editBox()), settings_)) {
-        messageBox(handle(), badServerLineMessage(*badLine), MB_OK | MB_ICONEXCLAMATION);
+        // A bad line or a failed write: the window stays open with the user's text.
+        messageBox(handle(), *refusal, MB_OK | MB_ICONEXCLAMATION);
         return;
     }
     if (reloadServerList_) {

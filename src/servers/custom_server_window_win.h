@@ -14,8 +14,9 @@ class SettingsStore;
 
 // The custom server editor beside the main window: one server "host:port" per line of
 // 自定义服务器编辑框, filled from "ServerCustom" whenever it opens; a press on 图片框3 checks and
-// stores the list, starts a reload of the server list and closes the window. Closing it any other
-// way drops unsaved edits. UI thread only.
+// stores the list, starts a reload of the server list and closes the window; a bad line or a
+// write that failed is said in a message box and the window stays open. Closing it any other way
+// drops unsaved edits. UI thread only.
 class CustomServerWindow final : public SideWindow {
   public:
     static constexpr wchar_t kClassName[] = L"VextralCustomServerWindow";

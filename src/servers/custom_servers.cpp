@@ -96,7 +96,7 @@ std::string badServerLineMessage(std::string_view line) {
 std::optional<std::string> saveCustomServerText(std::string_view editText,
                                                 SettingsStore& settings) {
     if (std::optional<std::string> bad = firstBadServerLine(editText)) {
-        return bad;
+        return badServerLineMessage(*bad);
     }
     // The check reads the lines of the whole cleaned text, the value is cleaned after the repeats
     // are dropped. A lone CR or LF (pasted text) is cleaned away by where it stands, so the two
@@ -105,10 +105,13 @@ std::optional<std::string> saveCustomServerText(std::string_view editText,
     const std::string stored = customServersToStore(editText);
     for (const std::string& entry : splitItems(stored, kCustomServersSeparator)) {
         if (!isServerEntry(entry)) {
-            return entry;
+            return badServerLineMessage(entry);
         }
     }
-    settings.writeSetting(kCustomServersSetting, stored);
+    if (const WriteResult written = settings.writeSetting(kCustomServersSetting, stored);
+        !written) {
+        return saveFailedMessage(written.reason);
+    }
     return std::nullopt;
 }
 

@@ -35,8 +35,9 @@ std::string customServersToStore(std::string_view editText);
 std::string badServerLineMessage(std::string_view line);
 
 // Checks the editor's text and, when every line passes and so does every entry of the value to
-// store, stores it in "ServerCustom". Gives the first bad line (or entry), in which case nothing
-// was stored.
+// store, stores it in "ServerCustom". When nothing was stored, gives the message that says why:
+// the first bad line's (or entry's), or "保存失败：" and the system's reason when the write
+// failed (the old value stays).
 std::optional<std::string> saveCustomServerText(std::string_view editText, SettingsStore& settings);
 
 }  // namespace vextral

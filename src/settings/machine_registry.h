@@ -4,6 +4,8 @@
 #include <string>
 #include <string_view>
 
+#include "settings/write_result.h"
+
 namespace vextral {
 
 // Text values below HKEY_LOCAL_MACHINE in the 32-bit registry view. Key and value names are GBK.
@@ -15,9 +17,12 @@ namespace vextral {
 std::optional<std::string> readMachineText(std::string_view key, std::string_view valueName);
 std::optional<std::wstring> readMachineWideText(std::string_view key, std::string_view valueName);
 
-// Stores the text as REG_SZ, creating the key and any missing parent keys.
-bool writeMachineText(std::string_view key, std::string_view valueName, std::string_view text);
-bool writeMachineWideText(std::string_view key, std::string_view valueName, std::wstring_view text);
+// Stores the text as REG_SZ, creating the key and any missing parent keys. When the key cannot be
+// created or the value not set, the result holds the system's wording of why.
+WriteResult writeMachineText(std::string_view key, std::string_view valueName,
+                             std::string_view text);
+WriteResult writeMachineWideText(std::string_view key, std::string_view valueName,
+                                 std::wstring_view text);
 
 // Deletes the value. Only a value or key that does not exist counts as deleted; any other
 // failure (access denied, for one) gives false.

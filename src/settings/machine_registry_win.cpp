@@ -8,6 +8,7 @@
 #include <vector>
 
 #include "core/unique_handle_win.h"
+#include "settings/system_error_text_win.h"
 #include "text/wide_text_win.h"
 
 namespace vextral {
@@ -89,22 +90,28 @@ std::optional<std::string> readMachineText(std::string_view key, std::string_vie
     return fromWide(*text);
 }
 
-bool writeMachineWideText(std::string_view key, std::string_view valueName,
-                          std::wstring_view text) {
+WriteResult writeMachineWideText(std::string_view key, std::string_view valueName,
+                                 std::wstring_view text) {
     HKEY created = nullptr;
-    if (RegCreateKeyExW(HKEY_LOCAL_MACHINE, toWide(key).c_str(), 0, nullptr,
-                        REG_OPTION_NON_VOLATILE, KEY_SET_VALUE | KEY_WOW64_32KEY, nullptr, &created,
-                        nullptr) != ERROR_SUCCESS) {
-        return false;
+    LONG status = RegCreateKeyExW(HKEY_LOCAL_MACHINE, toWide(key).c_str(), 0, nullptr,
+                                  REG_OPTION_NON_VOLATILE, KEY_SET_VALUE | KEY_WOW64_32KEY, nullptr,
+                                  &created, nullptr);
+    if (status != ERROR_SUCCESS) {
+        return WriteResult::failed(systemErrorText(static_cast<DWORD>(status)));
     }
     const UniqueKey handle(created);
     const std::wstring data(text);
     const auto bytes = static_cast<DWORD>((data.size() + 1) * sizeof(wchar_t));
-    return RegSetValueExW(handle.get(), toWide(valueName).c_str(), 0, REG_SZ,
-                          reinterpret_cast<const BYTE*>(data.c_str()), bytes) == ERROR_SUCCESS;
+    status = RegSetValueExW(handle.get(), toWide(valueName).c_str(), 0, REG_SZ,
+                            reinterpret_cast<const BYTE*>(data.c_str()), bytes);
+    if (status != ERROR_SUCCESS) {
+        return WriteResult::failed(systemErrorText(static_cast<DWORD>(status)));
+    }
+    return {};
 }
 
-bool writeMachineText(std::string_view key, std::string_view valueName, std::string_view text) {
+WriteResult writeMachineText(std::string_view key, std::string_view valueName,
+                             std::string_view text) {
     return writeMachineWideText(key, valueName, toWide(text));
 }
 

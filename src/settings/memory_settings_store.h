@@ -5,13 +5,15 @@
 #include <optional>
 #include <string>
 #include <string_view>
+#include <utility>
 
 #include "settings/settings_store.h"
 
 namespace vextral {
 
 // Settings kept in memory, for tests. Behaves like the registry store: a missing, empty or
-// non-text value reads as the caller's default.
+// non-text value reads as the caller's default. Writes can be made to fail, as a registry key
+// that refuses changes does.
 class MemorySettingsStore final : public SettingsStore {
   public:
     std::string readSetting(std::string_view name, std::string_view defaultValue) const override {
@@ -23,10 +25,13 @@ class MemorySettingsStore final : public SettingsStore {
         return *found->second;
     }
 
-    bool writeSetting(std::string_view name, std::string_view value) override {
+    WriteResult writeSetting(std::string_view name, std::string_view value) override {
         std::lock_guard lock(mutex_);
+        if (writeFailure_) {
+            return WriteResult::failed(*writeFailure_);
+        }
         values_[std::string(name)] = std::string(value);
-        return true;
+        return {};
     }
 
     bool deleteSetting(std::string_view name) override {
@@ -39,6 +44,13 @@ class MemorySettingsStore final : public SettingsStore {
     void writeNonTextSetting(std::string_view name) {
         std::lock_guard lock(mutex_);
         values_[std::string(name)] = std::nullopt;
+    }
+
+    // From now on every write stores nothing and fails with `reason`; nullopt lets them store
+    // again.
+    void failWrites(std::optional<std::string> reason) {
+        std::lock_guard lock(mutex_);
+        writeFailure_ = std::move(reason);
     }
 
     bool contains(std::string_view name) const {
@@ -56,6 +68,7 @@ class MemorySettingsStore final : public SettingsStore {
   private:
     mutable std::mutex mutex_;
     std::map<std::string, std::optional<std::string>, std::less<>> values_;
+    std::optional<std::string> writeFailure_;
 };
 
 }  // namespace vextral

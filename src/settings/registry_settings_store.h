@@ -18,7 +18,7 @@ class RegistrySettingsStore final : public SettingsStore {
     explicit RegistrySettingsStore(std::string keyText = std::string(kSettingsKey));
 
     std::string readSetting(std::string_view name, std::string_view defaultValue) const override;
-    bool writeSetting(std::string_view name, std::string_view value) override;
+    WriteResult writeSetting(std::string_view name, std::string_view value) override;
     bool deleteSetting(std::string_view name) override;
 
   private:

@@ -18,7 +18,7 @@ std::string RegistrySettingsStore::readSetting(std::string_view name,
     return *text;
 }
 
-bool RegistrySettingsStore::writeSetting(std::string_view name, std::string_view value) {
+WriteResult RegistrySettingsStore::writeSetting(std::string_view name, std::string_view value) {
     const RegistryValuePath path = settingValuePath(keyText_, name);
     return writeMachineText(path.key, path.valueName, value);
 }

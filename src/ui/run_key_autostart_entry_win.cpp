@@ -9,7 +9,7 @@ std::optional<std::wstring> RunKeyAutostartEntry::readEntry() const {
 }
 
 bool RunKeyAutostartEntry::writeEntry(std::wstring_view text) {
-    return writeMachineWideText(kRunKey, kRunValueName, text);
+    return writeMachineWideText(kRunKey, kRunValueName, text).stored;
 }
 
 bool RunKeyAutostartEntry::deleteEntry() {

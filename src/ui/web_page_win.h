@@ -4,9 +4,20 @@
 
 #include <string_view>
 
+#include "ui/web_page.h"
+
 namespace vextral {
 
-// Opens a web address with the system's default handler (the shell's "open" action).
-void openWebPage(HWND owner, std::string_view url);
+// Opens an http or https address for the user, as openWebPage of ui/web_page.h decides: through
+// the desktop's shell, directly (ShellExecuteW) only where there is none.
+WebPageOpening openWebPage(HWND owner, std::string_view url);
+
+// Asks the desktop's shell to open the address with its "open" action: the ShellWindows object
+// finds the desktop's window, whose browser's active view gives the shell's dispatch object
+// (IShellDispatch2), whose ShellExecute runs in the shell's process, with the user's token.
+DesktopShellOpening openThroughDesktopShell(std::string_view url);
+
+// The shell's "open" action from this process (ShellExecuteW), with this process's token.
+void openDirectly(HWND owner, std::string_view url);
 
 }  // namespace vextral

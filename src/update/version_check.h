@@ -32,11 +32,6 @@ bool isNewerThanLocalVersion(std::string_view published);
 // "更新内容：" and the pieces, one per line, without runs of blank lines.
 std::string releaseNotes(std::string_view content);
 
-// Only an absolute http or https address is handed to the shell to open. The reply comes from the
-// network and the launcher runs elevated: a file: URL, a program path or a UNC path would be
-// started with its rights.
-bool isWebPageUrl(std::string_view url);
-
 struct PublishedVersion {
     std::string version;
     std::string url;
@@ -47,8 +42,9 @@ struct PublishedVersion {
 // "ver", "url" and "content"; nothing for any other reply.
 std::optional<PublishedVersion> publishedVersionFromReply(std::string_view utf8Reply);
 
-// What a check shows once its comparison is made: the update question with the page it opens, the
-// no-update notice, or nothing (both empty).
+// What a check shows once its comparison is made: the update question with the page it opens
+// (asked only for an http or https page, isWebPageUrl), the no-update notice, or nothing (both
+// empty).
 struct VersionCheckResult {
     std::string question;
     std::string url;
@@ -62,7 +58,7 @@ struct VersionCheckServices {
     HttpRequestClient& web;
     // The update question, a box owned by the main window on the UI thread; true for OK.
     std::function<bool(std::string_view question)> askToUpdate;
-    // Opens a web page with the system's default handler.
+    // Opens a web page for the user (ui/web_page.h).
     std::function<void(std::string_view url)> openWebPage;
 };
 

@@ -16,6 +16,7 @@
 #include "e2e/launcher_driver_win.h"
 #include "e2e/web_service_control_win.h"
 #include "support/environment_setting_win.h"
+#include "support/recording_browser_win.h"
 
 namespace vextral {
 namespace {
@@ -29,75 +30,12 @@ std::wstring environment(const wchar_t* name) {
     return testing::environmentSetting(name);
 }
 
-// The recording browser as the shell's handler of http and https addresses, in both registry
-// views; the previous handlers come back when this object goes.
-class RecordingBrowser {
+// The recording browser as the shell's handler of http and https addresses.
+class RecordingBrowser : public testing::RecordingBrowser {
   public:
-    RecordingBrowser() : record_(environment(L"TEMP") + L"\\vextral_opened_urls.txt") {
-        DeleteFileW(record_.c_str());
-        SetEnvironmentVariableW(L"VEXTRAL_TEST_OPENED_URLS", record_.c_str());
-        const std::wstring command =
-            L"\"" + environment(L"VEXTRAL_TEST_URL_RECORDER") + L"\" \"%1\"";
-        for (const wchar_t* scheme : {L"http", L"https"}) {
-            for (REGSAM view : {KEY_WOW64_32KEY, KEY_WOW64_64KEY}) {
-                const std::wstring keyName =
-                    std::wstring(L"Software\\Classes\\") + scheme + L"\\shell\\open\\command";
-                HKEY key = nullptr;
-                if (RegCreateKeyExW(HKEY_LOCAL_MACHINE, keyName.c_str(), 0, nullptr, 0,
-                                    KEY_QUERY_VALUE | KEY_SET_VALUE | view, nullptr, &key,
-                                    nullptr) != ERROR_SUCCESS) {
-                    continue;
-                }
-                wchar_t old[1024] = {};
-                DWORD size = sizeof(old) - sizeof(wchar_t);
-                const bool hadOld =
-                    RegQueryValueExW(key, nullptr, nullptr, nullptr, reinterpret_cast<BYTE*>(old),
-                                     &size) == ERROR_SUCCESS;
-                saved_.push_back({keyName, view, hadOld, old});
-                RegSetValueExW(key, nullptr, 0, REG_SZ,
-                               reinterpret_cast<const BYTE*>(command.c_str()),
-                               static_cast<DWORD>((command.size() + 1) * sizeof(wchar_t)));
-                RegCloseKey(key);
-            }
-        }
-    }
-    ~RecordingBrowser() {
-        for (const Saved& saved : saved_) {
-            HKEY key = nullptr;
-            if (RegOpenKeyExW(HKEY_LOCAL_MACHINE, saved.keyName.c_str(), 0,
-                              KEY_SET_VALUE | saved.view, &key) != ERROR_SUCCESS) {
-                continue;
-            }
-            if (saved.hadOld) {
-                RegSetValueExW(key, nullptr, 0, REG_SZ,
-                               reinterpret_cast<const BYTE*>(saved.old.c_str()),
-                               static_cast<DWORD>((saved.old.size() + 1) * sizeof(wchar_t)));
-            } else {
-                RegDeleteValueW(key, nullptr);
-            }
-            RegCloseKey(key);
-        }
-    }
-    RecordingBrowser(const RecordingBrowser&) = delete;
-    RecordingBrowser& operator=(const RecordingBrowser&) = delete;
-
-    // The addresses opened so far, one per line.
-    std::string opened() const {
-        std::ifstream file{std::filesystem::path(record_)};
-        std::stringstream text;
-        text << file.rdbuf();
-        return text.str();
-    }
-
-  private:
-    struct Saved {
-        std::wstring keyName;
-        REGSAM view;
-        bool hadOld;
-        std::wstring old;
-    };
-    std::wstring record_;
-    std::vector<Saved> saved_;
+    RecordingBrowser()
+        : testing::RecordingBrowser(environment(L"VEXTRAL_TEST_URL_RECORDER"),
+                                    environment(L"TEMP") + L"\\vextral_opened_urls.txt") {}
 };
 
 class WebServiceEndToEnd : public ::testing::Test {
@@ -231,6 +169,10 @@ TEST_F(WebServiceEndToEnd, ANewerVersionAsksAndOkOpensItsWebPage) {
     SendMessageW(GetDlgItem(question, IDOK), BM_CLICK, 0, 0);
     EXPECT_TRUE(waitFor([&] { return !browser.opened().empty(); })) << "nothing was opened";
     EXPECT_EQ(browser.opened(), "https://www.example.com/download/Vextral\n");
+    // Opened by the desktop's shell: the launcher did not start the browser itself (on Windows
+    // that keeps the page from running elevated).
+    EXPECT_NE(browser.openers(), std::to_string(launcher.id()) + "\n");
+    EXPECT_NE(browser.openers(), "0\n");
 
     const std::vector<WebService::Request> asked = web.requests("/soft/version/Vextral");
     ASSERT_EQ(asked.size(), 1u);

@@ -62,10 +62,9 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
     const std::optional<std::string> refused = saveCustomServerText(editText, saved);
     // What the check refuses is refused; beyond it, an entry of the value to store may be.
     if (bad)
-        FUZZ_CHECK(refused == bad);
+        FUZZ_CHECK(refused == badServerLineMessage(*bad));
     if (refused) {
         FUZZ_CHECK(!saved.contains(kCustomServersSetting));
-        badServerLineMessage(*refused);
         return 0;
     }
     // Every entry that was saved comes back as one entry of the server list that passes the

@@ -6,6 +6,7 @@
 #include <string_view>
 
 #include "fuzz_check.h"
+#include "ui/web_page.h"
 #include "update/version_check.h"
 
 namespace {

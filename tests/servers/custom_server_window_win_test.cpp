@@ -1,10 +1,12 @@
 // The custom server editor under Wine: opened beside the main window by 图片框5, filled from the
-// settings, saved by a press on 图片框3, and a bad line answered with a message box.
+// settings, saved by a press on 图片框3, and a bad line or a failed write answered with a message
+// box.
 #include "servers/custom_server_window_win.h"
 
 #include <gtest/gtest.h>
 
 #include <atomic>
+#include <optional>
 #include <string>
 #include <thread>
 
@@ -195,24 +197,41 @@ TEST_F(CustomServerWindowTest, SavingStoresTheCheckedListReloadsAndCloses) {
     EXPECT_EQ(editor.handle(), nullptr);
 }
 
-TEST_F(CustomServerWindowTest, ABadLineShowsTheMessageAndKeepsTheText) {
+// A bad line, and a write the settings refuse: a message box says why, and the window stays open
+// with the user's text while the old list stays stored.
+TEST_F(CustomServerWindowTest, ARefusedSaveSaysWhyAndKeepsTheWindowAndTheText) {
+    const struct {
+        const char* title;
+        std::string typed;
+        std::optional<std::string> writeFailure;
+        std::string message;
+    } cases[] = {
+        {"a bad line", "a.example:7654\r\n   \r\n[::1]:7654\r\n", std::nullopt,
+         "请检查服务器格式，出错行：[   ]"},
+        {"a failed write", "a.example:7654\r\n", "拒绝访问。", "保存失败：拒绝访问。"},
+    };
     settings.writeSetting("ServerCustom", "old:1");
-    clickCustomServersPicture();
-    ASSERT_NE(editor.handle(), nullptr);
-    const std::string typed = "a.example:7654\r\n   \r\n[::1]:7654\r\n";
-    setWindowText(editBox(), typed);
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.title);
+        clickCustomServersPicture();
+        ASSERT_NE(editor.handle(), nullptr);
+        setWindowText(editBox(), c.typed);
+        settings.failWrites(c.writeFailure);
 
-    MessageBoxCloser closer(editor.handle());
-    pressSave();  // returns when the box has been closed
-    ASSERT_TRUE(closer.shown());
-    EXPECT_EQ(closer.seen().text, "请检查服务器格式，出错行：[   ]");
-    EXPECT_EQ(closer.seen().caption, "Vextral");
-    EXPECT_TRUE(closer.seen().exclamationIcon);
+        MessageBoxCloser closer(editor.handle());
+        pressSave();  // returns when the box has been closed
+        ASSERT_TRUE(closer.shown());
+        EXPECT_EQ(closer.seen().text, c.message);
+        EXPECT_EQ(closer.seen().caption, "Vextral");
+        EXPECT_TRUE(closer.seen().exclamationIcon);
 
-    ASSERT_NE(editor.handle(), nullptr) << "the window stays open";
-    EXPECT_EQ(windowText(editBox()), typed);
-    EXPECT_EQ(settings.storedText("ServerCustom"), "old:1");
-    EXPECT_EQ(reloads, 0);
+        ASSERT_NE(editor.handle(), nullptr) << "the window stays open";
+        EXPECT_EQ(windowText(editBox()), c.typed);
+        EXPECT_EQ(settings.storedText("ServerCustom"), "old:1");
+        EXPECT_EQ(reloads, 0);
+        clickCustomServersPicture();
+        ASSERT_EQ(editor.handle(), nullptr);
+    }
 }
 
 TEST_F(CustomServerWindowTest, ClosingDropsUnsavedEditsAndReopeningRereadsTheSetting) {

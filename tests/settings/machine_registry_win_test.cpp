@@ -1,5 +1,7 @@
-// deleteMachineValue under Wine: only a value or key that does not exist counts as deleted.
+// deleteMachineValue under Wine: only a value or key that does not exist counts as deleted; a
+// write the key refuses says why.
 #include "settings/machine_registry.h"
+#include "settings/system_error_text_win.h"
 
 #include <windows.h>
 
@@ -94,25 +96,52 @@ TEST_F(DeleteMachineValueTest, AMissingKeyOrValueCountsAsDeleted) {
 }
 
 // A key whose DACL lets everyone read it but not set its values (as a key locked down by an
-// administrator or a security program would): the value survives, and deleting it reports
-// failure instead of success.
-TEST_F(DeleteMachineValueTest, AKeyThatRefusesChangesIsNotDeleted) {
-    ASSERT_TRUE(writeMachineText(kLockedKey, "Vextral", "\"C:\\V\\vextral.exe\" auto"));
-    {
-        LONG status = ERROR_SUCCESS;
-        const UniqueKey locked = openKey(kLockedKeyWide, WRITE_DAC, status);
-        ASSERT_TRUE(locked) << status;
-        ASSERT_EQ(setEveryonesAccess(locked.get(), KEY_READ | WRITE_DAC | DELETE), ERROR_SUCCESS);
-    }
-    LONG status = ERROR_SUCCESS;
-    if (openKey(kLockedKeyWide, KEY_SET_VALUE, status)) {
-        GTEST_SKIP() << "this system grants KEY_SET_VALUE on a key whose DACL allows only reading; "
-                        "it cannot show a key that refuses changes";
-    }
-    ASSERT_EQ(status, ERROR_ACCESS_DENIED);
+// administrator or a security program would), holding one value written before.
+class LockedKeyTest : public DeleteMachineValueTest {
+  protected:
+    static constexpr const char* kEntry = "\"C:\\V\\vextral.exe\" auto";
 
+    void SetUp() override {
+        DeleteMachineValueTest::SetUp();
+        ASSERT_TRUE(writeMachineText(kLockedKey, "Vextral", kEntry));
+        LONG status = ERROR_SUCCESS;
+        {
+            const UniqueKey locked = openKey(kLockedKeyWide, WRITE_DAC, status);
+            ASSERT_TRUE(locked) << status;
+            ASSERT_EQ(setEveryonesAccess(locked.get(), KEY_READ | WRITE_DAC | DELETE),
+                      ERROR_SUCCESS);
+        }
+        if (openKey(kLockedKeyWide, KEY_SET_VALUE, status)) {
+            GTEST_SKIP() << "this system grants KEY_SET_VALUE on a key whose DACL allows only "
+                            "reading; it cannot show a key that refuses changes";
+        }
+        ASSERT_EQ(status, ERROR_ACCESS_DENIED);
+    }
+};
+
+// The value survives, and deleting it reports failure instead of success.
+TEST_F(LockedKeyTest, ItsValueIsNotDeleted) {
     EXPECT_FALSE(deleteMachineValue(kLockedKey, "Vextral"));
-    EXPECT_EQ(readMachineText(kLockedKey, "Vextral"), "\"C:\\V\\vextral.exe\" auto");
+    EXPECT_EQ(readMachineText(kLockedKey, "Vextral"), kEntry);
+}
+
+// Writing into it fails with the system's reason, and the old value stays.
+TEST_F(LockedKeyTest, AWriteIntoItGivesTheSystemsReason) {
+    const WriteResult refused = writeMachineText(kLockedKey, "Vextral", "other");
+    EXPECT_FALSE(refused);
+    EXPECT_EQ(refused.reason, systemErrorText(ERROR_ACCESS_DENIED));
+    EXPECT_EQ(readMachineText(kLockedKey, "Vextral"), kEntry);
+}
+
+// The system's wording: its own text without the line break it ends with, or the number where
+// the system has no text.
+TEST(SystemErrorTextTest, IsTheSystemsWordingWithoutItsLineBreak) {
+    const std::string denied = systemErrorText(ERROR_ACCESS_DENIED);
+    ASSERT_FALSE(denied.empty());
+    EXPECT_EQ(std::string("\r\n \t").find(denied.back()), std::string::npos) << denied;
+    EXPECT_EQ(denied.rfind("错误代码", 0), std::string::npos) << "the system has a text for it";
+    EXPECT_NE(denied, systemErrorText(ERROR_FILE_NOT_FOUND));
+    EXPECT_EQ(systemErrorText(0x2000FFFF), "错误代码 536936447");
 }
 
 }  // namespace

@@ -2,6 +2,8 @@
 
 #include <gtest/gtest.h>
 
+#include <optional>
+
 namespace vextral {
 namespace {
 
@@ -24,6 +26,24 @@ TEST(MemorySettingsStore, WritesAndDeletesByName) {
     EXPECT_TRUE(store.deleteSetting("P2P"));
     EXPECT_FALSE(store.contains("P2P"));
     EXPECT_EQ(store.readSetting("P2P", "yes"), "yes");
+}
+
+TEST(MemorySettingsStore, AFailingWriteKeepsTheOldValueAndGivesTheReason) {
+    MemorySettingsStore store;
+    ASSERT_TRUE(store.writeSetting("Param", "-r"));
+    store.failWrites("拒绝访问。");
+    const WriteResult refused = store.writeSetting("Param", "-r -v");
+    EXPECT_FALSE(refused);
+    EXPECT_EQ(refused.reason, "拒绝访问。");
+    EXPECT_EQ(store.storedText("Param"), "-r");
+    EXPECT_FALSE(store.writeSetting("Name", "x"));
+    EXPECT_FALSE(store.contains("Name"));
+
+    store.failWrites(std::nullopt);
+    const WriteResult stored = store.writeSetting("Param", "-r -v");
+    EXPECT_TRUE(stored);
+    EXPECT_EQ(stored.reason, "");
+    EXPECT_EQ(store.storedText("Param"), "-r -v");
 }
 
 }  // namespace

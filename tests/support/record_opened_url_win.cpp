@@ -1,29 +1,61 @@
-// Stands in for the web browser in end-to-end tests: registered as the handler of http and https
-// addresses in the test's Wine prefix, it appends the address the shell asked it to open (its one
-// argument) as a line to the file named by VEXTRAL_TEST_OPENED_URLS.
+// Stands in for the web browser: registered as the handler of http and https addresses in a test's
+// Wine prefix with the command line `record_opened_url RECORD "%1"`, it appends the address the
+// shell asked it to open as a line (UTF-8) to the file RECORD, and the id of the process that
+// started it as a line to RECORD.opener, so that a test can tell whether the shell's process or
+// its own started the browser. The record file is named on the command line, not in the
+// environment: the desktop's shell that starts it has an environment of its own.
 #include <windows.h>
+
+#include <tlhelp32.h>
 
 #include <string>
 
-int wmain(int argc, wchar_t** argv) {
-    wchar_t record[MAX_PATH] = {};
-    if (argc < 2 || GetEnvironmentVariableW(L"VEXTRAL_TEST_OPENED_URLS", record, MAX_PATH) == 0) {
-        return 1;
-    }
-    HANDLE file = CreateFileW(record, FILE_APPEND_DATA, FILE_SHARE_READ | FILE_SHARE_WRITE, nullptr,
-                              OPEN_ALWAYS, FILE_ATTRIBUTE_NORMAL, nullptr);
+namespace {
+
+void appendLine(const std::wstring& path, const std::wstring& text) {
+    HANDLE file = CreateFileW(path.c_str(), FILE_APPEND_DATA, FILE_SHARE_READ | FILE_SHARE_WRITE,
+                              nullptr, OPEN_ALWAYS, FILE_ATTRIBUTE_NORMAL, nullptr);
     if (file == INVALID_HANDLE_VALUE) {
-        return 1;
+        return;
     }
-    const std::wstring url(argv[1]);
-    const int size = WideCharToMultiByte(CP_UTF8, 0, url.c_str(), static_cast<int>(url.size()),
+    const int size = WideCharToMultiByte(CP_UTF8, 0, text.c_str(), static_cast<int>(text.size()),
                                          nullptr, 0, nullptr, nullptr);
     std::string line(static_cast<std::size_t>(size), '\0');
-    WideCharToMultiByte(CP_UTF8, 0, url.c_str(), static_cast<int>(url.size()), line.data(), size,
+    WideCharToMultiByte(CP_UTF8, 0, text.c_str(), static_cast<int>(text.size()), line.data(), size,
                         nullptr, nullptr);
     line += "\n";
     DWORD written = 0;
     WriteFile(file, line.data(), static_cast<DWORD>(line.size()), &written, nullptr);
     CloseHandle(file);
+}
+
+DWORD parentProcessId() {
+    HANDLE snapshot = CreateToolhelp32Snapshot(TH32CS_SNAPPROCESS, 0);
+    if (snapshot == INVALID_HANDLE_VALUE) {
+        return 0;
+    }
+    DWORD parent = 0;
+    PROCESSENTRY32W entry{};
+    entry.dwSize = sizeof(entry);
+    for (BOOL more = Process32FirstW(snapshot, &entry); more;
+         more = Process32NextW(snapshot, &entry)) {
+        if (entry.th32ProcessID == GetCurrentProcessId()) {
+            parent = entry.th32ParentProcessID;
+            break;
+        }
+    }
+    CloseHandle(snapshot);
+    return parent;
+}
+
+}  // namespace
+
+int wmain(int argc, wchar_t** argv) {
+    if (argc < 3) {
+        return 1;
+    }
+    const std::wstring record(argv[1]);
+    appendLine(record + L".opener", std::to_wstring(parentProcessId()));
+    appendLine(record, argv[2]);
     return 0;
 }

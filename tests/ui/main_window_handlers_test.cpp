@@ -141,7 +141,7 @@ TEST(RunStateTest, RunningAndIdleLooks) {
 class RecordingSettings : public SettingsStore {
   public:
     MOCK_METHOD(std::string, readSetting, (std::string_view, std::string_view), (const, override));
-    MOCK_METHOD(bool, writeSetting, (std::string_view, std::string_view), (override));
+    MOCK_METHOD(WriteResult, writeSetting, (std::string_view, std::string_view), (override));
     MOCK_METHOD(bool, deleteSetting, (std::string_view), (override));
 };
 

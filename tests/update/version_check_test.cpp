@@ -19,11 +19,15 @@ TEST(VersionCheckTest, PublishedVersionsReadAsSinglePrecisionNumbersFromTheirSta
         bool newer;
     };
     const Case cases[] = {
-        {"1.1", true},         {"1.10", true},                       // reads as 1.1
-        {"1.0.5", false},                                            // reads as 1.0
-        {"0.9", false},        {"1.0", false},      {"abc", false},  // no number: 0
-        {"", false},           {"  2.0beta", true},  // leading blanks skipped, the numeric prefix
-                                                     // taken
+        {"1.1", true},
+        {"1.10", true},    // reads as 1.1
+        {"1.0.5", false},  // reads as 1.0
+        {"0.9", false},
+        {"1.0", false},
+        {"abc", false},  // no number: 0
+        {"", false},
+        {"  2.0beta", true},    // leading blanks skipped, the numeric prefix
+                                // taken
         {"1.00000001", false},  // above 1.0 in double precision, equal in single
         {"1.0000001", true},    // the next single-precision number above 1.0
         {"v2.0", false},
@@ -34,35 +38,6 @@ TEST(VersionCheckTest, PublishedVersionsReadAsSinglePrecisionNumbersFromTheirSta
     EXPECT_EQ(versionNumber("1.10"), 1.1f);
     EXPECT_EQ(versionNumber("1.0.5"), 1.0f);
     EXPECT_EQ(versionNumber("abc"), 0.0f);
-}
-
-TEST(VersionCheckTest, OnlyAbsoluteHttpAndHttpsAddressesAreOpened) {
-    struct Case {
-        const char* url;
-        bool opened;
-    };
-    const Case cases[] = {
-        {"https://www.example.com/download", true},
-        {"http://www.example.com/download?from=1.0#top", true},
-        {"HTTPS://www.example.com", true},
-        {"http://127.0.0.1:8080", true},
-        {"file:///C:/Windows/System32/calc.exe", false},
-        {"C:\\Windows\\System32\\calc.exe", false},
-        {"\\\\server\\share\\setup.exe", false},
-        {"calc.exe", false},
-        {"javascript:alert(1)", false},
-        {"ftp://www.example.com/setup.exe", false},
-        {"https://", false},
-        {"https:///path", false},
-        {"http:www.example.com", false},
-        {" https://www.example.com", false},
-        {"https://www.example.com/a b", false},
-        {"https://www.example.com/\r\nx", false},
-        {"", false},
-    };
-    for (const Case& c : cases) {
-        EXPECT_EQ(isWebPageUrl(c.url), c.opened) << c.url;
-    }
 }
 
 TEST(VersionCheckTest, ReleaseNotesOnlyWhenTheContentHoldsTheSeparator) {
