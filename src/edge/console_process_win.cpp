@@ -112,12 +112,13 @@ BOOL CALLBACK findChildWindow(HWND window, LPARAM parameter) {
     return FALSE;
 }
 
-// A child of the runner: its handles are shared, so a reader keeps its own pipe end open while
-// a later start replaces the runner's child.
+// A child of the runner: its process and its output pipe, kept by whoever holds the object (a
+// reader, an edge run) while a later start replaces the runner's child. The child's input stays
+// with the runner, which lets it go at the next start: a child that reads its input sees it end.
 class WinConsoleChild final : public ConsoleChild {
   public:
-    WinConsoleChild(ProcessId id, SharedHandle process, SharedHandle input, SharedHandle output)
-        : held_(process, id), input_(std::move(input)), output_(std::move(output)) {}
+    WinConsoleChild(ProcessId id, SharedHandle process, SharedHandle output)
+        : held_(std::move(process), id), output_(std::move(output)) {}
 
     ProcessId processId() const override { return held_.processId(); }
     bool isRunning() const override { return held_.isRunning(); }
@@ -143,11 +144,8 @@ class WinConsoleChild final : public ConsoleChild {
         }
     }
 
-    const SharedHandle& input() const { return input_; }
-
   private:
     WinHeldProcess held_;
-    SharedHandle input_;   // the launcher's write end of the child's standard input
     SharedHandle output_;  // the launcher's read end of the child's output
 };
 
@@ -166,8 +164,7 @@ class WinConsoleProcess final : public ConsoleProcess {
 
     void writeLine(std::string_view text) override {
         try {
-            const std::shared_ptr<WinConsoleChild> child = current();
-            const SharedHandle input = child ? child->input() : nullptr;
+            const SharedHandle input = current().input;
             if (!input) {
                 return;
             }
@@ -198,12 +195,12 @@ class WinConsoleProcess final : public ConsoleProcess {
     }
 
     bool isRunning() const override {
-        const std::shared_ptr<WinConsoleChild> child = current();
+        const std::shared_ptr<WinConsoleChild> child = current().child;
         return child && child->isRunning();
     }
 
     ProcessId processId() const override {
-        const std::shared_ptr<WinConsoleChild> child = current();
+        const std::shared_ptr<WinConsoleChild> child = current().child;
         return child ? child->processId() : 0;
     }
 
@@ -219,30 +216,36 @@ class WinConsoleProcess final : public ConsoleProcess {
 
     std::string readOutput(std::size_t maxBytes) override {
         // The reader's own reference: a start meanwhile does not close this pipe end.
-        const std::shared_ptr<WinConsoleChild> child = current();
+        const std::shared_ptr<WinConsoleChild> child = current().child;
         return child ? child->readOutput(maxBytes) : std::string();
     }
 
-    std::shared_ptr<ConsoleChild> currentChild() const override { return current(); }
+    std::shared_ptr<ConsoleChild> currentChild() const override { return current().child; }
 
   private:
-    std::shared_ptr<WinConsoleChild> current() const {
+    // The child the runner describes, and the launcher's write end of its standard input.
+    struct Current {
+        std::shared_ptr<WinConsoleChild> child;
+        SharedHandle input;
+    };
+
+    Current current() const {
         const std::lock_guard<std::mutex> lock(mutex_);
-        return child_;
+        return current_;
     }
 
-    void record(std::shared_ptr<WinConsoleChild> child) {
-        std::shared_ptr<WinConsoleChild> previous;
+    void record(Current next) {
+        Current previous;
         {
             const std::lock_guard<std::mutex> lock(mutex_);
-            previous = std::move(child_);
-            child_ = std::move(child);
+            previous = std::move(current_);
+            current_ = std::move(next);
         }
-        // The earlier child's handles close here, outside the lock, unless a reader or an edge
-        // run still holds that child.
+        // The earlier child's input closes here, outside the lock; its process and output close
+        // once no reader or edge run holds that child any more.
     }
 
-    void forget() noexcept { record(nullptr); }
+    void forget() noexcept { record(Current()); }
 
     bool startChild(std::wstring_view commandLine, std::wstring_view workingDirectory,
                     int showWindow) {
@@ -307,28 +310,26 @@ class WinConsoleProcess final : public ConsoleProcess {
             output.writeEnd.reset();
         }
 
-        std::shared_ptr<WinConsoleChild> child;
+        Current next;
         if (created) {
             const UniqueHandle thread(info.hThread);
             auto process = std::make_shared<UniqueHandle>(info.hProcess);
-            SharedHandle childInput;
             SharedHandle childOutput;
             if (input.writeEnd) {
-                childInput = std::make_shared<UniqueHandle>(std::move(input.writeEnd));
+                next.input = std::make_shared<UniqueHandle>(std::move(input.writeEnd));
             }
             if (output.readEnd) {
                 childOutput = std::make_shared<UniqueHandle>(std::move(output.readEnd));
             }
-            child =
-                std::make_shared<WinConsoleChild>(info.dwProcessId, std::move(process),
-                                                  std::move(childInput), std::move(childOutput));
+            next.child = std::make_shared<WinConsoleChild>(info.dwProcessId, std::move(process),
+                                                           std::move(childOutput));
         }
-        record(std::move(child));
+        record(std::move(next));
         return created != FALSE;
     }
 
     mutable std::mutex mutex_;
-    std::shared_ptr<WinConsoleChild> child_;
+    Current current_;
 };
 
 }  // namespace

@@ -358,28 +358,35 @@ TEST_F(ConnectEndToEnd, ProgramsPlantedBesideTheLauncherNeverRun) {
 // stop of the launcher's own edge nor the watch ends it.
 TEST_F(ConnectEndToEnd, AnEdgeFromAnotherFolderIsNeitherAdoptedNorKilled) {
     ASSERT_NO_FATAL_FAILURE(startLauncher());
+    ASSERT_NO_FATAL_FAILURE(connect());
+    // Started beside the launcher's own edge, which holds the only TAP adapter meanwhile.
     const fs::path byHand = scratch / L"by_hand";
     fs::create_directories(byHand);
     fs::copy_file(edgeProgram, byHand / wide(kEdgeName));
+    // It brings a TAP adapter of its own: the launcher's edge holds the machine's only one.
+    const ScopedEnvironment ownAdapter(
+        L"VEXTRAL_FAKE_EDGE_ADAPTERS",
+        L"{6A1B2C3D-0000-4000-8000-00000000BEEF} TAP-Windows Adapter V9 #2");
     ChildProcess edge(byHand / wide(kEdgeName), wide("-c handgroup -l " + server),
                       CREATE_NO_WINDOW);
     ASSERT_TRUE(edge.started());
+    ASSERT_TRUE(waitFor([&] {
+        return record().find("handgroup") != std::string::npos &&
+               record().rfind("running") > record().find("handgroup");
+    })) << record();
 
+    // The stop ends the launcher's edge only, and the watch does not take the stranger for it.
+    press(kStartButton);
+    EXPECT_TRUE(waitForStatus(kStatusIdle));
     const auto groupBoxEnabled = [&] {
         return IsWindowEnabled(controlAt(window, kGroupBox.x, kGroupBox.y)) != FALSE;
     };
+    EXPECT_TRUE(waitFor(groupBoxEnabled));
     std::this_thread::sleep_for(std::chrono::milliseconds(kWatchTicksMs));
     EXPECT_TRUE(groupBoxEnabled()) << "the watch took the stranger for the launcher's edge";
     EXPECT_EQ(status(), kStatusIdle);
-
-    // The launcher's own edge comes and goes beside it.
-    ASSERT_NO_FATAL_FAILURE(connect());
-    press(kStartButton);
-    EXPECT_TRUE(waitForStatus(kStatusIdle));
-    EXPECT_TRUE(waitFor(groupBoxEnabled));
-    std::this_thread::sleep_for(std::chrono::milliseconds(kWatchTicksMs));
-    EXPECT_FALSE(edge.endsWithin(0s)) << "the stranger was ended";
-    EXPECT_TRUE(groupBoxEnabled());
+    EXPECT_FALSE(edge.endsWithin(0s)) << "the stranger was ended:\n" << record();
+    EXPECT_EQ(edgeProcesses().size(), 1u);
 }
 
 // Saving the options: two lines are refused with a tip, one line restarts the running edge
