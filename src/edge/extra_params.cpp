@@ -31,7 +31,8 @@ void saveExtraParams(AppState& app, const ExtraParamsServices& services) {
         return;
     }
     window.setText(Control::运行状态标签, texts::kStatusRestarting);
-    window.setVisible(Control::加载图标, true);
+    // 加载图标 stays for the whole restart, also between the stop's end and the connect's start.
+    window.showBusy(true);
     window.setEnabled(Control::开始按钮, false);
     services.startStop();
     while (services.edgeRunning()) {
@@ -39,6 +40,7 @@ void saveExtraParams(AppState& app, const ExtraParamsServices& services) {
     }
     services.waitPumping(kSettleAfterStopMs);
     services.startConnect();
+    window.showBusy(false);
 }
 
 }  // namespace vextral

@@ -18,7 +18,8 @@ struct ExtraParamsServices {
     std::function<std::string()> boxText;
     std::function<void(std::string_view text)> setBoxText;
     std::function<void()> closeWindow;
-    // The restart: starts the stop sequence, resp. a connect request, on a thread of its own.
+    // The restart: starts the stop sequence, resp. a connect request, on a thread of its own
+    // (each shows 加载图标 while it runs).
     std::function<void()> startStop;
     std::function<void()> startConnect;
     // A process named like the edge runs.

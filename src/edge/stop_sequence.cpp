@@ -34,7 +34,7 @@ void stopSequence(AppState& app, const StopServices& services) {
     if (window.isChecked(Control::DHCP选择框)) {
         window.setText(Control::虚拟IP, texts::kWaitingForAddress);
     }
-    window.setVisible(Control::加载图标, false);
+    window.showBusy(false);
     window.setEnabled(Control::开始按钮, true);
     setRunState(window, app, false);
 }

@@ -31,8 +31,8 @@ struct StopServices {
 // with edgePid (Ctrl+Break to the edge), then the kill by name (again without /t when taskkill
 // refused the command line), each waited for; then the idle
 // look with " 等待开启", the idle tray icon, "等待分配..." back in 虚拟IP in assigned mode, and
-// 加载图标 hidden, 开始按钮 enabled. It does not check that the edge has gone: a survivor is
-// found by the next watch tick.
+// its 加载图标 ended (showBusy, started by its starter), 开始按钮 enabled. It does not check that
+// the edge has gone: a survivor is found by the next watch tick.
 void stopSequence(AppState& app, const StopServices& services);
 
 // What a tick of the status watch works with.

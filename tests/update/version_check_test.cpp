@@ -19,11 +19,15 @@ TEST(VersionCheckTest, PublishedVersionsReadAsSinglePrecisionNumbersFromTheirSta
         bool newer;
     };
     const Case cases[] = {
-        {"1.1", true},         {"1.10", true},                       // reads as 1.1
-        {"1.0.5", false},                                            // reads as 1.0
-        {"0.9", false},        {"1.0", false},      {"abc", false},  // no number: 0
-        {"", false},           {"  2.0beta", true},  // leading blanks skipped, the numeric prefix
-                                                     // taken
+        {"1.1", true},
+        {"1.10", true},    // reads as 1.1
+        {"1.0.5", false},  // reads as 1.0
+        {"0.9", false},
+        {"1.0", false},
+        {"abc", false},  // no number: 0
+        {"", false},
+        {"  2.0beta", true},    // leading blanks skipped, the numeric prefix
+                                // taken
         {"1.00000001", false},  // above 1.0 in double precision, equal in single
         {"1.0000001", true},    // the next single-precision number above 1.0
         {"v2.0", false},
@@ -133,10 +137,14 @@ TEST(VersionCheckTest, QuestionForANewerWebPageNoticeOnlyWhenAsked) {
         {{"abc", "https://www.example.com/d", ""},
          VersionCheckMode::Asked,
          "本地版本：1.0\r\n最新版本：abc\r\n无需更新"},
+        // A newer version whose page may not be opened is a failed reply: nothing, also when
+        // asked, and never "no update needed" beside a newer number.
         {{"2.0", "file:///C:/Windows/System32/calc.exe", ""}, VersionCheckMode::Silent, ""},
-        {{"2.0", "file:///C:/Windows/System32/calc.exe", ""},
-         VersionCheckMode::Asked,
-         "本地版本：1.0\r\n最新版本：2.0\r\n无需更新"},
+        {{"2.0", "file:///C:/Windows/System32/calc.exe", ""}, VersionCheckMode::Asked, ""},
+        {{"2.0", "", ""}, VersionCheckMode::Asked, ""},
+        {{"2.0", "C:\\Windows\\notepad.exe", ""}, VersionCheckMode::Asked, ""},
+        {{"2.0", "\\\\host\\share\\setup.exe", ""}, VersionCheckMode::Asked, ""},
+        {{"2.0", "ftp://www.example.com/d", ""}, VersionCheckMode::Asked, ""},
     };
     for (const Case& c : nothingToOpen) {
         SCOPED_TRACE(c.published.version + " " + c.published.url);
