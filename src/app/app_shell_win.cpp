@@ -177,8 +177,16 @@ void AppShell::startVersionCheck(VersionCheckMode mode) {
     });
 }
 
+void AppShell::startEdgeJob(std::function<void()> job) {
+    window_.showBusy(true);
+    if (!startWorker(std::move(job))) {
+        window_.showBusy(false);
+        window_.setEnabled(Control::开始按钮, true);
+    }
+}
+
 void AppShell::startConnectRequest() {
-    startWorker([this] {
+    startEdgeJob([this] {
         connectRequest(
             app_,
             {window_, settings_, *app_.companions, *app_.console,
@@ -191,7 +199,7 @@ void AppShell::startConnectRequest() {
 }
 
 void AppShell::startStopSequence(StopPurpose purpose) {
-    startWorker([this, purpose] {
+    startEdgeJob([this, purpose] {
         stopSequence(app_,
                      {window_, *app_.companions, systemDirectory(),
                       [](const SystemProgramRun& run) { return runHiddenAndWait(run); }},
@@ -220,11 +228,11 @@ void AppShell::startOutputMonitor(std::shared_ptr<const EdgeRun> run) {
 void AppShell::showPeerList() {
     vextral::showPeerList(
         app_, {window_, [this] { return peers_.handle() != nullptr; }, [this] { peers_.destroy(); },
-               [this](std::string groupName) { startPeerQuery(groupName); }});
+               [this](std::string groupName) { return startPeerQuery(std::move(groupName)); }});
 }
 
-void AppShell::startPeerQuery(std::string groupName) {
-    startWorker([this, groupName = std::move(groupName)] {
+bool AppShell::startPeerQuery(std::string groupName) {
+    return startWorker([this, groupName = std::move(groupName)] {
         WinHttpRequestClient web;
         queryPeers(app_,
                    {window_, web, systemLocalTime(),
@@ -236,6 +244,13 @@ void AppShell::startPeerQuery(std::string groupName) {
 }
 
 void AppShell::openPeerWindow(std::string_view groupName, const std::vector<PeerRow>& rows) {
+    // A reply that comes after the main window was minimised or hidden opens nothing: the list
+    // would stand beside a window that is not there (at -32000 beside a minimised one), unseen,
+    // and the next press would only close it.
+    HWND main = window_.handle();
+    if (IsIconic(main) || !IsWindowVisible(main)) {
+        return;
+    }
     if (!peers_.handle()) {
         window_.toggleSideWindow(peers_);  // opens it beside the main window
     }

@@ -2,6 +2,7 @@
 
 #include <windows.h>
 
+#include <functional>
 #include <memory>
 #include <string>
 #include <string_view>
@@ -37,7 +38,8 @@ class AppShell {
     // Starts a load of the server list on a worker thread of its own (at start-up, on 图片框3 and
     // after the custom servers were saved).
     void startServerListLoad();
-    // Start the connect request, resp. the stop sequence, on a worker thread of their own.
+    // Start the connect request, resp. the stop sequence, on a worker thread of their own; UI
+    // thread. 加载图标 shows while each runs.
     void startConnectRequest();
     void startStopSequence(StopPurpose purpose);
 
@@ -59,7 +61,10 @@ class AppShell {
     void exitProgram();
     void saveExtraParams();
     // The peer query on a worker thread of its own; its rows open PeerWindow on the UI thread.
-    void startPeerQuery(std::string groupName);
+    bool startPeerQuery(std::string groupName);
+    // A connect or a stop on a worker thread of its own, with 加载图标 shown until the job ends it.
+    // When no thread can be started, 加载图标 and 开始按钮 come back at once.
+    void startEdgeJob(std::function<void()> job);
     void openPeerWindow(std::string_view groupName, const std::vector<PeerRow>& rows);
     // The edge subsystem's start-up steps, on the start-up thread.
     std::string_view prepareCompanions();

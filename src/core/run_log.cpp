@@ -1,5 +1,7 @@
 #include "core/run_log.h"
 
+#include <algorithm>
+
 namespace vextral {
 
 void RunLog::append(std::string_view text) {
@@ -16,14 +18,18 @@ void RunLog::cutFront() {
     // The first line start at or after the cut; a last line longer than what is kept goes whole.
     const std::size_t lineEnd = text_.find('\n', cut == 0 ? 0 : cut - 1);
     cut = lineEnd == std::string::npos ? text_.size() : lineEnd + 1;
+    cutLines_ += static_cast<std::uint64_t>(
+        std::count(text_.begin(), text_.begin() + static_cast<std::ptrdiff_t>(cut), '\n'));
+    cutBytes_ += cut;
     text_.erase(0, cut);
-    ++version_;
 }
 
 void RunLog::clear() {
     std::lock_guard lock(mutex_);
     text_.clear();
     ++version_;
+    cutBytes_ = 0;
+    cutLines_ = 0;
 }
 
 std::string RunLog::text() const {
@@ -34,13 +40,20 @@ std::string RunLog::text() const {
 RunLogChange RunLog::changeSince(const RunLogMark& mark) const {
     std::lock_guard lock(mutex_);
     RunLogChange change;
-    change.mark = {version_, text_.size()};
-    if (mark.version != version_ || mark.length > text_.size()) {
+    const std::uint64_t end = cutBytes_ + text_.size();
+    change.mark = {version_, cutBytes_, cutLines_, end};
+    // A cut since the mark that left nothing the reader holds sends it the whole log again; one
+    // that left a part of it ended at a line start inside it.
+    const bool cutAllReaderHolds = cutBytes_ != mark.cutBytes && mark.end <= cutBytes_;
+    if (mark.version != version_ || mark.end > end || mark.cutBytes > cutBytes_ ||
+        mark.cutLines > cutLines_ || cutAllReaderHolds) {
         change.replace = true;
         change.text = text_;
-    } else {
-        change.text = text_.substr(mark.length);
+        return change;
     }
+    change.cutBytes = static_cast<std::size_t>(cutBytes_ - mark.cutBytes);
+    change.cutLines = static_cast<std::size_t>(cutLines_ - mark.cutLines);
+    change.text = text_.substr(static_cast<std::size_t>(mark.end - cutBytes_));
     return change;
 }
 

@@ -8,17 +8,25 @@
 
 namespace vextral {
 
-// Where a reader of the run log stands: the log's version it last saw and how far it read.
+// Where a reader of the run log stands: the log's version (it changes on every clear) and, counted
+// since that clear, how many bytes and lines had been cut from the front and where the text the
+// reader holds ends.
 struct RunLogMark {
     std::uint64_t version = 0;
-    std::size_t length = 0;
+    std::uint64_t cutBytes = 0;
+    std::uint64_t cutLines = 0;
+    std::uint64_t end = 0;
 };
 
-// What changed since a mark: either `text` follows what the reader has (replace false), or the
-// front was cut or the log emptied since, and `text` is the whole log (replace true).
+// What changed since a mark. With replace false the reader drops its first `cutLines` lines
+// (`cutBytes` bytes, each line ending in "\n"), which the log's front cut took, and adds `text`.
+// With replace true the log was emptied since, or its front cut took all the reader holds, and
+// `text` is the whole log.
 struct RunLogChange {
     std::string text;
     bool replace = false;
+    std::size_t cutBytes = 0;
+    std::size_t cutLines = 0;
     RunLogMark mark;
 };
 
@@ -43,8 +51,10 @@ class RunLog {
     const std::size_t capacity_;
     mutable std::mutex mutex_;
     std::string text_;
-    // Changes on every clear and every cut of the front, so readers know to start over.
     std::uint64_t version_ = 1;
+    // Since the last clear: bytes and "\n"-ended lines cut from the front.
+    std::uint64_t cutBytes_ = 0;
+    std::uint64_t cutLines_ = 0;
 };
 
 }  // namespace vextral

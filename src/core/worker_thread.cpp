@@ -4,7 +4,7 @@
 
 namespace vextral {
 
-void startWorker(std::function<void()> job) {
+bool startWorker(std::function<void()> job) {
     try {
         std::thread([job = std::move(job)] {
             try {
@@ -13,8 +13,9 @@ void startWorker(std::function<void()> job) {
                 // The job is over; its results are whatever it had written before.
             }
         }).detach();
+        return true;
     } catch (...) {
-        // No thread could be made: the job does not run, as if it had failed at once.
+        return false;  // no thread could be made: the job does not run
     }
 }
 

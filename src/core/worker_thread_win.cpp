@@ -24,17 +24,19 @@ DWORD WINAPI runJob(void* parameter) {
 
 // A plain system thread: short-lived detached threads of the C++ library's thread layer were
 // seen to hang and once to crash inside it under Wine.
-void startWorker(std::function<void()> job) {
+bool startWorker(std::function<void()> job) {
     std::unique_ptr<std::function<void()>> owned;
     try {
         owned = std::make_unique<std::function<void()>>(std::move(job));
     } catch (...) {
-        return;  // no memory for the job: it does not run, as if it had failed at once
+        return false;  // no memory for the job: it does not run
     }
     const UniqueHandle thread(CreateThread(nullptr, 0, &runJob, owned.get(), 0, nullptr));
-    if (thread) {
-        owned.release();  // the thread owns the job now; the handle is not needed to run it
+    if (!thread) {
+        return false;  // the job goes with `owned`
     }
+    owned.release();  // the thread owns the job now; the handle is not needed to run it
+    return true;
 }
 
 }  // namespace vextral

@@ -23,7 +23,7 @@ namespace {
 constexpr int kHiddenWindow = 0;
 
 void endRequest(MainWindowPort& window) {
-    window.setVisible(Control::加载图标, false);
+    window.showBusy(false);
     window.setEnabled(Control::开始按钮, true);
 }
 

@@ -33,9 +33,9 @@ struct ConnectServices {
 // a tip at the click point; writes the edge when it is missing; stores the group name and the
 // fixed address; starts the edge hidden through the console runner with its command line; starts
 // the output monitor; shows the running look, or " 启动失败" when the edge did not start. It
-// hides 加载图标 and enables 开始按钮 on every way out. The edge it starts becomes the current
-// edge run, which its monitor reads and a stop ends; while the adapter check's help run lives,
-// the status watch adopts no edge.
+// ends its 加载图标 (showBusy, started by its starter) and enables 开始按钮 on every way out. The
+// edge it starts becomes the current edge run, which its monitor reads and a stop ends; while the
+// adapter check's help run lives, the status watch adopts no edge.
 void connectRequest(AppState& app, const ConnectServices& services);
 
 }  // namespace vextral

@@ -22,7 +22,6 @@ constexpr int kSettleAfterStopMs = 1000;
 // The restart is given up while an edge still runs: the window shows it running again, without
 // the busy indicator, so that the start button can stop it.
 void giveUpRestart(AppState& app, MainWindowPort& window) {
-    window.setVisible(Control::加载图标, false);
     window.setEnabled(Control::开始按钮, true);
     setRunState(window, app, true);
     window.setText(Control::运行状态标签, texts::kStatusBackground);
@@ -55,13 +54,19 @@ void saveExtraParams(AppState& app, const ExtraParamsServices& services) {
         return;
     }
     window.setText(Control::运行状态标签, texts::kStatusRestarting);
-    window.setVisible(Control::加载图标, true);
+    // 加载图标 stays for the whole restart, also between the stop's end and the connect's start.
+    window.showBusy(true);
     window.setEnabled(Control::开始按钮, false);
     app.restartRunning = true;
+    // However the restart ends, its 加载图标 goes and another save may restart again.
     struct RestartEnds {
         AppState& app;
-        ~RestartEnds() { app.restartRunning = false; }
-    } restartEnds{app};
+        MainWindowPort& window;
+        ~RestartEnds() {
+            app.restartRunning = false;
+            window.showBusy(false);
+        }
+    } restartEnds{app, window};
     services.startStop();
     for (int step = 0; services.edgeRunning(); ++step) {
         if (step == kEdgeGoneSteps) {

@@ -20,7 +20,8 @@ struct ExtraParamsServices {
     std::function<void()> closeWindow;
     // A message box over the window, with the exclamation icon.
     std::function<void(std::string_view text)> showMessage;
-    // The restart: starts the stop sequence, resp. a connect request, on a thread of its own.
+    // The restart: starts the stop sequence, resp. a connect request, on a thread of its own
+    // (each shows 加载图标 while it runs).
     std::function<void()> startStop;
     std::function<void()> startConnect;
     // A process named like the edge runs.

@@ -2,6 +2,9 @@
 
 #include <commctrl.h>
 
+#include <algorithm>
+#include <string>
+
 #include "core/app_state.h"
 #include "edge/log_window_form.h"
 #include "res/resource_ids.h"
@@ -46,16 +49,20 @@ HWND LogWindow::logBox() const {
 }
 
 void LogWindow::refresh() {
-    const RunLogChange change = app_.logChangeSince(shown_);
-    shown_ = change.mark;
-    if (!change.replace && change.text.empty()) {
+    RunLogChange change = app_.logChangeSince(shown_);
+    if (!change.replace && change.text.empty() && change.cutLines == 0) {
+        shown_ = change.mark;
         return;  // nothing new: the user's scroll position stays
     }
     HWND box = logBox();
+    if (!change.replace && change.cutLines != 0 && !dropFrontLines(change)) {
+        change = app_.logChangeSince({});  // the box did not hold what the log said: start over
+    }
+    shown_ = change.mark;
     const std::wstring text = toWide(change.text);
     if (change.replace) {
         SetWindowTextW(box, text.c_str());
-    } else {
+    } else if (!text.empty()) {
         const LPARAM end = GetWindowTextLengthW(box);
         SendMessageW(box, EM_SETSEL, static_cast<WPARAM>(end), end);
         SendMessageW(box, EM_REPLACESEL, FALSE, reinterpret_cast<LPARAM>(text.c_str()));
@@ -64,6 +71,30 @@ void LogWindow::refresh() {
     const LPARAM end = GetWindowTextLengthW(box);
     SendMessageW(box, EM_SETSEL, static_cast<WPARAM>(end), end);
     SendMessageW(box, EM_SCROLLCARET, 0, 0);
+}
+
+bool LogWindow::dropFrontLines(const RunLogChange& change) {
+    HWND box = logBox();
+    // The lines cut took `cutBytes` bytes; no GBK byte gives more than one UTF-16 unit, so they
+    // lie within the box's first `cutBytes` characters.
+    const auto length = static_cast<std::size_t>(GetWindowTextLengthW(box));
+    std::wstring front(std::min(change.cutBytes, length) + 1, L'\0');
+    const auto copied =
+        static_cast<std::size_t>(GetWindowTextW(box, front.data(), static_cast<int>(front.size())));
+    std::size_t lines = 0;
+    std::size_t cutEnd = 0;
+    while (lines < change.cutLines && cutEnd < copied) {
+        if (front[cutEnd++] == L'\n') {
+            ++lines;
+        }
+    }
+    if (lines != change.cutLines) {
+        return false;
+    }
+    // Only the cut front goes: the box keeps the layout of every line after it.
+    SendMessageW(box, EM_SETSEL, 0, static_cast<LPARAM>(cutEnd));
+    SendMessageW(box, EM_REPLACESEL, FALSE, reinterpret_cast<LPARAM>(L""));
+    return true;
 }
 
 void LogWindow::onActivated() {

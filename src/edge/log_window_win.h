@@ -13,8 +13,9 @@ namespace vextral {
 struct AppState;
 
 // The run log beside the main window: 日志框 shows the run log read-only and is brought up to date
-// once a second with only what was added since (the whole text again only when the log was
-// emptied or its front cut), the newest lines in view. Its first activation hands the focus back
+// once a second: the lines that the log's front cut took go from its front and what was added
+// since is appended (the whole text again only when the log was emptied or the cut took all the
+// box held), the newest lines in view. Its first activation hands the focus back
 // to the main window; once the user has activated it, dragging it moves the main window along,
 // glued to its left. UI thread only.
 class LogWindow final : public SideWindow {
@@ -42,6 +43,9 @@ class LogWindow final : public SideWindow {
     HWND logBox() const;
     // Places 日志框 and makes its font for the window's DPI.
     void layOut();
+    // Drops the lines that the log's front cut took from the front of 日志框; false (and the box
+    // untouched) when the box does not hold that many lines within the bytes cut.
+    bool dropFrontLines(const RunLogChange& change);
     void onActivated();
     void onMoved();
 

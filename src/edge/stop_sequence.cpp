@@ -57,8 +57,9 @@ void stopSequence(AppState& app, const StopServices& services, StopPurpose purpo
     if (window.isChecked(Control::DHCP选择框)) {
         window.setText(Control::虚拟IP, texts::kWaitingForAddress);
     }
+    // Its own 加载图标 ends; a restart keeps 开始按钮 disabled until its connect ends.
+    window.showBusy(false);
     if (purpose == StopPurpose::Stop) {
-        window.setVisible(Control::加载图标, false);
         window.setEnabled(Control::开始按钮, true);
     }
     setRunState(window, app, false);

@@ -41,9 +41,9 @@ enum class StopPurpose { Stop, Restart };
 // command line), each waited for a bounded time. Edges the launcher did not start from its own
 // companion file are never signalled or killed. Then the run ends (its monitor's later writes
 // are dropped), edgePid goes back to 0, and the idle look shows with " 等待开启", the idle tray
-// icon and "等待分配..." back in 虚拟IP in assigned mode. For a stop it hides 加载图标 and enables
-// 开始按钮; a restart keeps them busy until its connect ends. It does not check that the edge has
-// gone: a survivor is found by the next watch tick.
+// icon and "等待分配..." back in 虚拟IP in assigned mode, and its 加载图标 ended (showBusy, started by
+// its starter). A stop enables 开始按钮; a restart keeps it disabled until its connect ends. It
+// does not check that the edge has gone: a survivor is found by the next watch tick.
 void stopSequence(AppState& app, const StopServices& services,
                   StopPurpose purpose = StopPurpose::Stop);
 

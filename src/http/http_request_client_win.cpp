@@ -90,16 +90,24 @@ std::vector<Variant> args(Values&&... values) {
     return arguments;
 }
 
-// Waits up to `seconds` for the whole response. When it has not arrived by then, or the request
+// Waits for the whole response until the deadline, which was taken before Send: the time limit
+// holds for the whole fetch, also where the object's own limits do not (Wine's object waits for
+// the response's headers without any). When the response has not arrived by then, or the request
 // failed, the request is aborted, so that the object stops receiving (and a caller's object can
 // be opened again). Under Wine (8.0) a read that was pending at the abort can still complete
 // afterwards (see RequestObject::abort): a request object made at that moment may then fail.
-bool waitForResponse(RequestObject& request, int seconds) {
-    Variant arrived;
-    const HRESULT result =
-        request.call(DISPID_HTTPREQUEST_WAITFORRESPONSE, args(Variant::integer(seconds)), &arrived);
-    if (SUCCEEDED(result) && arrived.asInteger() != 0)
-        return true;
+bool waitForResponse(RequestObject& request, const FetchDeadline& deadline) {
+    // The object waits in whole seconds: the time left, rounded up (Send returns at once for an
+    // asynchronous request, so little of the last second is lost).
+    const long long secondsLeft = (deadline.remaining().count() + 999) / 1000;
+    if (secondsLeft > 0) {
+        Variant arrived;
+        const HRESULT result =
+            request.call(DISPID_HTTPREQUEST_WAITFORRESPONSE,
+                         args(Variant::integer(static_cast<int>(secondsLeft))), &arrived);
+        if (SUCCEEDED(result) && arrived.asInteger() != 0)
+            return true;
+    }
     request.abort();
     return false;
 }
@@ -152,6 +160,9 @@ std::string WinHttpRequestClient::fetch(HttpRequestCall& call) {
     for (const auto& [name, value] : requestObjectHeaderPairs(headerText))
         request.setHeader(name, value);
 
+    const FetchDeadline deadline(
+        FetchDeadline::Clock::now(),
+        std::chrono::seconds(requestClientTotalSeconds(call.timeoutSeconds)));
     request.call(
         DISPID_HTTPREQUEST_SEND,
         args(call.bodyBytes.empty() ? Variant::text(call.body) : Variant::bytes(call.bodyBytes)));
@@ -161,7 +172,7 @@ std::string WinHttpRequestClient::fetch(HttpRequestCall& call) {
     std::string result;
     call.receivedHeaders.clear();
     call.statusCode = 0;
-    if (waitForResponse(request, requestClientTotalSeconds(call.timeoutSeconds))) {
+    if (waitForResponse(request, deadline)) {
         Variant body;
         request.get(DISPID_HTTPREQUEST_RESPONSEBODY, body);
         // The object takes in the whole body before it hands out any of it, so a body past the

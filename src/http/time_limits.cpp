@@ -43,9 +43,8 @@ std::chrono::milliseconds apiClientTotalTime(int timeoutSeconds) {
 int requestClientTotalSeconds(int timeoutSeconds) {
     if (timeoutSeconds == -1)
         return kRequestObjectDefaultTotalSeconds;
-    const long long phaseSeconds =
-        timeoutSeconds < 1 ? kRequestClientDefaultSeconds : timeoutSeconds;
-    return static_cast<int>(std::min<long long>(phaseSeconds * kPhaseCount, kLongestWaitSeconds));
+    return std::min(timeoutSeconds < 1 ? kRequestClientDefaultSeconds : timeoutSeconds,
+                    kLongestWaitSeconds);
 }
 
 FetchDeadline::FetchDeadline(Clock::time_point start, std::chrono::milliseconds total)

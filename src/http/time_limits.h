@@ -21,10 +21,14 @@ std::optional<int> requestClientTimeoutMilliseconds(int timeoutSeconds);
 // within the same limit.
 std::chrono::milliseconds apiClientTotalTime(int timeoutSeconds);
 
-// The same for the request-object client, in whole seconds as its WaitForResponse takes them.
-// With -1 the object's own limits stay; those are none for resolving, 60 seconds for connecting
-// and 30 each for sending and receiving, so the whole fetch may take 120 seconds. At most
-// 2147483 seconds (24 days), so that the object's wait in milliseconds fits a 32-bit number.
+// The time a whole fetch of the request-object client may take, from its Send to the last byte
+// of the body, in whole seconds as its WaitForResponse takes them: the time limit itself (15
+// seconds below 1). The object's four limits each bound one phase only, and Wine's (8.0) object
+// does not bound the wait for the response's headers at all; bounding the whole fetch by the limit
+// makes the limit hold wherever the client runs. With -1 the object's own limits stay; those are
+// none for resolving, 60 seconds for connecting and 30 each for sending and receiving, so the
+// whole fetch may take 120 seconds. At most 2147483 seconds (24 days), so that the object's wait
+// in milliseconds fits a 32-bit number.
 int requestClientTotalSeconds(int timeoutSeconds);
 
 // The end of a fetch's time, counted from its start on the steady clock.

@@ -11,14 +11,17 @@
 namespace vextral {
 namespace {
 
-// Gives 图片框4 back and hides 加载图标 when the query ends, however it ends.
+// Gives 图片框4 back and ends the query's 加载图标.
+void endQueryLook(MainWindowPort& window) {
+    window.setEnabled(Control::图片框4, true);
+    window.showBusy(false);
+}
+
+// The same when the query ends, however it ends.
 class QueryBusyLook {
   public:
     explicit QueryBusyLook(MainWindowPort& window) : window_(window) {}
-    ~QueryBusyLook() {
-        window_.setEnabled(Control::图片框4, true);
-        window_.setVisible(Control::加载图标, false);
-    }
+    ~QueryBusyLook() { endQueryLook(window_); }
     QueryBusyLook(const QueryBusyLook&) = delete;
     QueryBusyLook& operator=(const QueryBusyLook&) = delete;
 
@@ -50,8 +53,10 @@ void showPeerList(AppState& app, const PeerListServices& services) {
     }
     app.peerQueryUrl.set(peerQueryUrl(server, groupName));
     window.setEnabled(Control::图片框4, false);
-    window.setVisible(Control::加载图标, true);
-    services.startQuery(std::move(groupName));
+    window.showBusy(true);
+    if (!services.startQuery(std::move(groupName))) {
+        endQueryLook(window);
+    }
 }
 
 void queryPeers(AppState& app, const PeerQueryServices& services, std::string_view groupName) {

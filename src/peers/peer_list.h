@@ -22,14 +22,16 @@ struct PeerListServices {
     MainWindowPort& window;
     std::function<bool()> peerWindowOpen;
     std::function<void()> closePeerWindow;
-    // Runs queryPeers with the group name on a worker thread and returns at once.
-    std::function<void(std::string groupName)> startQuery;
+    // Runs queryPeers with the group name on a worker thread and returns at once; false when no
+    // thread could be started (the query does not run).
+    std::function<bool(std::string groupName)> startQuery;
 };
 
 // The press on 图片框4 (tipPoint recorded by the caller): closes PeerWindow when it is open;
 // otherwise checks the server list, the selected server and the group name (a tip and no query
 // for each refusal), stores the query URL in peerQueryUrl, disables 图片框4, shows 加载图标 and
-// starts the query. Never waits for jobLock.
+// starts the query; a query that cannot be started gives them back at once. Never waits for
+// jobLock.
 void showPeerList(AppState& app, const PeerListServices& services);
 
 // What the query uses; called on its worker thread.
@@ -44,7 +46,7 @@ struct PeerQueryServices {
 };
 
 // The query, on a worker thread: holds jobLock while it asks the endpoint at peerQueryUrl and
-// shows the rows or a tip; 图片框4 is enabled and 加载图标 hidden again on every way out.
+// shows the rows or a tip; 图片框4 is enabled and its 加载图标 ended on every way out.
 void queryPeers(AppState& app, const PeerQueryServices& services, std::string_view groupName);
 
 }  // namespace vextral

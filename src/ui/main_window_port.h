@@ -45,6 +45,10 @@ class MainWindowPort {
     virtual void setEnabled(Control control, bool enabled) = 0;
     // For Control::MainWindow: shown or made invisible (its minimised state is kept).
     virtual void setVisible(Control control, bool visible) = 0;
+    // 加载图标 turns while any job that shows it runs (the peer query, a connect, a stop, a
+    // restart): true as one starts, false as it ends, each true matched by one false. It hides
+    // when the last one has ended, so a job that ends first does not hide it for one still running.
+    virtual void showBusy(bool busy) = 0;
 
     // The tag of 开始按钮: "1" while running, "0" while idle.
     virtual std::string startButtonTag() const = 0;

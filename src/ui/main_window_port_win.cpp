@@ -1,4 +1,6 @@
 // The main window as the jobs see it: every call runs on the UI thread, in the order made.
+#include <algorithm>
+
 #include "core/app_state.h"
 #include "text/wide_text_win.h"
 #include "tray/tray_icon.h"
@@ -75,6 +77,17 @@ void MainWindow::setVisible(Control which, bool visible) {
             tip_.hide();
         }
         ShowWindow(control(which), visible ? SW_SHOW : SW_HIDE);
+    });
+}
+
+void MainWindow::showBusy(bool busy) {
+    onUiThread([&] {
+        // An end without its start cannot take the icon from a job that still runs.
+        const int before = busyJobs_;
+        busyJobs_ = busy ? busyJobs_ + 1 : std::max(busyJobs_ - 1, 0);
+        if ((before > 0) != (busyJobs_ > 0)) {
+            setVisible(Control::加载图标, busyJobs_ > 0);
+        }
     });
 }
 

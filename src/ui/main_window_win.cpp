@@ -351,7 +351,6 @@ void MainWindow::onStartClicked() {
     }
     recordTipPoint();
     const bool running = startButtonTag() == "1";
-    setVisible(Control::加载图标, true);
     setEnabled(Control::开始按钮, false);
     hooks.startRequested(running);
 }

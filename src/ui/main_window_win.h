@@ -25,8 +25,9 @@ class SettingsStore;
 // What other subsystems do on the main window's events; an unset hook leaves the event without
 // effect. Hooks run on the UI thread.
 struct MainWindowHooks {
-    // 开始按钮 clicked: the connect request (running false) or the stop request (true), on a
-    // thread of its own; it hides 加载图标 and enables 开始按钮 again when it ends.
+    // 开始按钮 clicked (开始按钮 is disabled by then): the connect request (running false) or the
+    // stop request (true), on a thread of its own; 加载图标 shows while it runs (showBusy), and it
+    // enables 开始按钮 again when it ends.
     std::function<void(bool running)> startRequested;
     std::function<void()> statusTick;                   // 运行状态时钟
     std::function<void()> reloadServersClicked;         // 图片框3
@@ -68,6 +69,7 @@ class MainWindow final : public WindowBase, public MainWindowPort {
     void setChecked(Control control, bool checked) override;
     void setEnabled(Control control, bool enabled) override;
     void setVisible(Control control, bool visible) override;
+    void showBusy(bool busy) override;
     std::string startButtonTag() const override;
     void setStartButtonLook(bool running) override;
     void showTip(std::string_view text, bool autoHide) override;
@@ -155,6 +157,7 @@ class MainWindow final : public WindowBase, public MainWindowPort {
     std::map<Control, LazyPicture> pictures_;  // the picture boxes' glyphs
     LazyPicture startIdle_, startIdleHot_, startRunning_, startRunningHot_, busyFrames_;
     std::size_t busyFrame_ = 0;
+    int busyJobs_ = 0;  // the jobs that show 加载图标 now
     bool startButtonHot_ = false;
     bool running_ = false;  // tag of 开始按钮: "1" when true
     std::vector<SideWindow*> closedOnMinimize_;

@@ -67,7 +67,12 @@ VersionCheckResult judgePublishedVersion(const std::optional<PublishedVersion>& 
     if (!published) {
         return result;
     }
-    if (isNewerThanLocalVersion(published->version) && isWebPageUrl(published->url)) {
+    if (isNewerThanLocalVersion(published->version)) {
+        // A newer version whose page may not be opened is no answer to act on: the reply counts
+        // as failed, and a failed check shows nothing.
+        if (!isWebPageUrl(published->url)) {
+            return result;
+        }
         result.question = std::string(texts::kUpdateQuestionStart) + published->version +
                           std::string(texts::kUpdateQuestionEnd);
         const std::string notes = releaseNotes(published->content);

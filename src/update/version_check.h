@@ -42,9 +42,9 @@ struct PublishedVersion {
 // "ver", "url" and "content"; nothing for any other reply.
 std::optional<PublishedVersion> publishedVersionFromReply(std::string_view utf8Reply);
 
-// What a check shows once its comparison is made: the update question with the page it opens
-// (asked only for an http or https page, isWebPageUrl), the no-update notice, or nothing (both
-// empty).
+// What a check shows once its comparison is made: the update question with the page it opens, the
+// no-update notice, or nothing (both empty). A newer version whose page may not be opened
+// (isWebPageUrl) makes a failed reply: nothing, in either mode.
 struct VersionCheckResult {
     std::string question;
     std::string url;

@@ -225,8 +225,10 @@ int run(int argc, wchar_t** argv) {
         "(goal <= 2)\n",
         smallTick * 1e3, largeTick * 1e3, largeTick / smallTick);
     if (!ticks.empty()) {
-        std::printf("log ticks during the flood: %zu, median %.1f ms, longest %.1f ms\n",
-                    ticks.size(), ticks[ticks.size() / 2] * 1e3, ticks.back() * 1e3);
+        std::printf(
+            "log ticks during the flood: %zu, median %.1f ms (goal <= 50), longest %.1f ms "
+            "(goal <= 200)\n",
+            ticks.size(), ticks[ticks.size() / 2] * 1e3, ticks.back() * 1e3);
     }
     std::printf(
         "memory: private bytes %.1f MB before, peak %.1f MB (flood %.1f MB, log cap "

@@ -159,11 +159,13 @@ TEST_F(PeersEndToEnd, NoHostsAndTheRefusalsShowTipsAndNoList) {
 }
 
 // The query waits for the reply on a worker thread: the main window keeps answering meanwhile.
-// (Wine's request object does not bound the wait for the reply's headers by the 3 seconds the
-// query sets, as Windows does, so the reply below still comes in there.) A reply
-// that brings no JSON shows "数据获取失败".
-TEST_F(PeersEndToEnd, TheMainWindowAnswersWhileTheQueryWaitsAndAReplyWithoutJsonSaysSo) {
+// The query's 3 seconds bound the whole request, also under Wine (whose request object does not
+// bound the wait for the reply's headers): a reply that comes after 5 seconds says
+// "数据获取失败" after about 3, and opens nothing when it comes. A reply that brings no JSON says
+// the same.
+TEST_F(PeersEndToEnd, TheMainWindowAnswersWhileTheQueryWaitsAndASlowReplyFailsAtTheLimit) {
     web.reply(L"edges", kTwoHosts, 5);
+    const DWORD pressed = GetTickCount();
     click(window, kPeersPicture);
     EXPECT_FALSE(IsWindowEnabled(control(window, kPeersPicture)));
     EXPECT_TRUE(IsWindowVisible(control(window, kBusyPicture)));
@@ -173,11 +175,16 @@ TEST_F(PeersEndToEnd, TheMainWindowAnswersWhileTheQueryWaitsAndAReplyWithoutJson
             << "the main window did not answer within a second";
         Sleep(300);
     }
-    EXPECT_TRUE(waitFor([&] { return idleLook(); }, 15000));
-    if (HWND peers = peerWindow(1000)) {
-        click(window, kPeersPicture);  // closes it
-        EXPECT_TRUE(waitFor([&] { return !IsWindow(peers); }));
+    ASSERT_TRUE(waitFor([&] { return balloonShows("数据获取失败"); }, 15000)) << shownTips();
+    const DWORD failedAfter = GetTickCount() - pressed;
+    EXPECT_GE(failedAfter, 2500u);
+    EXPECT_LE(failedAfter, 4500u) << "the failure comes at the 3-second limit";
+    EXPECT_TRUE(waitFor([&] { return idleLook(); }));
+    while (GetTickCount() - pressed < 6000) {
+        Sleep(100);  // until the late reply has come
     }
+    EXPECT_EQ(peerWindow(1000), nullptr);
+    EXPECT_EQ(web.requests("/edges?ark_lan").size(), 1u);
 
     // (A refused connection would not do: the launcher's HTTP stack keeps the last one open.)
     web.reply(L"edges", "<html><body>502 Bad Gateway</body></html>");
@@ -185,6 +192,40 @@ TEST_F(PeersEndToEnd, TheMainWindowAnswersWhileTheQueryWaitsAndAReplyWithoutJson
     EXPECT_TRUE(waitFor([&] { return balloonShows("数据获取失败"); }, 15000)) << shownTips();
     EXPECT_TRUE(waitFor([&] { return idleLook(); }));
     EXPECT_EQ(peerWindow(1000), nullptr);
+}
+
+// A reply that comes after the main window was minimised, or closed to the notification area,
+// opens no list (it would stand beside a window that is not there, unseen, and the next press
+// would only close it); the button and the busy icon come back as after any reply. Once the
+// window is back, one press opens the list.
+TEST_F(PeersEndToEnd, AReplyAfterTheMainWindowWentOpensNoList) {
+    struct Case {
+        const char* name;
+        UINT message;
+        WPARAM wParam;
+    };
+    const Case cases[] = {{"minimised", WM_SYSCOMMAND, SC_MINIMIZE},
+                          {"closed to the notification area", WM_CLOSE, 0}};
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        web.reply(L"edges", kTwoHosts, 1.5);
+        web.forgetRequests();
+        click(window, kPeersPicture);
+        PostMessageW(window, c.message, c.wParam, 0);
+        ASSERT_TRUE(waitFor([&] { return IsIconic(window) || !IsWindowVisible(window); }));
+        ASSERT_TRUE(waitFor([&] { return web.requests("/edges?ark_lan").size() == 1; }));
+        EXPECT_TRUE(waitFor([&] { return idleLook(); }));
+        EXPECT_EQ(peerWindow(2500), nullptr);
+
+        web.reply(L"edges", kTwoHosts);
+        ShowWindowAsync(window, SW_RESTORE);
+        ASSERT_TRUE(waitFor([&] { return IsWindowVisible(window) && !IsIconic(window); }));
+        click(window, kPeersPicture);
+        HWND peers = peerWindow();
+        ASSERT_NE(peers, nullptr) << "one press opens the list; " << shownTips();
+        click(window, kPeersPicture);
+        EXPECT_TRUE(waitFor([&] { return !IsWindow(peers); }));
+    }
 }
 
 TEST_F(PeersEndToEnd, ADoubleClickWhileNoEdgeRunsRefusesTheProbe) {

@@ -181,7 +181,7 @@ TEST_F(WebServiceEndToEnd, ANewerVersionAsksAndOkOpensItsWebPage) {
     exitLauncher(launcher, window);
 }
 
-TEST_F(WebServiceEndToEnd, NoQuestionForAnAddressThatIsNoWebPageAndANoticeWhenAsked) {
+TEST_F(WebServiceEndToEnd, AnAddressThatIsNoWebPageFailsTheCheckAndASameVersionHasANotice) {
     RecordingBrowser browser;
     web.reply(L"version",
               R"([{"ver":"2.0","url":"file:///C:/windows/system32/notepad.exe","content":""}])");
@@ -192,11 +192,13 @@ TEST_F(WebServiceEndToEnd, NoQuestionForAnAddressThatIsNoWebPageAndANoticeWhenAs
     EXPECT_EQ(launcher.topLevelWindow(L"#32770", nullptr, 3000), nullptr)
         << "a file: address is never offered";
 
-    // A click on 版本标签 checks again and says so: for an address that is no web page, and for
-    // the same version.
+    // A click on 版本标签 checks again. A newer version whose address is no web page is a failed
+    // reply, silent also when asked; the same version says that no update is needed.
     click(window, -1, 248);
-    EXPECT_TRUE(waitFor([&] { return balloonShows("本地版本：1.0\r\n最新版本：2.0\r\n无需更新"); }))
-        << "no notice";
+    ASSERT_TRUE(waitFor([&] { return web.requests("/soft/version/Vextral").size() == 2; }));
+    EXPECT_FALSE(
+        waitFor([&] { return balloonShows("本地版本：1.0\r\n最新版本：2.0\r\n无需更新"); }, 3000))
+        << "no update needed, beside a newer version";
     web.reply(L"version", R"([{"ver":"1.0","url":"https://www.example.com/d","content":""}])");
     click(window, -1, 248);
     EXPECT_TRUE(waitFor([&] { return balloonShows("本地版本：1.0\r\n最新版本：1.0\r\n无需更新"); }))

@@ -58,7 +58,7 @@ TEST_P(ConnectChecksTest, RefusesOrStartsTheEdge) {
     window.setChecked(Control::DHCP选择框, c.dhcpChecked);
     window.setText(Control::虚拟IP, c.virtualIp);
     window.setChecked(Control::强制中转, c.forceRelayChecked);
-    window.setVisible(Control::加载图标, true);
+    window.showBusy(true);  // as the request's starter does
     window.setEnabled(Control::开始按钮, false);
     MemorySettingsStore settings;
     if (c.storedP2p) {
@@ -71,7 +71,7 @@ TEST_P(ConnectChecksTest, RefusesOrStartsTheEdge) {
                          [&] { return c.localAddresses; },
                          [&](std::shared_ptr<const EdgeRun>) { ++monitorsStarted; }});
 
-    EXPECT_FALSE(window.isVisible(Control::加载图标));
+    EXPECT_EQ(window.busyJobs, 0) << "加载图标 ended once";
     EXPECT_TRUE(window.isEnabled(Control::开始按钮));
     EXPECT_EQ(settings.storedText("IP"), c.storedIp);
     EXPECT_EQ(window.isChecked(Control::DHCP选择框), c.dhcpCheckedAfter);
@@ -264,7 +264,7 @@ TEST(ConnectRequestTest, TheEdgeIsWrittenAfterTheChecksOfTheNameAndOnlyWhenMissi
 TEST(ConnectRequestTest, AnEdgeThatCannotBeWrittenGivesTheNoticeAndNothingElse) {
     Request request;
     request.companions.files[Companion::Edge] = {MemoryCompanions::Content::Missing, false};
-    request.window.setVisible(Control::加载图标, true);
+    request.window.showBusy(true);
     request.window.setEnabled(Control::开始按钮, false);
     request.run();
     EXPECT_EQ(request.window.notices,
@@ -272,7 +272,7 @@ TEST(ConnectRequestTest, AnEdgeThatCannotBeWrittenGivesTheNoticeAndNothingElse) 
     EXPECT_TRUE(request.window.tips.empty());
     EXPECT_TRUE(request.console.starts.empty());
     EXPECT_EQ(request.settings.storedText("Name"), std::nullopt);
-    EXPECT_FALSE(request.window.isVisible(Control::加载图标));
+    EXPECT_EQ(request.window.busyJobs, 0);
     EXPECT_TRUE(request.window.isEnabled(Control::开始按钮));
 }
 

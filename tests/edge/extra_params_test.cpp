@@ -31,6 +31,8 @@ struct Save {
     std::vector<std::string> steps;
     // Runs inside the first wait, as a click handled while the restart pumps messages.
     std::function<void()> duringFirstWait;
+    // Whether 加载图标 showed as the stop, resp. the connect, was started.
+    std::vector<bool> busyAtStarts;
 
     Save() {
         app.extraParams.set("-r");
@@ -43,8 +45,14 @@ struct Save {
             {window, settings, [this] { return box; },
              [this](std::string_view text) { box = std::string(text); }, [this] { closed = true; },
              [this](std::string_view text) { messages.emplace_back(text); },
-             [this] { steps.push_back("stop [" + window.text(Control::运行状态标签) + "]"); },
-             [this] { steps.push_back("connect with " + app.extraParams.get()); },
+             [this] {
+                 steps.push_back("stop [" + window.text(Control::运行状态标签) + "]");
+                 busyAtStarts.push_back(window.isVisible(Control::加载图标));
+             },
+             [this] {
+                 steps.push_back("connect with " + app.extraParams.get());
+                 busyAtStarts.push_back(window.isVisible(Control::加载图标));
+             },
              [this] {
                  steps.push_back("edge?");
                  return edgeChecksUntilGone-- > 0;
@@ -126,7 +134,10 @@ TEST(SaveExtraParamsTest, WhileRunningRestartsOnceTheEdgeHasGoneAndASecondPassed
               (std::vector<std::string>{"stop [正在重启……]", "edge?", "wait 200", "edge?",
                                         "wait 200", "edge?", "wait 1000", "connect with -r -v"}));
     EXPECT_FALSE(save.window.isEnabled(Control::开始按钮));
-    EXPECT_TRUE(save.window.isVisible(Control::加载图标));
+    // 加载图标 turns through the whole restart, also in the gap between the stop's end and the
+    // connect's start; the restart's own share ends once the connect (which has its own) started.
+    EXPECT_EQ(save.busyAtStarts, (std::vector<bool>{true, true}));
+    EXPECT_EQ(save.window.busyJobs, 0);
 }
 
 // A second save while the restart waits for the edge (the options window opened again and saved)

@@ -3,6 +3,7 @@
 // the user has activated it.
 #include "edge/log_window_win.h"
 
+#include <commctrl.h>
 #include <gtest/gtest.h>
 
 #include <string>
@@ -66,11 +67,31 @@ class LogWindowTest : public testing::Test {
         return {start, end};
     }
     DWORD boxLength() const { return static_cast<DWORD>(GetWindowTextLengthW(logBox())); }
+    // Fills the log to within a line or two of its capacity.
+    void fillLogNearlyFull() {
+        for (std::size_t filled = 0; filled < RunLog::kDefaultCapacity - 1000;) {
+            const std::string line = traceLine(lines++);
+            app.appendLog(line);
+            filled += line.size();
+        }
+    }
+    // Adds lines until the log's front is cut, then one more.
+    void addLinesPastACut() {
+        for (std::size_t size = app.logText().size(), before = 0; size >= before;) {
+            for (int i = 0; i < 50; ++i) {
+                app.appendLog(traceLine(lines++));
+            }
+            before = size;
+            size = app.logText().size();
+        }
+        app.appendLog(traceLine(lines++));
+    }
 
     AppState app;
     MemorySettingsStore settings;
     MainWindow main{app, settings};
     LogWindow log{app};
+    int lines = 0;  // lines added to the log so far
 };
 
 TEST_F(LogWindowTest, StatusLineOpensTheLogBesideTheMainWindowAndClosesIt) {
@@ -167,9 +188,7 @@ TEST_F(LogWindowTest, EachTickShowsWhatWasAddedWithTheNewestLineInView) {
 TEST_F(LogWindowTest, AFullLogShowsWhatTheCapKeeps) {
     clickStatusLine();
     ASSERT_NE(log.handle(), nullptr);
-    for (int i = 0; app.logText().size() < RunLog::kDefaultCapacity - 1000; ++i) {
-        app.appendLog(traceLine(i));
-    }
+    fillLogNearlyFull();
     tick();
     EXPECT_EQ(windowText(logBox()), app.logText());
     // The front is cut: the box starts over with what is kept.
@@ -182,6 +201,43 @@ TEST_F(LogWindowTest, AFullLogShowsWhatTheCapKeeps) {
     EXPECT_EQ(windowText(logBox()), kept);
     EXPECT_TRUE(kept.ends_with(traceLine(19999)));
     EXPECT_EQ(selection(), std::make_pair(boxLength(), boxLength()));
+}
+
+// Counts the texts set on 日志框 as a whole.
+LRESULT CALLBACK countWholeTexts(HWND box, UINT message, WPARAM wParam, LPARAM lParam, UINT_PTR,
+                                 DWORD_PTR counter) {
+    if (message == WM_SETTEXT) {
+        ++*reinterpret_cast<int*>(counter);
+    }
+    return DefSubclassProc(box, message, wParam, lParam);
+}
+
+TEST_F(LogWindowTest, ACutOfTheLogsFrontTakesOnlyThatFromTheBox) {
+    clickStatusLine();
+    ASSERT_NE(log.handle(), nullptr);
+    fillLogNearlyFull();
+    tick();
+    int wholeTexts = 0;
+    ASSERT_TRUE(
+        SetWindowSubclass(logBox(), &countWholeTexts, 1, reinterpret_cast<DWORD_PTR>(&wholeTexts)));
+    for (int cut = 0; cut < 3; ++cut) {
+        addLinesPastACut();
+        tick();
+        ASSERT_EQ(windowText(logBox()), app.logText()) << "after cut " << cut;
+        EXPECT_EQ(selection(), std::make_pair(boxLength(), boxLength()));
+    }
+    EXPECT_EQ(wholeTexts, 0);
+
+    // A box that does not hold what the log says it holds starts over with the whole log.
+    SendMessageW(logBox(), EM_SETSEL, 0, 0);
+    SendMessageW(logBox(), EM_REPLACESEL, FALSE, reinterpret_cast<LPARAM>(L"x"));
+    SendMessageW(logBox(), EM_SETSEL, 1, boxLength());
+    SendMessageW(logBox(), EM_REPLACESEL, FALSE, reinterpret_cast<LPARAM>(L""));
+    addLinesPastACut();
+    tick();
+    EXPECT_EQ(windowText(logBox()), app.logText());
+    EXPECT_EQ(wholeTexts, 1);
+    RemoveWindowSubclass(logBox(), &countWholeTexts, 1);
 }
 
 TEST_F(LogWindowTest, TheMainWindowFollowsTheLogOnlyOnceTheUserActivatedIt) {

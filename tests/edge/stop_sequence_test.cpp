@@ -26,7 +26,7 @@ struct Stop {
         app.setTempDir(L"C:\\Temp\\");
         companions.files[Companion::SignalTool].content = MemoryCompanions::Content::Carried;
         window.setStartButtonLook(true);
-        window.setVisible(Control::加载图标, true);
+        window.showBusy(true);  // as the stop's starter does
         window.setEnabled(Control::开始按钮, false);
         window.setTrayImage(TrayImage::Running);
         window.setText(Control::运行状态标签, " 连接成功！点此查看日志");
@@ -73,7 +73,7 @@ TEST(StopSequenceTest, SignalsTheRunsEdgeThreeTimesThenKillsItThenShowsTheIdleLo
     EXPECT_EQ(stop.window.startButtonTag(), "0");
     EXPECT_EQ(stop.window.trayImage, TrayImage::Idle);
     EXPECT_EQ(stop.window.notices, std::vector<std::string>{""});
-    EXPECT_FALSE(stop.window.isVisible(Control::加载图标));
+    EXPECT_EQ(stop.window.busyJobs, 0) << "加载图标 ended once";
     EXPECT_TRUE(stop.window.isEnabled(Control::开始按钮));
     EXPECT_TRUE(stop.window.isEnabled(Control::组名称));
     EXPECT_EQ(stop.app.logText(), "");

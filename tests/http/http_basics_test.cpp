@@ -48,13 +48,14 @@ TEST(TimeLimits, WholeFetchMayTakeTheSumOfItsFourPhaseLimits) {
     for (const auto& [seconds, total] : apiCases)
         EXPECT_EQ(apiClientTotalTime(seconds), total) << seconds;
 
+    // The request object's whole fetch takes no longer than its limit.
     const std::pair<int, int> requestCases[] = {
-        {3, 12},
-        {0, 60},
-        {-2, 60},
+        {3, 3},
+        {0, 15},
+        {-2, 15},
         {-1, 120},  // the object's own limits: none, 60, 30 and 30 seconds
-        {536870, 2147480},
-        {536871, 2147483},  // capped so that the wait in milliseconds fits 32 bits
+        {2147483, 2147483},
+        {2147484, 2147483},  // capped so that the wait in milliseconds fits 32 bits
         {INT_MAX, 2147483},
     };
     for (const auto& [seconds, total] : requestCases)

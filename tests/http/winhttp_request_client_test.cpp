@@ -157,9 +157,9 @@ TEST(WinHttpRequestClient, FailedRequestsGiveNothing) {
     }
 }
 
+// The limit bounds the whole fetch, also under Wine, whose request object waits for the response
+// headers without one.
 TEST(WinHttpRequestClient, SilentServerEndsNearTheTimeLimit) {
-    if (testing::runningOnWine())
-        GTEST_SKIP() << "Wine's request object waits for the response headers without a limit";
     HttpRequestCall call{
         .url = "http://127.0.0.1:" + std::to_string(httpTestServices().silent) + "/",
         .timeoutSeconds = 2};
@@ -168,7 +168,7 @@ TEST(WinHttpRequestClient, SilentServerEndsNearTheTimeLimit) {
     const auto elapsed = std::chrono::steady_clock::now() - start;
     EXPECT_EQ(call.statusCode, 0);
     EXPECT_GE(elapsed, std::chrono::milliseconds(1500));
-    EXPECT_LE(elapsed, std::chrono::seconds(8));
+    EXPECT_LE(elapsed, std::chrono::milliseconds(4500));
 }
 
 TEST(WinHttpRequestClient, BodyPastTheLimitFailsLikeABrokenConnection) {

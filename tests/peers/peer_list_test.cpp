@@ -64,7 +64,6 @@ class PeerListTest : public testing::Test {
         app.serverList.set({kMakerServer, "n2n.other.net:7654"});
         app.selectedServer.set(kMakerServer);
         window.setText(Control::组名称, "ark_lan");
-        window.setVisible(Control::加载图标, false);
     }
 
     // A press on 图片框4; the query, when one starts, runs here with the endpoint's reply.
@@ -75,6 +74,9 @@ class PeerListTest : public testing::Test {
                                ++closings;
                            },
                            [this, endpoint](std::string groupName) {
+                               if (!threadStarts) {
+                                   return false;
+                               }
                                startedQueries.push_back(groupName);
                                // The look while the query has not yet begun.
                                EXPECT_FALSE(window.isEnabled(Control::图片框4));
@@ -82,6 +84,7 @@ class PeerListTest : public testing::Test {
                                if (endpoint) {
                                    query(*endpoint, groupName);
                                }
+                               return true;
                            }});
     }
     void query(FakePeerEndpoint& endpoint, const std::string& groupName) {
@@ -105,7 +108,7 @@ class PeerListTest : public testing::Test {
     }
     void expectIdleLook() const {
         EXPECT_TRUE(window.isEnabled(Control::图片框4));
-        EXPECT_FALSE(window.isVisible(Control::加载图标));
+        EXPECT_EQ(window.busyJobs, 0) << "加载图标 ended as often as it was shown";
     }
 
     AppState app;
@@ -117,6 +120,7 @@ class PeerListTest : public testing::Test {
     std::string shownGroup;
     std::vector<PeerRow> shownRows;
     bool lockHeldWhileShowing = false;
+    bool threadStarts = true;  // false: the query's thread cannot be started
 };
 
 TEST_F(PeerListTest, TheChecksInTheirOrderEachWithItsTipAndNoQuery) {
@@ -220,6 +224,27 @@ TEST_F(PeerListTest, TheButtonComesBackWhenTheTransportThrows) {
     EXPECT_THROW(press(&endpoint), std::runtime_error);
     expectIdleLook();
     EXPECT_TRUE(lockFreeForOthers(app));
+}
+
+TEST_F(PeerListTest, AQueryWhoseThreadCannotStartGivesTheButtonAndTheIconBack) {
+    threadStarts = false;
+    press();
+    EXPECT_TRUE(startedQueries.empty());
+    expectIdleLook();
+    EXPECT_TRUE(window.tips.empty());
+}
+
+// Another job that shows 加载图标 (a connect, a stop) and still runs when the query ends keeps
+// it: the query ends only its own share.
+TEST_F(PeerListTest, TheQueryLeavesTheIconToAJobThatStillRuns) {
+    window.showBusy(true);
+    FakePeerEndpoint endpoint(app, window, "[]");
+    press(&endpoint);
+    EXPECT_TRUE(endpoint.busyShownDuringRequest);
+    EXPECT_TRUE(window.isEnabled(Control::图片框4));
+    EXPECT_TRUE(window.isVisible(Control::加载图标));
+    window.showBusy(false);
+    expectIdleLook();
 }
 
 TEST(LatencyProbeTest, RefusedUnlessStartedAndNothingWithoutARow) {

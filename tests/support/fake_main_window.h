@@ -41,6 +41,7 @@ class FakeMainWindow final : public MainWindowPort {
     void setChecked(Control control, bool checked) override { checked_[control] = checked; }
     void setEnabled(Control control, bool enabled) override { enabled_[control] = enabled; }
     void setVisible(Control control, bool visible) override { visible_[control] = visible; }
+    void showBusy(bool busy) override { busyJobs += busy ? 1 : -1; }
     std::string startButtonTag() const override { return running_ ? "1" : "0"; }
     void setStartButtonLook(bool running) override { running_ = running; }
     void showTip(std::string_view text, bool autoHide) override {
@@ -81,6 +82,9 @@ class FakeMainWindow final : public MainWindowPort {
         return found == enabled_.end() || found->second;
     }
     bool isVisible(Control control) const {
+        if (control == Control::加载图标) {
+            return busyJobs > 0;
+        }
         auto found = visible_.find(control);
         return found == visible_.end() || found->second;
     }
@@ -91,6 +95,8 @@ class FakeMainWindow final : public MainWindowPort {
     TrayImage trayImage = TrayImage::Idle;
     int statusTimerPeriod = 2000;
     int sideWindowClosings = 0;
+    // Jobs that showed 加载图标 and have not ended: below 0 when one ended twice.
+    int busyJobs = 0;
     std::vector<std::string> serverItems;
     int selectedServerItem = -1;
 

@@ -76,6 +76,37 @@ TEST_F(MainWindowWinTest, WorkerCallsRunOnTheUiThreadInOrder) {
     EXPECT_EQ(window.startButtonTag(), "1");
 }
 
+// 加载图标 turns while any job that showed it has not ended: the peer query ending first leaves
+// it to a connect that still runs. Its ends and starts come from workers, as the jobs' do.
+TEST_F(MainWindowWinTest, TheBusyIconTurnsUntilTheLastJobThatShowedItEnds) {
+    HWND icon = GetDlgItem(window.handle(), controlId(Control::加载图标));
+    ASSERT_NE(icon, nullptr);
+    EXPECT_FALSE(IsWindowVisible(icon));
+    struct Step {
+        bool busy;
+        bool shownAfter;
+    };
+    const Step steps[] = {
+        {true, true},    // the peer query starts
+        {true, true},    // a connect starts
+        {false, true},   // the query ends; the connect still runs
+        {false, false},  // the connect ends
+        {false, false},  // an end without its start changes nothing
+        {true, true},    // and takes nothing from the next job
+        {false, false},
+    };
+    for (const Step& step : steps) {
+        std::atomic<bool> done{false};
+        std::thread worker([&] {
+            window.showBusy(step.busy);
+            done = true;
+        });
+        pumpUntil([&] { return done.load(); });
+        worker.join();
+        EXPECT_EQ(IsWindowVisible(icon) != FALSE, step.shownAfter);
+    }
+}
+
 class FakeSideWindow final : public SideWindow {
   public:
     bool create(HWND owner) override {

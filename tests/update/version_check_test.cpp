@@ -108,10 +108,14 @@ TEST(VersionCheckTest, QuestionForANewerWebPageNoticeOnlyWhenAsked) {
         {{"abc", "https://www.example.com/d", ""},
          VersionCheckMode::Asked,
          "本地版本：1.0\r\n最新版本：abc\r\n无需更新"},
+        // A newer version whose page may not be opened is a failed reply: nothing, also when
+        // asked, and never "no update needed" beside a newer number.
         {{"2.0", "file:///C:/Windows/System32/calc.exe", ""}, VersionCheckMode::Silent, ""},
-        {{"2.0", "file:///C:/Windows/System32/calc.exe", ""},
-         VersionCheckMode::Asked,
-         "本地版本：1.0\r\n最新版本：2.0\r\n无需更新"},
+        {{"2.0", "file:///C:/Windows/System32/calc.exe", ""}, VersionCheckMode::Asked, ""},
+        {{"2.0", "", ""}, VersionCheckMode::Asked, ""},
+        {{"2.0", "C:\\Windows\\notepad.exe", ""}, VersionCheckMode::Asked, ""},
+        {{"2.0", "\\\\host\\share\\setup.exe", ""}, VersionCheckMode::Asked, ""},
+        {{"2.0", "ftp://www.example.com/d", ""}, VersionCheckMode::Asked, ""},
     };
     for (const Case& c : nothingToOpen) {
         SCOPED_TRACE(c.published.version + " " + c.published.url);
