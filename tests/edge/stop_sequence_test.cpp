@@ -133,14 +133,15 @@ TEST(StopSequenceTest, AKillThatIsRefusedIsRunAgainWithoutTheTreeOption) {
     EXPECT_EQ(stop.window.startButtonTag(), "0");
 }
 
-// The stop inside a restart leaves the start button disabled and the busy icon on: a press in
-// the gap before the restart's connect would queue a second connect.
+// The stop inside a restart leaves the start button disabled and the restart's own busy icon on:
+// a press in the gap before the restart's connect would queue a second connect.
 TEST(StopSequenceTest, TheStopOfARestartKeepsTheStartButtonBusy) {
     Stop stop;
+    stop.window.showBusy(true);  // the restart's own
     stop.startEdge(4711);
     stop.run(StopPurpose::Restart);
     EXPECT_FALSE(stop.window.isEnabled(Control::开始按钮));
-    EXPECT_TRUE(stop.window.isVisible(Control::加载图标));
+    EXPECT_EQ(stop.window.busyJobs, 1);
     EXPECT_EQ(stop.window.startButtonTag(), "0");
 }
 
