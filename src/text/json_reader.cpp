@@ -35,6 +35,7 @@ class TreeBuilder {
         return true;
     }
     bool end_object() {
+        keepLastOfRepeatedNames(open_.back()->get_ref<Json::object_t&>());
         open_.pop_back();
         return true;
     }
@@ -60,8 +61,12 @@ class TreeBuilder {
     std::size_t position() const { return position_; }
 
   private:
+    using Members = Json::object_t::Container;
+
     // Only the innermost open container ever grows, so the pointers to the open containers stay
-    // valid. A repeated member name keeps its first place and takes the last value.
+    // valid. Members are appended as they come, repeated names too (the object's own insert
+    // would search its members one by one, quadratic in their number); end_object resolves the
+    // repeats.
     Json* add(Json&& value) {
         if (open_.empty()) {
             root_ = std::move(value);
@@ -73,14 +78,54 @@ class TreeBuilder {
             items.push_back(std::move(value));
             return &items.back();
         }
-        Json& member = parent[key_];
-        member = std::move(value);
-        return &member;
+        Members& members = parent.get_ref<Json::object_t&>();
+        members.emplace_back(std::move(key_), std::move(value));
+        return &members.back().second;
+    }
+
+    // A repeated member name keeps its first place and takes the last value. The members are
+    // ordered by name (and place) once, so this takes O(n log n) comparisons of names.
+    void keepLastOfRepeatedNames(Members& members) {
+        if (members.size() < 2)
+            return;
+        order_.resize(members.size());
+        for (std::size_t i = 0; i < order_.size(); ++i)
+            order_[i] = i;
+        std::sort(order_.begin(), order_.end(), [&](std::size_t a, std::size_t b) {
+            const int byName = members[a].first.compare(members[b].first);
+            return byName != 0 ? byName < 0 : a < b;
+        });
+        // Within each run of one name, the first place takes the last value and the others go.
+        std::vector<bool> dropped;
+        for (std::size_t run = 0, next = 1; run < order_.size(); run = next, ++next) {
+            while (next < order_.size() &&
+                   members[order_[next]].first == members[order_[run]].first) {
+                ++next;
+            }
+            if (next - run == 1)
+                continue;
+            if (dropped.empty())
+                dropped.resize(members.size());
+            members[order_[run]].second = std::move(members[order_[next - 1]].second);
+            for (std::size_t i = run + 1; i < next; ++i)
+                dropped[order_[i]] = true;
+        }
+        if (dropped.empty())
+            return;
+        // The names are const in the object's members, so the kept ones are copied over.
+        Members kept;
+        kept.reserve(members.size());
+        for (std::size_t i = 0; i < members.size(); ++i) {
+            if (!dropped[i])
+                kept.emplace_back(members[i].first, std::move(members[i].second));
+        }
+        members.swap(kept);
     }
 
     Json& root_;
     std::vector<Json*> open_;
     std::string key_;
+    std::vector<std::size_t> order_;  // scratch of keepLastOfRepeatedNames
     bool failed_ = false;
     int code_ = 0;
     std::string message_;
