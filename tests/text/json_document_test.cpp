@@ -2,6 +2,7 @@
 
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <cmath>
 #include <cstdint>
 #include <cstdlib>
@@ -607,7 +608,12 @@ TEST(JsonDocument, WideObjectsKeepMemberOrderAndTheLastRepeatedValue) {
     expected.append("}");
 
     JsonDocument document = parsed(text);
-    EXPECT_EQ(document.toText(), expected);
+    const std::string written = document.toText();
+    // Long texts: only the place of the first difference is shown.
+    EXPECT_TRUE(written == expected)
+        << "differs from byte "
+        << std::mismatch(written.begin(), written.end(), expected.begin(), expected.end()).first -
+               written.begin();
     std::vector<std::string> names;
     EXPECT_EQ(document.memberNames("", names), static_cast<int>(firstOrder.size()));
     EXPECT_EQ(names, firstOrder);
@@ -619,7 +625,7 @@ TEST(JsonDocument, WideObjectsKeepMemberOrderAndTheLastRepeatedValue) {
     JsonDocument array = parsed(items);
     EXPECT_EQ(array.itemCount(), 200000);
     EXPECT_EQ(array.kindOf("[199999]"), jsonKindObject);
-    EXPECT_EQ(array.toText(), items);
+    EXPECT_TRUE(array.toText() == items);
 }
 
 TEST(JsonDocument, FillsTheErrorRecord) {
