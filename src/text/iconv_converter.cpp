@@ -54,7 +54,7 @@ Text IconvConverter::run(std::string_view input,
         }
         const std::size_t replacementBytes = replacement.size() * unit;
         makeRoom(replacementBytes);
-        std::copy(replacement.begin(), replacement.end(), output.begin() + used / unit);
+        std::copy(replacement.begin(), replacement.end(), output.data() + used / unit);
         used += replacementBytes;
         // At least one byte, so that the conversion always moves on.
         const size_t skipped = std::clamp<size_t>(skip, 1, inLeft);
