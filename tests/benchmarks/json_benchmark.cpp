@@ -42,17 +42,8 @@ void setBytes(benchmark::State& state, const std::string& text) {
     state.counters["MiB"] = static_cast<double>(text.size()) / (1024 * 1024);
 }
 
-void parseWideObject(benchmark::State& state) {
-    const std::string text = wideObject();
-    for (auto _ : state) {
-        JsonDocument document;
-        benchmark::DoNotOptimize(document.parse(text));
-    }
-    setBytes(state, text);
-}
-
-void parseEmptyObjects(benchmark::State& state) {
-    const std::string text = emptyObjects();
+void parse(benchmark::State& state, std::string (*makeText)()) {
+    const std::string text = makeText();
     for (auto _ : state) {
         JsonDocument document;
         benchmark::DoNotOptimize(document.parse(text));
@@ -75,8 +66,12 @@ void serversOfEmptyObjects(benchmark::State& state) {
     setBytes(state, text);
 }
 
-BENCHMARK(parseWideObject)->Name("wide_object/parse")->Unit(benchmark::kMillisecond);
-BENCHMARK(parseEmptyObjects)->Name("empty_objects/parse")->Unit(benchmark::kMillisecond);
+BENCHMARK_CAPTURE(parse, wide_object, wideObject)
+    ->Name("wide_object/parse")
+    ->Unit(benchmark::kMillisecond);
+BENCHMARK_CAPTURE(parse, empty_objects, emptyObjects)
+    ->Name("empty_objects/parse")
+    ->Unit(benchmark::kMillisecond);
 BENCHMARK(peerRowsOfEmptyObjects)->Name("empty_objects/peer_rows")->Unit(benchmark::kMillisecond);
 BENCHMARK(serversOfEmptyObjects)->Name("empty_objects/servers")->Unit(benchmark::kMillisecond);
 
