@@ -6,12 +6,12 @@ namespace vextral {
 
 std::optional<std::u16string> decodeWithSystem(const CharsetEntry& charset,
                                                std::string_view bytes) {
-    IconvConverter converter("UTF-16LE", charset.iconvName);
+    IconvConverter converter(kHostUtf16, charset.iconvName);
     if (!converter.valid())
         return std::nullopt;
     // A malformed or cut-off sequence: the offending byte becomes U+FFFD and decoding goes on
     // after it.
-    return fromUtf16LeBytes(converter.convert(bytes, "\xFD\xFF", 1));
+    return converter.convertToUtf16(bytes, u'\uFFFD', 1);
 }
 
 }  // namespace vextral

@@ -50,30 +50,6 @@ std::string Variant::asText() const {
     return fromWide(std::wstring_view(value_.bstrVal, SysStringLen(value_.bstrVal)));
 }
 
-std::size_t Variant::byteCount() const {
-    if (value_.vt != (VT_ARRAY | VT_UI1) || value_.parray == nullptr)
-        return 0;
-    LONG lower = 0;
-    LONG upper = -1;
-    if (FAILED(SafeArrayGetLBound(value_.parray, 1, &lower)) ||
-        FAILED(SafeArrayGetUBound(value_.parray, 1, &upper)) || upper < lower) {
-        return 0;
-    }
-    return static_cast<std::size_t>(upper - lower) + 1;
-}
-
-std::string Variant::asBytes() const {
-    const std::size_t count = byteCount();
-    if (count == 0)
-        return {};
-    void* data = nullptr;
-    if (FAILED(SafeArrayAccessData(value_.parray, &data)))
-        return {};
-    std::string bytes(static_cast<const char*>(data), count);
-    SafeArrayUnaccessData(value_.parray);
-    return bytes;
-}
-
 LONG Variant::asInteger() const {
     VARIANT converted;
     VariantInit(&converted);

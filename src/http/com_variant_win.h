@@ -27,11 +27,8 @@ class Variant {
     static Variant bytes(std::string_view bytes);  // a SAFEARRAY of VT_UI1
 
     VARIANT* get() { return &value_; }
-    // The value as GBK text, bytes or number; empty or 0 when it is of another kind.
+    // The value as GBK text or number; empty or 0 when it is of another kind.
     std::string asText() const;
-    std::string asBytes() const;
-    // The number of bytes asBytes would give, without copying them.
-    std::size_t byteCount() const;
     LONG asInteger() const;
 
   private:

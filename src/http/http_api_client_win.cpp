@@ -3,6 +3,8 @@
 #include <winhttp.h>
 
 #include <memory>
+#include <optional>
+#include <string>
 
 #include "http/body_limit.h"
 #include "http/client_responses.h"
@@ -59,12 +61,12 @@ BodyEnd readBody(HINTERNET request, int phaseMilliseconds, const FetchDeadline& 
             return cutShort ? BodyEnd::outOfTime : BodyEnd::complete;
         if (available < 1)
             return BodyEnd::complete;
-        if (!fitsBodyLimit(body.size(), available))
-            return BodyEnd::tooLarge;
         const size_t start = body.size();
-        body.resize(start + available);
+        char* room = growBody(body, available);
+        if (room == nullptr)
+            return BodyEnd::tooLarge;
         DWORD read = 0;
-        if (!WinHttpReadData(request, body.data() + start, available, &read)) {
+        if (!WinHttpReadData(request, room, available, &read)) {
             body.resize(start);
             return cutShort ? BodyEnd::outOfTime : BodyEnd::readFailed;
         }
@@ -72,19 +74,30 @@ BodyEnd readBody(HINTERNET request, int phaseMilliseconds, const FetchDeadline& 
     }
 }
 
-bool queryRawHeaders(HINTERNET request, std::wstring& headers) {
+// A response header as WinHttp gives it (`info` is one of WINHTTP_QUERY_...); nothing when the
+// response has none.
+std::optional<std::wstring> queryHeader(HINTERNET request, DWORD info) {
     DWORD size = 0;
-    WinHttpQueryHeaders(request, WINHTTP_QUERY_RAW_HEADERS_CRLF, WINHTTP_HEADER_NAME_BY_INDEX,
-                        WINHTTP_NO_OUTPUT_BUFFER, &size, WINHTTP_NO_HEADER_INDEX);
+    WinHttpQueryHeaders(request, info, WINHTTP_HEADER_NAME_BY_INDEX, WINHTTP_NO_OUTPUT_BUFFER,
+                        &size, WINHTTP_NO_HEADER_INDEX);
     std::wstring buffer(size / sizeof(wchar_t) + 1, L'\0');
     size = static_cast<DWORD>(buffer.size() * sizeof(wchar_t));
-    if (!WinHttpQueryHeaders(request, WINHTTP_QUERY_RAW_HEADERS_CRLF, WINHTTP_HEADER_NAME_BY_INDEX,
-                             buffer.data(), &size, WINHTTP_NO_HEADER_INDEX)) {
-        return false;
+    if (!WinHttpQueryHeaders(request, info, WINHTTP_HEADER_NAME_BY_INDEX, buffer.data(), &size,
+                             WINHTTP_NO_HEADER_INDEX)) {
+        return std::nullopt;
     }
     buffer.resize(size / sizeof(wchar_t));
-    headers = std::move(buffer);
-    return true;
+    return buffer;
+}
+
+// Whether the response's headers announce a body past the body limit.
+bool announcesTooMuch(HINTERNET request, int method) {
+    DWORD status = 0;
+    DWORD size = sizeof status;
+    WinHttpQueryHeaders(request, WINHTTP_QUERY_STATUS_CODE | WINHTTP_QUERY_FLAG_NUMBER,
+                        WINHTTP_HEADER_NAME_BY_INDEX, &status, &size, WINHTTP_NO_HEADER_INDEX);
+    const std::optional<std::wstring> length = queryHeader(request, WINHTTP_QUERY_CONTENT_LENGTH);
+    return length && announcesBodyPastLimit(fromWide(*length), method, static_cast<int>(status));
 }
 
 std::string fail(HttpApiCall& call, const char* message) {
@@ -198,6 +211,10 @@ std::string WinHttpApiClient::fetch(HttpApiCall& call) {
     if (!WinHttpReceiveResponse(request.get(), nullptr))
         return fail(call, "712 服务器未响应!");
 
+    // No partial body passes for a whole one: a body past the limit fails the fetch like a broken
+    // connection, when its headers announce it before any of it is read.
+    if (announcesTooMuch(request.get(), call.method))
+        return fail(call, "713 读取数据失败!");
     std::string body;
     switch (readBody(request.get(), timeout, deadline, body)) {
         case BodyEnd::complete:
@@ -211,10 +228,11 @@ std::string WinHttpApiClient::fetch(HttpApiCall& call) {
             // No partial body passes for a whole one: the fetch fails like a broken connection.
             return fail(call, "713 读取数据失败!");
     }
-    std::wstring rawHeaders;
-    if (!queryRawHeaders(request.get(), rawHeaders))
+    const std::optional<std::wstring> rawHeaders =
+        queryHeader(request.get(), WINHTTP_QUERY_RAW_HEADERS_CRLF);
+    if (!rawHeaders)
         return {};
-    return applyApiResponse(call, fromWide(rawHeaders), std::move(body));
+    return applyApiResponse(call, fromWide(*rawHeaders), std::move(body));
 }
 
 }  // namespace vextral

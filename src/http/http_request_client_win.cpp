@@ -6,6 +6,11 @@
 #include <httprequestid.h>
 #include <objbase.h>
 
+#include <algorithm>
+#include <memory>
+#include <optional>
+#include <string>
+
 #include "http/base64.h"
 #include "http/body_limit.h"
 #include "http/client_responses.h"
@@ -18,6 +23,31 @@
 #include "http/winhttp_request_client.h"
 
 namespace vextral {
+
+// The request object's own interface as httprequest.idl declares it (MinGW has no header for
+// it), up to the one method called through it: WaitForResponse. Through IDispatch its result is
+// lost under Wine (8.0), where a wait that begins after the response has arrived returns without
+// setting it (it reads as false); called directly, a result set beforehand stays. Outside the
+// anonymous namespace: for a type only this file can see, the compiler knows that nothing
+// implements the methods and turns their calls into traps.
+struct WinHttpRequestInterface : public IDispatch {
+    virtual HRESULT STDMETHODCALLTYPE SetProxy(LONG setting, VARIANT server, VARIANT bypass) = 0;
+    virtual HRESULT STDMETHODCALLTYPE SetCredentials(BSTR user, BSTR password, LONG flags) = 0;
+    virtual HRESULT STDMETHODCALLTYPE Open(BSTR method, BSTR url, VARIANT async) = 0;
+    virtual HRESULT STDMETHODCALLTYPE SetRequestHeader(BSTR header, BSTR value) = 0;
+    virtual HRESULT STDMETHODCALLTYPE GetResponseHeader(BSTR header, BSTR* value) = 0;
+    virtual HRESULT STDMETHODCALLTYPE GetAllResponseHeaders(BSTR* headers) = 0;
+    virtual HRESULT STDMETHODCALLTYPE Send(VARIANT body) = 0;
+    virtual HRESULT STDMETHODCALLTYPE get_Status(LONG* status) = 0;
+    virtual HRESULT STDMETHODCALLTYPE get_StatusText(BSTR* status) = 0;
+    virtual HRESULT STDMETHODCALLTYPE get_ResponseText(BSTR* body) = 0;
+    virtual HRESULT STDMETHODCALLTYPE get_ResponseBody(VARIANT* body) = 0;
+    virtual HRESULT STDMETHODCALLTYPE get_ResponseStream(VARIANT* body) = 0;
+    virtual HRESULT STDMETHODCALLTYPE get_Option(LONG option, VARIANT* value) = 0;
+    virtual HRESULT STDMETHODCALLTYPE put_Option(LONG option, VARIANT value) = 0;
+    virtual HRESULT STDMETHODCALLTYPE WaitForResponse(VARIANT timeout, VARIANT_BOOL* succeeded) = 0;
+};
+
 namespace {
 
 constexpr LONG kProxySettingProxy = 2;      // HTTPREQUEST_PROXYSETTING_PROXY
@@ -60,6 +90,9 @@ class RequestObject {
         aborted_ = true;
     }
 
+    HRESULT queryInterface(const IID& id, void** found) {
+        return object_->QueryInterface(id, found);
+    }
     HRESULT call(DISPID member, std::vector<Variant> arguments, Variant* result = nullptr) {
         return invokeDispatch(object_, member, DISPATCH_METHOD, arguments, result);
     }
@@ -90,26 +123,109 @@ std::vector<Variant> args(Values&&... values) {
     return arguments;
 }
 
+// A COM interface pointer of our own, released when it goes.
+struct ComReleaser {
+    void operator()(IUnknown* object) const { object->Release(); }
+};
+template <typename Interface>
+using ComPointer = std::unique_ptr<Interface, ComReleaser>;
+
+// IID_IWinHttpRequest
+constexpr IID kWinHttpRequestInterface = {
+    0x016fe2ec, 0xb2c8, 0x45f8, {0xb2, 0x3b, 0x39, 0xe5, 0x3a, 0x75, 0x39, 0x6b}};
+
+// Whether the response's headers are in and announce a body past the body limit. Nothing while
+// they are not in yet.
+std::optional<bool> announcesTooMuch(RequestObject& request, int method) {
+    Variant status;
+    if (FAILED(request.get(DISPID_HTTPREQUEST_STATUS, status)))
+        return std::nullopt;
+    Variant length;
+    request.call(DISPID_HTTPREQUEST_GETRESPONSEHEADER, args(Variant::text("Content-Length")),
+                 &length);
+    // Wine (8.0) counts the terminating zero in the header's length.
+    std::string value = length.asText();
+    value.resize(std::min(value.find('\0'), value.size()));
+    return announcesBodyPastLimit(value, method, static_cast<int>(status.asInteger()));
+}
+
 // Waits for the whole response until the deadline, which was taken before Send: the time limit
 // holds for the whole fetch, also where the object's own limits do not (Wine's object waits for
-// the response's headers without any). When the response has not arrived by then, or the request
-// failed, the request is aborted, so that the object stops receiving (and a caller's object can
-// be opened again). Under Wine (8.0) a read that was pending at the abort can still complete
-// afterwards (see RequestObject::abort): a request object made at that moment may then fail.
-bool waitForResponse(RequestObject& request, const FetchDeadline& deadline) {
-    // The object waits in whole seconds: the time left, rounded up (Send returns at once for an
-    // asynchronous request, so little of the last second is lost).
-    const long long secondsLeft = (deadline.remaining().count() + 999) / 1000;
-    if (secondsLeft > 0) {
-        Variant arrived;
-        const HRESULT result =
-            request.call(DISPID_HTTPREQUEST_WAITFORRESPONSE,
-                         args(Variant::integer(static_cast<int>(secondsLeft))), &arrived);
-        if (SUCCEEDED(result) && arrived.asInteger() != 0)
+// the response's headers without any). The object takes in the whole body before it
+// hands out any of it, and offers no safe look at it meanwhile, so the wait first goes in slices
+// of a second, looking after each whether the response headers are in: when they announce a body
+// past the body limit the request ends then, before the body arrives (a body that announces no
+// length is bounded only by the time while it arrives); once they have been looked at, the rest
+// of the time is waited at once. Each wait blocks in the object until the response arrives or the
+// slice ends: under Wine (8.0) only a response that arrives during a wait leaves the object ready
+// for its next request. When the response has not arrived in time, announces too much or the
+// request failed, the request is aborted, so that the object stops receiving (and a caller's
+// object can be opened again). Under Wine (8.0) a read that was pending at the abort can still
+// complete afterwards (see RequestObject::abort): a request object made at that moment may then
+// fail.
+bool waitForResponse(RequestObject& request, int method, const FetchDeadline& deadline) {
+    void* found = nullptr;
+    request.queryInterface(kWinHttpRequestInterface, &found);
+    const ComPointer<WinHttpRequestInterface> direct(static_cast<WinHttpRequestInterface*>(found));
+    bool headersLookedAt = false;
+    while (direct) {
+        // The object waits in whole seconds: the time left, rounded up (Send returns at once for
+        // an asynchronous request, so little of the last second is lost).
+        const long long left = (deadline.remaining().count() + 999) / 1000;
+        if (left <= 0) {
+            break;
+        }
+        const int slice = headersLookedAt ? static_cast<int>(left) : 1;
+        Variant timeout = Variant::integer(slice);
+        VARIANT_BOOL arrived = VARIANT_TRUE;  // stays so when the response arrived before the wait
+        if (FAILED(direct->WaitForResponse(*timeout.get(), &arrived)))
+            break;
+        if (arrived != VARIANT_FALSE)
             return true;
+        if (!headersLookedAt) {
+            const std::optional<bool> tooMuch = announcesTooMuch(request, method);
+            headersLookedAt = tooMuch.has_value();
+            if (tooMuch.value_or(false))
+                break;
+        }
     }
     request.abort();
     return false;
+}
+
+// The body of the response that has arrived, read from the object's stream up to the body limit;
+// nothing when it is longer. A body the object cannot hand out is empty.
+std::optional<std::string> responseBody(RequestObject& request) {
+    Variant value;
+    if (FAILED(request.get(DISPID_HTTPREQUEST_RESPONSESTREAM, value)))
+        return std::string();
+    VARIANT& raw = *value.get();
+    IUnknown* unknown = raw.vt == VT_UNKNOWN ? raw.punkVal : nullptr;
+    void* found = nullptr;
+    if (unknown == nullptr || FAILED(unknown->QueryInterface(IID_IStream, &found)))
+        return std::string();
+    const ComPointer<IStream> stream(static_cast<IStream*>(found));
+    constexpr std::size_t kPiece = 64 * 1024;
+    std::string body;
+    for (;;) {
+        const std::size_t wanted = std::min(kPiece, kResponseBodyLimit - body.size());
+        if (wanted == 0) {
+            // At the limit: the body fits only when nothing more follows.
+            char more = 0;
+            ULONG read = 0;
+            stream->Read(&more, 1, &read);
+            if (read != 0)
+                return std::nullopt;
+            return body;
+        }
+        const std::size_t start = body.size();
+        char* room = growBody(body, wanted);
+        ULONG read = 0;
+        const HRESULT result = stream->Read(room, static_cast<ULONG>(wanted), &read);
+        body.resize(start + read);
+        if (FAILED(result) || read == 0)
+            return body;
+    }
 }
 
 }  // namespace
@@ -172,14 +288,9 @@ std::string WinHttpRequestClient::fetch(HttpRequestCall& call) {
     std::string result;
     call.receivedHeaders.clear();
     call.statusCode = 0;
-    if (waitForResponse(request, deadline)) {
-        Variant body;
-        request.get(DISPID_HTTPREQUEST_RESPONSEBODY, body);
-        // The object takes in the whole body before it hands out any of it, so a body past the
-        // limit can only be refused here, before it is copied; how much the object takes in
-        // meanwhile is bounded by the time limit.
-        if (fitsBodyLimit(0, body.byteCount())) {
-            result = body.asBytes();
+    if (waitForResponse(request, call.method, deadline)) {
+        if (std::optional<std::string> body = responseBody(request)) {
+            result = std::move(*body);
             Variant headers;
             request.call(DISPID_HTTPREQUEST_GETALLRESPONSEHEADERS, {}, &headers);
             call.receivedHeaders = headers.asText();

@@ -2,6 +2,7 @@
 
 #include <algorithm>
 
+#include "core/list_limit.h"
 #include "peers/last_seen.h"
 #include "text/gbk.h"
 #include "text/json_document.h"
@@ -27,7 +28,8 @@ std::optional<std::vector<PeerRow>> peerRowsFromReply(std::string_view utf8Reply
         return std::nullopt;
     }
     std::vector<PeerRow> rows;
-    const int count = document.itemCount();
+    const int count = std::min(document.itemCount(), kListEntryLimit);
+    rows.reserve(static_cast<std::size_t>(count));
     for (int i = 0; i < count; ++i) {
         const std::string item = "[" + std::to_string(i) + "].";
         rows.push_back(

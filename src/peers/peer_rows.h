@@ -21,7 +21,8 @@ struct PeerRow {
 };
 
 // The rows of a peer endpoint's reply (UTF-8, read up to a zero byte): one per item of the JSON
-// array, in array order; an empty or missing member gives an empty cell. Nothing when the reply
+// array, in array order, for at most the first kListEntryLimit items; an empty or missing member
+// gives an empty cell. Nothing when the reply
 // is not JSON (also an empty reply: the request failed); no rows for anything that is no array
 // or an empty one.
 std::optional<std::vector<PeerRow>> peerRowsFromReply(std::string_view utf8Reply,

@@ -90,7 +90,10 @@ void PeerWindow::showPeers(std::string_view groupName, const std::vector<PeerRow
         toWide(std::string(groupName).append(texts::kPeerWindowCaptionEnd));
     SetWindowTextW(handle(), caption.c_str());
     HWND list = listBox();
+    // One redraw for all rows instead of one per row; the room for the rows is made at once.
+    SendMessageW(list, WM_SETREDRAW, FALSE, 0);
     SendMessageW(list, LVM_DELETEALLITEMS, 0, 0);
+    SendMessageW(list, LVM_SETITEMCOUNT, rows.size(), 0);
     int index = 0;
     for (const PeerRow& row : rows) {
         const auto cells = cellsOf(row);
@@ -114,6 +117,8 @@ void PeerWindow::showPeers(std::string_view groupName, const std::vector<PeerRow
         }
         ++index;
     }
+    SendMessageW(list, WM_SETREDRAW, TRUE, 0);
+    RedrawWindow(list, nullptr, nullptr, RDW_ERASE | RDW_FRAME | RDW_INVALIDATE | RDW_ALLCHILDREN);
 }
 
 std::optional<std::string> PeerWindow::selectedAddress() const {

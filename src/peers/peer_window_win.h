@@ -28,7 +28,8 @@ class PeerWindow final : public SideWindow {
     // `owner` is the main window.
     bool create(HWND owner) override;
 
-    // The caption for the group and the rows, replacing any rows shown.
+    // The caption for the group and the rows, replacing any rows shown; the list is drawn once
+    // when all rows are in (the rows are capped by peerRowsFromReply).
     void showPeers(std::string_view groupName, const std::vector<PeerRow>& rows);
 
     // The first cell (虚拟IP) of the selected row; nothing when no row is selected.

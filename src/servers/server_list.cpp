@@ -1,8 +1,10 @@
 #include "servers/server_list.h"
 
+#include <algorithm>
 #include <mutex>
 
 #include "core/app_state.h"
+#include "core/list_limit.h"
 #include "http/http_api_client.h"
 #include "servers/custom_servers.h"
 #include "settings/settings_store.h"
@@ -28,7 +30,7 @@ std::vector<std::string> serversFromReply(std::string_view reply) {
     JsonDocument document;
     // A page sent without a declared character set comes back raw, with any byte-order mark.
     document.parse(withoutUtf8ByteOrderMark(reply));
-    const int count = document.itemCount();
+    const int count = std::min(document.itemCount(), kListEntryLimit);
     if (count <= 0) {
         return fallbackServers();
     }
@@ -42,10 +44,11 @@ std::vector<std::string> serversFromReply(std::string_view reply) {
 }
 
 void appendCustomServers(std::vector<std::string>& servers, const SettingsStore& settings) {
-    for (std::string& entry :
-         splitItems(settings.readSetting(kCustomServersSetting, ""), kCustomServersSeparator)) {
-        servers.push_back(std::move(entry));
-    }
+    std::vector<std::string> custom =
+        splitItems(settings.readSetting(kCustomServersSetting, ""), kCustomServersSeparator);
+    custom.resize(std::min(custom.size(), static_cast<std::size_t>(kListEntryLimit)));
+    servers.insert(servers.end(), std::make_move_iterator(custom.begin()),
+                   std::make_move_iterator(custom.end()));
 }
 
 void fillServerBox(AppState& app, MainWindowPort& window, const SettingsStore& settings) {

@@ -24,11 +24,12 @@ std::vector<std::string> fallbackServers();
 std::string serverListUrl();
 
 // The entries of a web list reply: "server" + ":" + "port" of each object of the JSON array, in
-// array order; the fallback servers for "notfound", an empty reply, anything that is no JSON
-// array, and an empty array.
+// array order, for at most the first kListEntryLimit objects; the fallback servers for "notfound",
+// an empty reply, anything that is no JSON array, and an empty array.
 std::vector<std::string> serversFromReply(std::string_view reply);
 
-// Appends the custom servers stored in "ServerCustom" ("host:port" texts joined with "|").
+// Appends the custom servers stored in "ServerCustom" ("host:port" texts joined with "|"), at most
+// the first kListEntryLimit of them.
 void appendCustomServers(std::vector<std::string>& servers, const SettingsStore& settings);
 
 struct ServerListServices {

@@ -5,12 +5,10 @@
 namespace vextral {
 
 std::u16string gbkToUtf16(std::string_view gbk) {
-    IconvConverter converter("UTF-16LE", "CP936");
-    if (!converter.valid())
-        return {};
+    IconvConverter converter(kHostUtf16, "CP936");
     // An invalid byte (a lone lead byte at the end included) becomes U+FFFD, and decoding resumes
     // after it.
-    return fromUtf16LeBytes(converter.convert(gbk, "\xFD\xFF", 1));
+    return converter.convertToUtf16(gbk, u'\uFFFD', 1);
 }
 
 std::string utf16ToGbk(std::u16string_view text) {

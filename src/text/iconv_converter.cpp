@@ -21,29 +21,58 @@ bool IconvConverter::valid() const {
     return handle_ != kNoConversion;
 }
 
-std::string IconvConverter::convert(std::string_view input, std::string_view replacement,
-                                    std::size_t skip) {
-    std::string output;
+template <typename Text>
+Text IconvConverter::run(std::string_view input,
+                         std::basic_string_view<typename Text::value_type> replacement,
+                         std::size_t skip) {
+    constexpr std::size_t unit = sizeof(typename Text::value_type);
+    Text output;
     if (!valid())
         return output;
+    // The output is written in place. One unit per input byte is room enough for UTF-16 from any
+    // byte encoding and for GBK from UTF-16; the room doubles whenever it runs out.
+    output.resize(input.size() + 8);
+    std::size_t used = 0;  // bytes of the output written
+    const auto makeRoom = [&](std::size_t bytes) {
+        while (output.size() * unit - used < bytes)
+            output.resize(output.size() * 2);
+    };
     // iconv takes a non-const input pointer but never writes through it.
     char* in = const_cast<char*>(input.data());
     size_t inLeft = input.size();
-    char buffer[4096];
     while (inLeft > 0) {
-        char* out = buffer;
-        size_t outLeft = sizeof buffer;
+        char* const start = reinterpret_cast<char*>(output.data());
+        char* out = start + used;
+        size_t outLeft = output.size() * unit - used;
         const size_t result = iconv(handle_, &in, &inLeft, &out, &outLeft);
-        output.append(buffer, out - buffer);
-        if (result == static_cast<size_t>(-1) && errno != E2BIG) {
-            output.append(replacement);
-            // At least one byte, so that the conversion always moves on.
-            const size_t skipped = std::clamp<size_t>(skip, 1, inLeft);
-            in += skipped;
-            inLeft -= skipped;
+        used = static_cast<std::size_t>(out - start);
+        if (result != static_cast<size_t>(-1))
+            continue;
+        if (errno == E2BIG) {
+            makeRoom(outLeft + 16);
+            continue;
         }
+        const std::size_t replacementBytes = replacement.size() * unit;
+        makeRoom(replacementBytes);
+        std::copy(replacement.begin(), replacement.end(), output.data() + used / unit);
+        used += replacementBytes;
+        // At least one byte, so that the conversion always moves on.
+        const size_t skipped = std::clamp<size_t>(skip, 1, inLeft);
+        in += skipped;
+        inLeft -= skipped;
     }
+    output.resize(used / unit);
     return output;
+}
+
+std::string IconvConverter::convert(std::string_view input, std::string_view replacement,
+                                    std::size_t skip) {
+    return run<std::string>(input, replacement, skip);
+}
+
+std::u16string IconvConverter::convertToUtf16(std::string_view input, char16_t replacement,
+                                              std::size_t skip) {
+    return run<std::u16string>(input, std::u16string_view(&replacement, 1), skip);
 }
 
 std::string toUtf16LeBytes(std::u16string_view text) {

@@ -2,11 +2,16 @@
 
 #include <iconv.h>
 
+#include <bit>
 #include <cstddef>
 #include <string>
 #include <string_view>
 
 namespace vextral {
+
+// iconv's name of UTF-16 in the host's byte order: its output is the memory of a std::u16string.
+inline constexpr const char* kHostUtf16 =
+    std::endian::native == std::endian::big ? "UTF-16BE" : "UTF-16LE";
 
 // One iconv conversion (native build only), closed when it goes.
 class IconvConverter {
@@ -25,8 +30,14 @@ class IconvConverter {
     // `replacement` goes to the output and the conversion resumes `skip` bytes further on (at
     // least one).
     std::string convert(std::string_view input, std::string_view replacement, std::size_t skip);
+    // The same for a converter to kHostUtf16, straight into the text (no second copy of it).
+    std::u16string convertToUtf16(std::string_view input, char16_t replacement, std::size_t skip);
 
   private:
+    template <typename Text>
+    Text run(std::string_view input, std::basic_string_view<typename Text::value_type> replacement,
+             std::size_t skip);
+
     iconv_t handle_;
 };
 

@@ -1,7 +1,10 @@
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <climits>
 #include <cstdint>
+#include <iterator>
+#include <string>
 
 #include "http/base64.h"
 #include "http/body_limit.h"
@@ -108,6 +111,66 @@ TEST(BodyLimit, EightMebibytesFitAndOneByteMoreDoesNot) {
     };
     for (const Case& c : cases)
         EXPECT_EQ(fitsBodyLimit(c.held, c.more), c.fits) << c.held << " + " << c.more;
+}
+
+// A body grown piece by piece, as the clients read it: the bytes all arrive in order, the room
+// never passes the limit, and a piece that would pass it leaves the body as it was.
+TEST(BodyLimit, GrowingBodyKeepsItsRoomWithinTheLimit) {
+    const std::size_t pieces[] = {1, 8191, 5000, 1 << 20, 3 << 20, 65536, 100, 1};
+    std::string body;
+    std::string expected;
+    char next = 'a';
+    while (true) {
+        const std::size_t piece = pieces[expected.size() % std::size(pieces)];
+        const std::size_t before = body.size();
+        char* room = growBody(body, piece);
+        if (room == nullptr) {
+            EXPECT_FALSE(fitsBodyLimit(before, piece));
+            EXPECT_EQ(body.size(), before);
+            break;
+        }
+        EXPECT_EQ(room, body.data() + before);
+        std::fill(room, room + piece, next);
+        expected.append(piece, next);
+        next = next == 'z' ? 'a' : static_cast<char>(next + 1);
+        ASSERT_LE(body.capacity(), kResponseBodyLimit) << body.size();
+    }
+    EXPECT_TRUE(body == expected);
+    // To the limit exactly, then not one byte more.
+    ASSERT_NE(growBody(body, kResponseBodyLimit - body.size()), nullptr);
+    EXPECT_EQ(body.size(), kResponseBodyLimit);
+    EXPECT_EQ(body.capacity(), kResponseBodyLimit);
+    EXPECT_EQ(growBody(body, 1), nullptr);
+    EXPECT_EQ(body.size(), kResponseBodyLimit);
+}
+
+TEST(BodyLimit, ContentLengthPastTheLimitIsRefusedBeforeTheBody) {
+    const std::string limit = std::to_string(kResponseBodyLimit);
+    const std::string pastLimit = std::to_string(kResponseBodyLimit + 1);
+    struct Case {
+        std::string contentLength;
+        int method;
+        int status;
+        bool refused;
+    };
+    const Case cases[] = {
+        {limit, 0, 200, false},
+        {pastLimit, 0, 200, true},
+        {" " + pastLimit + "\t", 1, 404, true},        // an error page has a body too
+        {"99999999999999999999999999", 0, 200, true},  // past any integer
+        {"", 0, 200, false},                           // none: counted as it arrives
+        {"12x", 0, 200, false},
+        {"-1", 0, 200, false},
+        {pastLimit + ", " + pastLimit, 0, 200, false},
+        {pastLimit, 2, 200, false},  // HEAD
+        {pastLimit, 0, 204, false},
+        {pastLimit, 0, 304, false},
+        {pastLimit, 0, 101, false},
+    };
+    for (const Case& c : cases) {
+        EXPECT_EQ(announcesBodyPastLimit(c.contentLength, c.method, c.status), c.refused)
+            << "[" << c.contentLength << "] " << c.method << " " << c.status;
+    }
 }
 
 TEST(HttpText, TrimRemovesSpacesAndFullWidthSpacesOnly) {

@@ -236,6 +236,21 @@ TEST(WinHttpApiClient, BodyPastTheLimitFailsLikeABrokenConnection) {
     }
 }
 
+// A body whose headers announce more than the limit is refused before it arrives: the fetch
+// does not wait for the rest of it (the service sends 16 bytes, then nothing).
+TEST(WinHttpApiClient, BodyAnnouncedPastTheLimitFailsBeforeItArrives) {
+    HttpApiCall call{.url = httpTestServices().httpUrl("/announced?bytes=" +
+                                                       std::to_string(kResponseBodyLimit + 1)),
+                     .timeoutSeconds = 30,
+                     .responseBody = "kept"};
+    const auto start = std::chrono::steady_clock::now();
+    EXPECT_EQ(fetch(call), "");
+    const auto elapsed = std::chrono::steady_clock::now() - start;
+    EXPECT_EQ(call.status, "713 读取数据失败!");
+    EXPECT_EQ(call.responseBody, "kept");
+    EXPECT_LT(elapsed, std::chrono::seconds(15));  // far from the 30-second receive limit
+}
+
 TEST(WinHttpApiClient, TricklingBodyFailsWhenTheFetchRunsOutOfTime) {
     // The service sends its 200-byte body one byte every quarter second: no wait comes near the
     // one-second receive limit, and the whole body takes 50 seconds, far more than the fetch may

@@ -198,6 +198,22 @@ TEST(WinHttpRequestClient, BodyPastTheLimitFailsLikeABrokenConnection) {
     }
 }
 
+// A body whose headers announce more than the limit is refused before it arrives: the fetch
+// does not wait for the rest of it (the service sends 16 bytes, then nothing).
+TEST(WinHttpRequestClient, BodyAnnouncedPastTheLimitFailsBeforeItArrives) {
+    HttpRequestCall call{.url = httpTestServices().httpUrl("/announced?bytes=" +
+                                                           std::to_string(kResponseBodyLimit + 1)),
+                         .cookies = "a=1",
+                         .timeoutSeconds = 30};
+    const auto start = std::chrono::steady_clock::now();
+    EXPECT_EQ(fetch(call), "");
+    const auto elapsed = std::chrono::steady_clock::now() - start;
+    EXPECT_EQ(call.statusCode, 0);
+    EXPECT_EQ(call.receivedHeaders, "");
+    EXPECT_EQ(call.receivedCookies, "a=1");
+    EXPECT_LT(elapsed, std::chrono::seconds(15));  // far from the 30-second receive limit
+}
+
 TEST(WinHttpRequestClient, ResponseThatTakesTooLongFails) {
     // The trickling service sends its 200-byte body one byte every quarter second (50 seconds in
     // all, no wait near the one-second receive limit); the silent one never answers, which the

@@ -2,6 +2,7 @@
 
 #include <gtest/gtest.h>
 
+#include "core/list_limit.h"
 #include "peers/fixed_zone_time.h"
 
 namespace vextral {
@@ -67,6 +68,30 @@ TEST(PeerRowsTest, TheReplyEndsAtAZeroByte) {
     const auto rows = peerRowsFromReply(reply, FixedZoneTime(0));
     ASSERT_TRUE(rows.has_value());
     EXPECT_EQ(*rows, (std::vector<PeerRow>{{"", "", "", "a", ""}}));
+}
+
+// A reply with more hosts than any group has gives the first kListEntryLimit rows, in order:
+// numbered hosts, and the many empty objects an 8 MiB reply can hold.
+TEST(PeerRowsTest, ALongReplyGivesItsFirstRowsUpToTheLimit) {
+    const std::size_t limit = kListEntryLimit;
+    std::string numbered = "[";
+    for (std::size_t i = 0; i < limit + 900; ++i)
+        numbered.append(i == 0 ? "" : ",").append(R"({"desc":"h)" + std::to_string(i) + "\"}");
+    numbered.append("]");
+    const auto rows = peerRowsFromReply(numbered, FixedZoneTime(0));
+    ASSERT_TRUE(rows.has_value());
+    ASSERT_EQ(rows->size(), limit);
+    for (std::size_t i = 0; i < limit; ++i)
+        ASSERT_EQ((*rows)[i].hostName, "h" + std::to_string(i));
+
+    std::string empty = "[{}";
+    for (int i = 1; i < 300000; ++i)
+        empty.append(",{}");
+    empty.append("]");
+    const auto emptyRows = peerRowsFromReply(empty, FixedZoneTime(0));
+    ASSERT_TRUE(emptyRows.has_value());
+    EXPECT_EQ(emptyRows->size(), limit);
+    EXPECT_EQ(emptyRows->back(), PeerRow{});
 }
 
 TEST(PeerRowsTest, LastSeenInMillisecondsUsesTheLocalZone) {

@@ -9,6 +9,7 @@
 #include <vector>
 
 #include "core/app_state.h"
+#include "core/list_limit.h"
 #include "peers/peer_window_form.h"
 #include "settings/memory_settings_store.h"
 #include "support/side_window_place_win.h"
@@ -158,6 +159,34 @@ TEST_F(PeerWindowTest, TheFormBesideTheMainWindowWithItsColumnsFontAndRows) {
     main.toggleSideWindow(peers);
     EXPECT_EQ(peers.handle(), nullptr);
     EXPECT_FALSE(IsWindow(window));
+}
+
+// As many rows as a reply may give: all of them in order, and the list drawn again afterwards.
+TEST_F(PeerWindowTest, TheMostRowsAReplyGivesAreAllShown) {
+    std::vector<PeerRow> rows;
+    for (int i = 0; i < kListEntryLimit; ++i) {
+        const std::string n = std::to_string(i);
+        rows.push_back({"10.1." + n, "m" + n, "r" + n, "h" + n, "s" + n});
+    }
+    open(rows);
+    ASSERT_EQ(SendMessageW(list(), LVM_GETITEMCOUNT, 0, 0), kListEntryLimit);
+    for (int row : {0, 1, kListEntryLimit / 2, kListEntryLimit - 1}) {
+        const PeerRow& expected = rows[static_cast<std::size_t>(row)];
+        EXPECT_EQ(cellText(list(), row, 0), expected.virtualIp);
+        EXPECT_EQ(cellText(list(), row, 4), expected.lastSeen);
+    }
+    EXPECT_TRUE(IsWindowVisible(list()));
+    // Drawing is on again: a row scrolled to is drawn where the list shows it.
+    ASSERT_TRUE(SendMessageW(list(), LVM_ENSUREVISIBLE, kListEntryLimit - 1, FALSE));
+    EXPECT_GT(SendMessageW(list(), LVM_GETTOPINDEX, 0, 0), 0);
+    RECT shown{};
+    shown.left = LVIR_BOUNDS;
+    ASSERT_TRUE(SendMessageW(list(), LVM_GETITEMRECT, kListEntryLimit - 1,
+                             reinterpret_cast<LPARAM>(&shown)));
+    RECT client{};
+    GetClientRect(list(), &client);
+    EXPECT_LE(shown.bottom, client.bottom);
+    EXPECT_GE(shown.top, 0);
 }
 
 TEST_F(PeerWindowTest, ADoubleClickAsksForTheProbeWithTheRowUnderItOrNone) {

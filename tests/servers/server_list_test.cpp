@@ -7,6 +7,7 @@
 #include <vector>
 
 #include "core/app_state.h"
+#include "core/list_limit.h"
 #include "http/http_api_client.h"
 #include "settings/memory_settings_store.h"
 #include "support/fake_main_window.h"
@@ -70,6 +71,38 @@ TEST(ServerListTest, CustomServersFollowInStoredOrderEvenWhenEqualToABuiltInOne)
     settings.writeSetting("ServerCustom", "z.example:1|" + kFirstFallback);
     appendCustomServers(servers, settings);
     EXPECT_EQ(servers, (std::vector<std::string>{kFirstFallback, "z.example:1", kFirstFallback}));
+}
+
+// A web list or a stored custom list longer than any real one gives its first kListEntryLimit
+// entries, in order; the custom servers still follow a web list that reached the limit.
+TEST(ServerListTest, EachSourceGivesItsFirstEntriesUpToTheLimit) {
+    const std::size_t limit = kListEntryLimit;
+    std::string reply = "[";
+    std::string stored;
+    std::vector<std::string> expected;
+    for (std::size_t i = 0; i < limit + 500; ++i) {
+        const std::string host = "h" + std::to_string(i) + ".example";
+        reply.append(i == 0 ? "" : ",").append(R"({"server":")" + host + R"(","port":1})");
+        stored.append(i == 0 ? "" : "|").append("c" + std::to_string(i) + ".example:2");
+        if (i < limit)
+            expected.push_back(host + ":1");
+    }
+    reply.append("]");
+    for (std::size_t i = 0; i < limit; ++i)
+        expected.push_back("c" + std::to_string(i) + ".example:2");
+
+    std::vector<std::string> servers = serversFromReply(reply);
+    EXPECT_EQ(servers.size(), limit);
+    MemorySettingsStore settings;
+    settings.writeSetting("ServerCustom", stored);
+    appendCustomServers(servers, settings);
+    EXPECT_EQ(servers, expected);
+
+    std::string empty = "[{}";
+    for (int i = 1; i < 300000; ++i)
+        empty.append(",{}");
+    empty.append("]");
+    EXPECT_EQ(serversFromReply(empty), std::vector<std::string>(limit, ":"));
 }
 
 class LoadServerListTest : public testing::Test {

@@ -8,7 +8,9 @@ listens. The chosen ports go to the ready file as name=port lines. The process e
 after --lifetime seconds at the latest.
 
 Besides fixed pages the servers offer: /large?bytes=N (N bytes, with a Content-Length, or chunked
-with &chunked=1), /trickle (a 200-byte body sent one byte every quarter second), /downgrade?to=NAME
+with &chunked=1), /announced?bytes=N (a Content-Length of N, 16 bytes of the body, then nothing
+more until the client goes), /trickle (a 200-byte body sent one byte every quarter second),
+/downgrade?to=NAME
 (a redirect to /landing/NAME on the plain HTTP server) and /visits?NAME (how often /landing/NAME
 was asked for, on any of the servers).
 """
@@ -87,6 +89,20 @@ class Handler(http.server.BaseHTTPRequestHandler):
         except OSError:
             self.close_connection = True  # the client gave up
 
+    def send_announced(self, size):
+        self.send_response(200)
+        self.send_header("Content-Type", "application/octet-stream")
+        self.send_header("Content-Length", str(size))
+        self.end_headers()
+        try:
+            self.wfile.write(b"a" * 16)
+            self.wfile.flush()
+            # Until the client closes the connection (or gives up on it for good).
+            select.select([self.connection], [], [], 600)
+        except OSError:
+            pass
+        self.close_connection = True
+
     def send_trickle(self):
         self.send_response(200)
         self.send_header("Content-Type", "text/plain")
@@ -118,6 +134,8 @@ class Handler(http.server.BaseHTTPRequestHandler):
             self.reply(302, b"moved", [("Location", "/target")])
         elif path == "/large":
             self.send_large(int(params["bytes"][0]), "chunked" in params)
+        elif path == "/announced":
+            self.send_announced(int(params["bytes"][0]))
         elif path == "/trickle":
             self.send_trickle()
         elif path == "/downgrade":

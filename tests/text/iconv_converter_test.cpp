@@ -34,10 +34,32 @@ TEST(IconvConverter, OutputLongerThanOneBufferIsComplete) {
     EXPECT_EQ(converter.convert(input, "?", 1), toUtf16LeBytes(std::u16string(10000, u'x')));
 }
 
+// Outputs longer than their input grow their room as they go.
+TEST(IconvConverter, OutputLongerThanTheInputIsComplete) {
+    std::string gbk;
+    std::string utf8;
+    for (int i = 0; i < 5000; ++i) {
+        gbk += "\xD6\xD0";
+        utf8 += "\xE4\xB8\xAD";
+    }
+    IconvConverter converter("UTF-8", "CP936");
+    EXPECT_EQ(converter.convert(gbk + "\x81", "?", 1), utf8 + "?");
+}
+
+TEST(IconvConverter, ConvertsToUtf16InTheHostsOrder) {
+    IconvConverter converter(kHostUtf16, "UTF-8");
+    ASSERT_TRUE(converter.valid());
+    const std::string tail(10000, 'x');
+    EXPECT_EQ(converter.convertToUtf16("a\xE4\xB8\xAD\xFF\xF0\x9F\x98\x80" + tail, u'?', 1),
+              u"a中?\U0001F600" + std::u16string(10000, u'x'));
+    EXPECT_EQ(converter.convertToUtf16("", u'?', 1), u"");
+}
+
 TEST(IconvConverter, UnknownEncodingGivesNothing) {
     IconvConverter converter("UTF-16LE", "x-no-such-encoding");
     EXPECT_FALSE(converter.valid());
     EXPECT_EQ(converter.convert("abc", "?", 1), "");
+    EXPECT_EQ(converter.convertToUtf16("abc", u'?', 1), u"");
 }
 
 TEST(Utf16LeBytes, RoundTripAndDropAnOddLastByte) {

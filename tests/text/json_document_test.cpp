@@ -2,6 +2,7 @@
 
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <cmath>
 #include <cstdint>
 #include <cstdlib>
@@ -560,7 +561,71 @@ TEST(JsonDocument, ParseFailuresLeaveANullRoot) {
 }
 
 TEST(JsonDocument, RepeatedMemberNamesKeepTheLastValueInTheFirstPlace) {
-    EXPECT_EQ(parsed(R"({"a":1,"b":2,"a":{"c":3}})").toText(), R"({"a":{"c":3},"b":2})");
+    struct Case {
+        const char* text;
+        const char* expected;
+    };
+    const Case cases[] = {
+        {R"({"a":1,"b":2,"a":{"c":3}})", R"({"a":{"c":3},"b":2})"},
+        {R"({"a":1,"b":2,"a":3,"c":4,"a":5})", R"({"a":5,"b":2,"c":4})"},
+        {R"({"b":1,"a":2,"b":3,"a":4})", R"({"b":3,"a":4})"},
+        {R"({"a":{"x":1,"x":2,"y":3},"a":{"y":[{"z":1,"z":null}]}})",
+         R"({"a":{"y":[{"z":null}]}})"},
+        {R"({"a":{"x":1,"x":2},"b":0})", R"({"a":{"x":2},"b":0})"},
+        {R"({"":1,"":2,"\u0000":3})", "{\"\":2,\"\\u0000\":3}"},
+    };
+    for (const Case& c : cases)
+        EXPECT_EQ(parsed(c.text).toText(), c.expected) << c.text;
+}
+
+// Objects with many members and arrays with many items: member order and the rule for repeated
+// names hold at any size (their time is measured by the JSON benchmark).
+TEST(JsonDocument, WideObjectsKeepMemberOrderAndTheLastRepeatedValue) {
+    // Names in a scrambled order; every seventh member repeats an earlier name with a new value.
+    std::vector<std::string> firstOrder;
+    std::vector<int> lastValue;
+    std::string text = "{";
+    std::uint32_t state = 12345;
+    for (int i = 0; i < 30000; ++i) {
+        state = state * 1103515245u + 12345u;
+        std::size_t slot = firstOrder.size();
+        if (i % 7 == 6) {
+            slot = state % firstOrder.size();
+        } else {
+            firstOrder.push_back("m" + std::to_string(state % 1000000) + "_" + std::to_string(i));
+            lastValue.push_back(0);
+        }
+        lastValue[slot] = i;
+        text.append(i == 0 ? "\"" : ",\"").append(firstOrder[slot]).append("\":");
+        text.append(std::to_string(i));
+    }
+    text.append("}");
+    std::string expected = "{";
+    for (std::size_t slot = 0; slot < firstOrder.size(); ++slot) {
+        expected.append(slot == 0 ? "\"" : ",\"").append(firstOrder[slot]).append("\":");
+        expected.append(std::to_string(lastValue[slot]));
+    }
+    expected.append("}");
+
+    JsonDocument document = parsed(text);
+    const std::string written = document.toText();
+    // Long texts: only the place of the first difference is shown.
+    EXPECT_TRUE(written == expected)
+        << "differs from byte "
+        << std::mismatch(written.begin(), written.end(), expected.begin(), expected.end()).first -
+               written.begin();
+    std::vector<std::string> names;
+    EXPECT_EQ(document.memberNames("", names), static_cast<int>(firstOrder.size()));
+    EXPECT_EQ(names, firstOrder);
+
+    std::string items = "[";
+    for (int i = 0; i < 200000; ++i)
+        items.append(i == 0 ? "{}" : ",{}");
+    items.append("]");
+    JsonDocument array = parsed(items);
+    EXPECT_EQ(array.itemCount(), 200000);
+    EXPECT_EQ(array.kindOf("[199999]"), jsonKindObject);
+    EXPECT_TRUE(array.toText() == items);
 }
 
 TEST(JsonDocument, FillsTheErrorRecord) {
