@@ -13,6 +13,18 @@
 #include "ui/main_window_form.h"
 
 namespace vextral {
+namespace {
+
+// The first `most` characters of a control's text (all of it when it is shorter).
+std::wstring leadingText(HWND control, std::size_t most) {
+    const auto length = static_cast<std::size_t>(GetWindowTextLengthW(control));
+    std::wstring text(std::min(most, length) + 1, L'\0');
+    text.resize(static_cast<std::size_t>(
+        GetWindowTextW(control, text.data(), static_cast<int>(text.size()))));
+    return text;
+}
+
+}  // namespace
 
 LogWindow::~LogWindow() {
     destroy();
@@ -23,6 +35,8 @@ bool LogWindow::create(HWND owner) {
     mainWindow_ = owner;
     activations_ = 0;
     shown_ = {};
+    older_.clear();
+    newer_.clear();
     if (!createFrame(kClassName, kLogWindowCaption, kLogWindowWidth, kLogWindowHeight, owner)) {
         return false;
     }
@@ -49,52 +63,137 @@ HWND LogWindow::logBox() const {
 }
 
 void LogWindow::refresh() {
+    takeChange();
+    putPiece();
+}
+
+void LogWindow::takeChange() {
     RunLogChange change = app_.logChangeSince(shown_);
     if (!change.replace && change.text.empty() && change.cutLines == 0) {
         shown_ = change.mark;
         return;  // nothing new: the user's scroll position stays
     }
-    HWND box = logBox();
     if (!change.replace && change.cutLines != 0 && !dropFrontLines(change)) {
         change = app_.logChangeSince({});  // the box did not hold what the log said: start over
     }
     shown_ = change.mark;
     const std::wstring text = toWide(change.text);
     if (change.replace) {
-        SetWindowTextW(box, text.c_str());
-    } else if (!text.empty()) {
-        const LPARAM end = GetWindowTextLengthW(box);
-        SendMessageW(box, EM_SETSEL, static_cast<WPARAM>(end), end);
-        SendMessageW(box, EM_REPLACESEL, FALSE, reinterpret_cast<LPARAM>(text.c_str()));
+        // The newest piece goes in first, the lines before it follow in front of it.
+        const std::size_t split = pieceStart(text);
+        older_.assign(text, 0, split);
+        newer_.assign(text, split);
+        SetWindowTextW(logBox(), L"");
+    } else {
+        newer_ += text;
     }
-    // The caret after the newest line, and that line in view.
-    const LPARAM end = GetWindowTextLengthW(box);
-    SendMessageW(box, EM_SETSEL, static_cast<WPARAM>(end), end);
-    SendMessageW(box, EM_SCROLLCARET, 0, 0);
+    if (piecesWaiting()) {
+        SetTimer(handle(), kPieceTimer, kPieceTimerMs, nullptr);
+    }
+}
+
+std::size_t LogWindow::pieceStart(std::wstring_view text) {
+    if (text.size() <= kPieceChars) {
+        return 0;
+    }
+    std::size_t start = text.size() - kPieceChars;
+    // A line start where there is one in the piece: no line is laid out in two halves.
+    const std::size_t lineEnd = text.find(L'\n', start - 1);
+    if (lineEnd != std::wstring_view::npos && lineEnd + 1 < text.size()) {
+        return lineEnd + 1;
+    }
+    if (text[start] >= 0xDC00 && text[start] <= 0xDFFF) {
+        ++start;  // never between the two halves of a surrogate pair
+    }
+    return start;
+}
+
+std::size_t LogWindow::pieceEnd(std::wstring_view text) {
+    if (text.size() <= kPieceChars) {
+        return text.size();
+    }
+    // After a line end where there is one in the piece.
+    const std::size_t lineEnd = text.rfind(L'\n', kPieceChars - 1);
+    if (lineEnd != std::wstring_view::npos) {
+        return lineEnd + 1;
+    }
+    std::size_t end = kPieceChars;
+    if (text[end - 1] >= 0xD800 && text[end - 1] <= 0xDBFF) {
+        --end;  // never between the two halves of a surrogate pair
+    }
+    return end;
+}
+
+void LogWindow::putPiece() {
+    HWND box = logBox();
+    if (!newer_.empty()) {
+        const std::size_t end = pieceEnd(newer_);
+        const std::wstring piece = newer_.substr(0, end);
+        newer_.erase(0, end);
+        putCaretAtEnd(box);
+        SendMessageW(box, EM_REPLACESEL, FALSE, reinterpret_cast<LPARAM>(piece.c_str()));
+    } else if (!older_.empty()) {
+        const std::size_t start = pieceStart(older_);
+        SendMessageW(box, EM_SETSEL, 0, 0);
+        SendMessageW(box, EM_REPLACESEL, FALSE, reinterpret_cast<LPARAM>(older_.c_str() + start));
+        older_.resize(start);
+        putCaretAtEnd(box);
+    } else {
+        KillTimer(handle(), kPieceTimer);
+        return;
+    }
+    if (!piecesWaiting()) {
+        KillTimer(handle(), kPieceTimer);
+    }
+    SendMessageW(box, EM_SCROLLCARET, 0, 0);  // the newest line in view
+}
+
+void LogWindow::putCaretAtEnd(HWND box) {
+    // Setting the selection costs a shown box (under Wine) about as much as adding a line, even
+    // when nothing moves: skipped when the caret stands at the end already.
+    DWORD start = 0;
+    DWORD end = 0;
+    SendMessageW(box, EM_GETSEL, reinterpret_cast<WPARAM>(&start), reinterpret_cast<LPARAM>(&end));
+    const auto length = static_cast<DWORD>(GetWindowTextLengthW(box));
+    if (start != length || end != length) {
+        SendMessageW(box, EM_SETSEL, length, static_cast<LPARAM>(length));
+    }
 }
 
 bool LogWindow::dropFrontLines(const RunLogChange& change) {
+    // In the order of the log: the lines waiting in front of the box, the box's, the lines
+    // waiting behind it.
+    std::size_t lines = change.cutLines;
+    const auto dropLinesOf = [&lines](std::wstring& text) {
+        std::size_t cutEnd = 0;
+        while (lines > 0 && cutEnd < text.size()) {
+            if (text[cutEnd++] == L'\n') {
+                --lines;
+            }
+        }
+        text.erase(0, cutEnd);
+    };
+    dropLinesOf(older_);
+    if (lines == 0) {
+        return true;
+    }
     HWND box = logBox();
     // The lines cut took `cutBytes` bytes; no GBK byte gives more than one UTF-16 unit, so they
     // lie within the box's first `cutBytes` characters.
-    const auto length = static_cast<std::size_t>(GetWindowTextLengthW(box));
-    std::wstring front(std::min(change.cutBytes, length) + 1, L'\0');
-    const auto copied =
-        static_cast<std::size_t>(GetWindowTextW(box, front.data(), static_cast<int>(front.size())));
-    std::size_t lines = 0;
-    std::size_t cutEnd = 0;
-    while (lines < change.cutLines && cutEnd < copied) {
-        if (front[cutEnd++] == L'\n') {
-            ++lines;
-        }
+    const auto boxLength = static_cast<std::size_t>(GetWindowTextLengthW(box));
+    std::wstring front = leadingText(box, change.cutBytes);
+    const std::size_t read = front.size();
+    dropLinesOf(front);
+    if (lines != 0 && read < boxLength) {
+        return false;  // the box does not hold the lines cut where they must be
     }
-    if (lines != change.cutLines) {
-        return false;
+    if (read > front.size()) {
+        // Only the cut front goes: the box keeps the layout of every line after it.
+        SendMessageW(box, EM_SETSEL, 0, static_cast<LPARAM>(read - front.size()));
+        SendMessageW(box, EM_REPLACESEL, FALSE, reinterpret_cast<LPARAM>(L""));
     }
-    // Only the cut front goes: the box keeps the layout of every line after it.
-    SendMessageW(box, EM_SETSEL, 0, static_cast<LPARAM>(cutEnd));
-    SendMessageW(box, EM_REPLACESEL, FALSE, reinterpret_cast<LPARAM>(L""));
-    return true;
+    dropLinesOf(newer_);
+    return lines == 0;
 }
 
 void LogWindow::onActivated() {
@@ -131,7 +230,12 @@ LRESULT LogWindow::onMessage(UINT message, WPARAM wParam, LPARAM lParam) {
                 refresh();
                 return 0;
             }
+            if (wParam == kPieceTimer) {
+                putPiece();
+                return 0;
+            }
             break;
+
         case WM_ACTIVATE:
             if (LOWORD(wParam) != WA_INACTIVE) {
                 onActivated();
@@ -147,6 +251,7 @@ LRESULT LogWindow::onMessage(UINT message, WPARAM wParam, LPARAM lParam) {
             break;
         case WM_DESTROY:
             KillTimer(handle(), kRefreshTimer);
+            KillTimer(handle(), kPieceTimer);
             break;
     }
     return defaultProcedure(message, wParam, lParam);

@@ -1,8 +1,8 @@
 // The run log's path under Wine, measured: the fake edge floods trace lines through the real
 // pipe, read once by a plain read loop and once by the output monitor (with the main window and
-// the open log window refreshing on the UI thread meanwhile); the UI thread's time per log tick
-// with a 1 KiB and a 1 MiB log; the program's peak memory. Prints figures and ratios, checks
-// nothing.
+// the open log window refreshing on the UI thread meanwhile), timing each message of the log's
+// work during the flood; the UI thread's time per log tick with a 1 KiB and a 1 MiB log; the
+// program's peak memory. Prints figures and ratios, checks nothing.
 //
 //   log_path_benchmark FAKE_EDGE_EXE [FLOOD_BYTES]
 // clang-format off
@@ -130,6 +130,7 @@ MonitorRun monitoredRun(const std::wstring& edge, std::size_t flood, MainWindow&
     // The window's own timer drives its refreshes; each tick is timed here as it runs.
     MSG message;
     while (!done && GetMessageW(&message, nullptr, 0, 0) > 0) {
+        // The log's work: its tick, and the pieces of text that follow it, each a timer message.
         const bool logTick = message.hwnd == log.handle() && message.message == WM_TIMER;
         const auto tickStart = Clock::now();
         TranslateMessage(&message);
@@ -175,6 +176,13 @@ double tickWithLogOf(std::size_t size, MainWindow& main) {
         app.appendLog(line);
     }
     main.toggleSideWindow(log);
+    // The log shows the whole text before the ticks are timed.
+    while (log.piecesWaiting()) {
+        MSG message;
+        if (GetMessageW(&message, nullptr, 0, 0) > 0) {
+            DispatchMessageW(&message);
+        }
+    }
     std::vector<double> ticks;
     for (int i = 0; i < 101; ++i) {
         app.appendLog(line);

@@ -58,7 +58,20 @@ class LogWindowTest : public testing::Test {
         pumpMessages();
     }
     HWND logBox() const { return GetDlgItem(log.handle(), kLogBoxId); }
-    void tick() { SendMessageW(log.handle(), WM_TIMER, 1, 0); }
+    // A tick of 时钟1 alone, and with the pieces of text it leaves to follow.
+    void tickOnly() { SendMessageW(log.handle(), WM_TIMER, 1, 0); }
+    void tick() {
+        tickOnly();
+        putWaitingPieces();
+    }
+    void putWaitingPieces() {
+        const DWORD end = GetTickCount() + 20000;
+        while (log.piecesWaiting() && GetTickCount() < end) {
+            MsgWaitForMultipleObjects(0, nullptr, FALSE, 50, QS_ALLINPUT);
+            pumpMessages();
+        }
+        EXPECT_FALSE(log.piecesWaiting());
+    }
     std::pair<DWORD, DWORD> selection() const {
         DWORD start = 0;
         DWORD end = 0;
@@ -75,16 +88,23 @@ class LogWindowTest : public testing::Test {
             filled += line.size();
         }
     }
-    // Adds lines until the log's front is cut, then one more.
-    void addLinesPastACut() {
+    // Adds lines in small batches, a tick after each, until a tick has seen the log's front cut:
+    // the box is up to date when the cut comes.
+    void tickThroughACut() {
         for (std::size_t size = app.logText().size(), before = 0; size >= before;) {
             for (int i = 0; i < 50; ++i) {
                 app.appendLog(traceLine(lines++));
             }
+            tick();
             before = size;
             size = app.logText().size();
         }
-        app.appendLog(traceLine(lines++));
+    }
+    void expectNewestLineInView() const {
+        EXPECT_EQ(selection(), std::make_pair(boxLength(), boxLength()));
+        const auto firstVisible = SendMessageW(logBox(), EM_GETFIRSTVISIBLELINE, 0, 0);
+        const auto boxLines = SendMessageW(logBox(), EM_GETLINECOUNT, 0, 0);
+        EXPECT_GT(firstVisible, boxLines - 30) << "the last lines are in view";
     }
 
     AppState app;
@@ -221,10 +241,9 @@ TEST_F(LogWindowTest, ACutOfTheLogsFrontTakesOnlyThatFromTheBox) {
     ASSERT_TRUE(
         SetWindowSubclass(logBox(), &countWholeTexts, 1, reinterpret_cast<DWORD_PTR>(&wholeTexts)));
     for (int cut = 0; cut < 3; ++cut) {
-        addLinesPastACut();
-        tick();
+        tickThroughACut();
         ASSERT_EQ(windowText(logBox()), app.logText()) << "after cut " << cut;
-        EXPECT_EQ(selection(), std::make_pair(boxLength(), boxLength()));
+        expectNewestLineInView();
     }
     EXPECT_EQ(wholeTexts, 0);
 
@@ -233,11 +252,44 @@ TEST_F(LogWindowTest, ACutOfTheLogsFrontTakesOnlyThatFromTheBox) {
     SendMessageW(logBox(), EM_REPLACESEL, FALSE, reinterpret_cast<LPARAM>(L"x"));
     SendMessageW(logBox(), EM_SETSEL, 1, boxLength());
     SendMessageW(logBox(), EM_REPLACESEL, FALSE, reinterpret_cast<LPARAM>(L""));
-    addLinesPastACut();
-    tick();
+    tickThroughACut();
     EXPECT_EQ(windowText(logBox()), app.logText());
     EXPECT_EQ(wholeTexts, 1);
     RemoveWindowSubclass(logBox(), &countWholeTexts, 1);
+}
+
+// Text goes into the box a piece at a time, each in a message of its own, until the box holds the
+// whole log: lines added after the box's text in their order; the whole log, as when the window
+// opens on a long one, with its newest lines first.
+TEST_F(LogWindowTest, ALargeChangeGoesInPiecesAndTheWholeLogShowsItsNewestLinesFirst) {
+    clickStatusLine();
+    ASSERT_NE(log.handle(), nullptr);
+    app.appendLog(traceLine(lines++));
+    tick();
+    for (int i = 0; i < 3000; ++i) {
+        app.appendLog(traceLine(lines++));
+    }
+    tickOnly();
+    const std::string added = app.logText();
+    std::string shown = windowText(logBox());
+    EXPECT_LT(shown.size(), added.size() / 2);
+    EXPECT_TRUE(added.starts_with(shown));
+    EXPECT_TRUE(shown.ends_with("\r\n")) << "whole lines";
+    expectNewestLineInView();
+    putWaitingPieces();
+    EXPECT_EQ(windowText(logBox()), added);
+    expectNewestLineInView();
+
+    clickStatusLine();  // closes the window
+    main.toggleSideWindow(log);  // opens it again on the whole log, nothing pumped yet
+    ASSERT_NE(log.handle(), nullptr);
+    shown = windowText(logBox());
+    EXPECT_LT(shown.size(), added.size() / 2);
+    EXPECT_TRUE(added.ends_with(shown));
+    EXPECT_TRUE(shown.starts_with("[2026-12-16 ")) << "whole lines";
+    putWaitingPieces();
+    EXPECT_EQ(windowText(logBox()), added);
+    expectNewestLineInView();
 }
 
 TEST_F(LogWindowTest, TheMainWindowFollowsTheLogOnlyOnceTheUserActivatedIt) {
