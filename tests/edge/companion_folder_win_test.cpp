@@ -46,13 +46,6 @@ struct LocalFreeDeleter {
     void operator()(void* memory) const { LocalFree(memory); }
 };
 
-// What a folder's security says, in words a failure message can show.
-struct FolderSecurity {
-    std::wstring owner;
-    bool protectedList = false;
-    std::vector<std::wstring> entries;  // "type flags mask sid", in order
-};
-
 std::wstring sidText(PSID sid) {
     LPWSTR text = nullptr;
     if (!ConvertSidToStringSidW(sid, &text)) {
@@ -60,34 +53,6 @@ std::wstring sidText(PSID sid) {
     }
     const std::unique_ptr<wchar_t, LocalFreeDeleter> owner(text);
     return text;
-}
-
-FolderSecurity readSecurity(const fs::path& folder) {
-    FolderSecurity security;
-    PSID owner = nullptr;
-    PACL dacl = nullptr;
-    PSECURITY_DESCRIPTOR descriptor = nullptr;
-    if (GetNamedSecurityInfoW(folder.c_str(), SE_FILE_OBJECT,
-                              OWNER_SECURITY_INFORMATION | DACL_SECURITY_INFORMATION, &owner,
-                              nullptr, &dacl, nullptr, &descriptor) != ERROR_SUCCESS) {
-        return security;
-    }
-    const std::unique_ptr<void, LocalFreeDeleter> release(descriptor);
-    security.owner = sidText(owner);
-    SECURITY_DESCRIPTOR_CONTROL control = 0;
-    DWORD revision = 0;
-    GetSecurityDescriptorControl(descriptor, &control, &revision);
-    security.protectedList = (control & SE_DACL_PROTECTED) != 0;
-    for (WORD index = 0; dacl != nullptr && index < dacl->AceCount; ++index) {
-        void* entry = nullptr;
-        GetAce(dacl, index, &entry);
-        const auto* ace = static_cast<ACCESS_ALLOWED_ACE*>(entry);
-        wchar_t words[64];
-        swprintf(words, 64, L"%u %#x %#lx ", ace->Header.AceType, ace->Header.AceFlags,
-                 static_cast<unsigned long>(ace->Mask));
-        security.entries.push_back(words + sidText(const_cast<DWORD*>(&ace->SidStart)));
-    }
-    return security;
 }
 
 std::string utf8(const fs::path& path) {
@@ -112,26 +77,55 @@ std::vector<AccessEntry> entriesOf(PACL dacl) {
     return entries;
 }
 
+// What the system says of a folder's owner and access list.
+struct FolderSecurity {
+    std::string owner;
+    bool protectedList = false;
+    std::vector<AccessEntry> entries;
+};
+
+FolderSecurity readSecurity(const fs::path& folder) {
+    FolderSecurity security;
+    PSID owner = nullptr;
+    PACL dacl = nullptr;
+    PSECURITY_DESCRIPTOR descriptor = nullptr;
+    if (GetNamedSecurityInfoW(folder.c_str(), SE_FILE_OBJECT,
+                              OWNER_SECURITY_INFORMATION | DACL_SECURITY_INFORMATION, &owner,
+                              nullptr, &dacl, nullptr, &descriptor) != ERROR_SUCCESS) {
+        return security;
+    }
+    const std::unique_ptr<void, LocalFreeDeleter> release(descriptor);
+    security.owner = narrow(sidText(owner));
+    SECURITY_DESCRIPTOR_CONTROL control = 0;
+    DWORD revision = 0;
+    GetSecurityDescriptorControl(descriptor, &control, &revision);
+    security.protectedList = (control & SE_DACL_PROTECTED) != 0;
+    security.entries = entriesOf(dacl);
+    return security;
+}
+
+// The names of the files and folders directly in `folder`.
+std::vector<fs::path> namesIn(const fs::path& folder) {
+    std::vector<fs::path> names;
+    for (const auto& entry : fs::directory_iterator(folder)) {
+        names.push_back(entry.path().filename());
+    }
+    return names;
+}
+
 // Where the system keeps access lists (Windows), the folder carries exactly the launcher's:
 // owner Administrators, protected, Administrators and SYSTEM full control, Users read and
 // execute. Wine answers from the Unix permissions instead (see above).
 void expectOnlyAdministratorsCanWrite(const fs::path& folder) {
     SCOPED_TRACE(utf8(folder));
     const FolderSecurity security = readSecurity(folder);
-    const bool wineAnswer = narrow(security.owner).rfind("S-1-5-21-0-0-0-", 0) == 0;
+    const bool wineAnswer = security.owner.rfind("S-1-5-21-0-0-0-", 0) == 0;
     if (wineAnswer) {
         return;
     }
-    EXPECT_EQ(narrow(security.owner), "S-1-5-32-544");
+    EXPECT_EQ(security.owner, "S-1-5-32-544");
     EXPECT_TRUE(security.protectedList);
-    PSID owner = nullptr;
-    PACL dacl = nullptr;
-    PSECURITY_DESCRIPTOR descriptor = nullptr;
-    ASSERT_EQ(GetNamedSecurityInfoW(folder.c_str(), SE_FILE_OBJECT, DACL_SECURITY_INFORMATION,
-                                    &owner, nullptr, &dacl, nullptr, &descriptor),
-              static_cast<DWORD>(ERROR_SUCCESS));
-    const std::unique_ptr<void, LocalFreeDeleter> release(descriptor);
-    EXPECT_EQ(entriesOf(dacl), companionFolderEntries());
+    EXPECT_EQ(security.entries, companionFolderEntries());
 }
 
 void plant(const fs::path& path, const std::string& bytes) {
@@ -261,11 +255,7 @@ TEST_F(CompanionFolderTest, AJunctionIsNeverFollowed) {
         EXPECT_EQ(GetFileAttributesW(vextral.c_str()) & FILE_ATTRIBUTE_REPARSE_POINT, 0u);
         expectOnlyAdministratorsCanWrite(bin);
         EXPECT_EQ(readShared(victim / L"precious.txt"), "precious");
-        std::vector<fs::path> victimFiles;
-        for (const auto& entry : fs::directory_iterator(victim.path())) {
-            victimFiles.push_back(entry.path().filename());
-        }
-        EXPECT_EQ(victimFiles, std::vector<fs::path>{L"precious.txt"});
+        EXPECT_EQ(namesIn(victim.path()), std::vector<fs::path>{L"precious.txt"});
     }
 }
 
@@ -292,11 +282,7 @@ TEST_F(CompanionFolderTest, TheUsersTempDirectoryIsNeverUsed) {
     EXPECT_TRUE(companions->remove(Companion::TapInstaller));
 
     EXPECT_EQ(readShared(victim / L"signal_vextral.exe"), "precious");
-    std::vector<fs::path> victimFiles;
-    for (const auto& entry : fs::directory_iterator(victim.path())) {
-        victimFiles.push_back(entry.path().filename());
-    }
-    EXPECT_EQ(victimFiles, std::vector<fs::path>{L"signal_vextral.exe"});
+    EXPECT_EQ(namesIn(victim.path()), std::vector<fs::path>{L"signal_vextral.exe"});
     EXPECT_TRUE(fs::exists(bin / L"signal_vextral.exe"));
     EXPECT_TRUE(fs::exists(bin / L"edge_vextral.exe"));
 }
