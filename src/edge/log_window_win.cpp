@@ -240,7 +240,6 @@ LRESULT LogWindow::onMessage(UINT message, WPARAM wParam, LPARAM lParam) {
                 return 0;
             }
             break;
-
         case WM_ACTIVATE:
             if (LOWORD(wParam) != WA_INACTIVE) {
                 onActivated();
