@@ -63,17 +63,20 @@ HWND LogWindow::logBox() const {
 }
 
 void LogWindow::refresh() {
-    takeChange();
-    putPiece();
+    // A tick that cut the box's front already leaves the next piece to the piece timer.
+    if (!takeChange()) {
+        putPiece();
+    }
 }
 
-void LogWindow::takeChange() {
+bool LogWindow::takeChange() {
     RunLogChange change = app_.logChangeSince(shown_);
     if (!change.replace && change.text.empty() && change.cutLines == 0) {
         shown_ = change.mark;
-        return;  // nothing new: the user's scroll position stays
+        return false;  // nothing new: the user's scroll position stays
     }
-    if (!change.replace && change.cutLines != 0 && !dropFrontLines(change)) {
+    bool boxChanged = false;
+    if (!change.replace && change.cutLines != 0 && !dropFrontLines(change, boxChanged)) {
         change = app_.logChangeSince({});  // the box did not hold what the log said: start over
     }
     shown_ = change.mark;
@@ -90,6 +93,7 @@ void LogWindow::takeChange() {
     if (piecesWaiting()) {
         SetTimer(handle(), kPieceTimer, kPieceTimerMs, nullptr);
     }
+    return boxChanged;
 }
 
 std::size_t LogWindow::pieceStart(std::wstring_view text) {
@@ -160,7 +164,7 @@ void LogWindow::putCaretAtEnd(HWND box) {
     }
 }
 
-bool LogWindow::dropFrontLines(const RunLogChange& change) {
+bool LogWindow::dropFrontLines(const RunLogChange& change, bool& boxChanged) {
     // In the order of the log: the lines waiting in front of the box, the box's, the lines
     // waiting behind it.
     std::size_t lines = change.cutLines;
@@ -191,6 +195,7 @@ bool LogWindow::dropFrontLines(const RunLogChange& change) {
         // Only the cut front goes: the box keeps the layout of every line after it.
         SendMessageW(box, EM_SETSEL, 0, static_cast<LPARAM>(read - front.size()));
         SendMessageW(box, EM_REPLACESEL, FALSE, reinterpret_cast<LPARAM>(L""));
+        boxChanged = true;
     }
     dropLinesOf(newer_);
     return lines == 0;
@@ -235,7 +240,6 @@ LRESULT LogWindow::onMessage(UINT message, WPARAM wParam, LPARAM lParam) {
                 return 0;
             }
             break;
-
         case WM_ACTIVATE:
             if (LOWORD(wParam) != WA_INACTIVE) {
                 onActivated();

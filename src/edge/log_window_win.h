@@ -32,7 +32,8 @@ class LogWindow final : public SideWindow {
     // `owner` is the main window.
     bool create(HWND owner) override;
 
-    // 时钟1's work: takes what changed in the run log and puts its first piece into 日志框.
+    // 时钟1's work: takes what changed in the run log and, unless that cut lines from 日志框's
+    // front already, puts the next piece into it.
     void refresh();
     // Text of the run log still waiting to be put into 日志框.
     bool piecesWaiting() const { return !older_.empty() || !newer_.empty(); }
@@ -53,18 +54,19 @@ class LogWindow final : public SideWindow {
     // proportion to its length (under Wine a flood's second of log took it over a second), so a
     // large change goes in piece by piece, a message each, and the UI thread stays free for
     // everything else in between.
-    static constexpr std::size_t kPieceChars = 8 * 1024;
+    static constexpr std::size_t kPieceChars = 4 * 1024;
 
     HWND logBox() const;
     // Places 日志框 and makes its font for the window's DPI.
     void layOut();
     // Takes what changed in the run log since shown_: drops the lines its front cut lost, queues
     // what was added; all of it again (the box emptied) when the log was emptied or the cut took
-    // all that was shown.
-    void takeChange();
+    // all that was shown. True when it cut lines from the box's front.
+    bool takeChange();
     // Drops the lines that the log's front cut took, from the front of what older_, the box and
-    // newer_ hold in this order; false when they do not hold that many lines where they must.
-    bool dropFrontLines(const RunLogChange& change);
+    // newer_ hold in this order (boxChanged set when the box lost some); false when they do not
+    // hold that many lines where they must.
+    bool dropFrontLines(const RunLogChange& change, bool& boxChanged);
     // Where the last piece of a text begins, and where its first piece ends: at most
     // kPieceChars, at a line start where the piece holds one.
     static std::size_t pieceStart(std::wstring_view text);

@@ -280,7 +280,7 @@ TEST_F(LogWindowTest, ALargeChangeGoesInPiecesAndTheWholeLogShowsItsNewestLinesF
     EXPECT_EQ(windowText(logBox()), added);
     expectNewestLineInView();
 
-    clickStatusLine();  // closes the window
+    clickStatusLine();           // closes the window
     main.toggleSideWindow(log);  // opens it again on the whole log, nothing pumped yet
     ASSERT_NE(log.handle(), nullptr);
     shown = windowText(logBox());
