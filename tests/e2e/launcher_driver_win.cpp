@@ -183,13 +183,13 @@ std::optional<Child> childAt(const std::vector<Child>& children, int x, int y) {
 }
 
 // Reads a text value as the program stores it: HKLM, 32-bit view.
-std::optional<std::string> storedText(const wchar_t* keyName, const wchar_t* name) {
+std::optional<std::wstring> storedWideText(const wchar_t* keyName, const wchar_t* name) {
     HKEY key = nullptr;
     if (RegOpenKeyExW(HKEY_LOCAL_MACHINE, keyName, 0, KEY_QUERY_VALUE | KEY_WOW64_32KEY, &key) !=
         ERROR_SUCCESS) {
         return std::nullopt;
     }
-    wchar_t value[256] = {};
+    wchar_t value[1024] = {};
     DWORD size = sizeof(value) - sizeof(wchar_t);
     DWORD type = 0;
     const LONG result =
@@ -198,7 +198,15 @@ std::optional<std::string> storedText(const wchar_t* keyName, const wchar_t* nam
     if (result != ERROR_SUCCESS || type != REG_SZ) {
         return std::nullopt;
     }
-    return narrow(value);
+    return std::wstring(value);
+}
+
+std::optional<std::string> storedText(const wchar_t* keyName, const wchar_t* name) {
+    const std::optional<std::wstring> text = storedWideText(keyName, name);
+    if (!text) {
+        return std::nullopt;
+    }
+    return narrow(*text);
 }
 
 std::optional<std::string> storedSetting(const wchar_t* name) {
@@ -341,14 +349,19 @@ bool balloonShows(const std::string& text) {
     return std::find(shown.begin(), shown.end(), text) != shown.end();
 }
 
-std::wstring companionFolder() {
-    PWSTR programData = nullptr;
-    if (FAILED(SHGetKnownFolderPath(FOLDERID_ProgramData, 0, nullptr, &programData))) {
+std::wstring knownFolder(REFKNOWNFOLDERID id) {
+    PWSTR path = nullptr;
+    if (FAILED(SHGetKnownFolderPath(id, 0, nullptr, &path))) {
         return std::wstring();
     }
-    std::wstring folder = programData;
-    CoTaskMemFree(programData);
-    return folder + L"\\Vextral\\bin\\";
+    std::wstring folder = path;
+    CoTaskMemFree(path);
+    return folder;
+}
+
+std::wstring companionFolder() {
+    const std::wstring programData = knownFolder(FOLDERID_ProgramData);
+    return programData.empty() ? programData : programData + L"\\Vextral\\bin\\";
 }
 
 bool waitForSignalTool(int milliseconds) {

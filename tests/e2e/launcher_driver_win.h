@@ -2,6 +2,8 @@
 
 #include <windows.h>
 
+#include <shtypes.h>
+
 #include <gtest/gtest.h>
 
 #include <functional>
@@ -76,7 +78,9 @@ std::optional<Child> childAt(const std::vector<Child>& children, int x, int y);
 // the window is minimised, when Wine maps its children elsewhere).
 HWND controlAt(HWND window, int x, int y);
 
-// Reads a text value as the program stores it: HKLM, 32-bit view.
+// Reads a text value as the program stores it: HKLM, 32-bit view. The wide form keeps every
+// character (paths); the other gives GBK.
+std::optional<std::wstring> storedWideText(const wchar_t* keyName, const wchar_t* name);
 std::optional<std::string> storedText(const wchar_t* keyName, const wchar_t* name);
 std::optional<std::string> storedSetting(const wchar_t* name);
 // Stores a text setting as the program does.
@@ -122,6 +126,10 @@ std::vector<std::string> shownTipTexts();
 // Whether a balloon of the notification area shows the text. Wine's shell shows them as tooltip
 // windows of its own process, which answer WM_GETTEXT with the text they show.
 bool balloonShows(const std::string& text);
+
+// A known folder of the shell (FOLDERID_...), without a trailing backslash; empty when the system
+// cannot give it.
+std::wstring knownFolder(REFKNOWNFOLDERID id);
 
 // The folder the launcher writes its companions to and runs them from (under ProgramData),
 // ending in a backslash.

@@ -1,0 +1,50 @@
+# Runs makensis on vextral.nsi (cmake -P, from packaging/CMakeLists.txt at build time), with the
+# values of the sources that the installer must agree with, so that the script repeats none:
+#   -DSOURCE_DIR=  -DMAKENSIS=  -DNSIS_TARGET=  -DPROGRAM=  -DOUTFILE=
+
+# The first match of `regex`'s group in the source file.
+function(source_value out file regex)
+    file(STRINGS ${SOURCE_DIR}/${file} lines REGEX "${regex}")
+    list(LENGTH lines count)
+    if(count EQUAL 0)
+        message(FATAL_ERROR "${file} holds nothing that matches ${regex}")
+    endif()
+    list(GET lines 0 line)
+    string(REGEX MATCH "${regex}" matched "${line}")
+    set(${out} "${CMAKE_MATCH_1}" PARENT_SCOPE)
+endfunction()
+
+include(${SOURCE_DIR}/packaging/version.cmake)
+vextral_installer_version(version file_version publisher)
+source_value(window_class src/ui/main_window_win.h "kClassName\\[\\] = L\"([^\"]+)\"")
+source_value(exit_command src/ui/main_menu.h "kExit = ([0-9]+)")
+source_value(settings_key src/settings/settings_path.h "kSettingsKey = \"([^\"]+)\"")
+source_value(run_key src/ui/run_key_autostart_entry.h "kRunKey = \"([^\"]+)\"")
+source_value(run_value src/ui/run_key_autostart_entry.h "kRunValueName = \"([^\"]+)\"")
+source_value(edge_file src/core/app_state.h "kEdgeFileName = \"([^\"]+)\"")
+# C++ escapes the backslashes; the registry key has no trailing one.
+string(REPLACE "\\\\" "\\" settings_key "${settings_key}")
+string(REGEX REPLACE "\\\\$" "" settings_key "${settings_key}")
+string(REPLACE "\\\\" "\\" run_key "${run_key}")
+
+execute_process(
+    COMMAND ${MAKENSIS} -V2 -INPUTCHARSET UTF8
+        -DVEXTRAL_NSIS_TARGET=${NSIS_TARGET}
+        -DVEXTRAL_PROGRAM=${PROGRAM}
+        -DVEXTRAL_ICON=${SOURCE_DIR}/src/res/tray_idle.ico
+        -DVEXTRAL_OUTFILE=${OUTFILE}
+        -DVEXTRAL_VERSION=${version}
+        -DVEXTRAL_FILE_VERSION=${file_version}
+        -DVEXTRAL_PUBLISHER=${publisher}
+        -DVEXTRAL_WINDOW_CLASS=${window_class}
+        -DVEXTRAL_EXIT_COMMAND=${exit_command}
+        -DVEXTRAL_SETTINGS_KEY=${settings_key}
+        -DVEXTRAL_RUN_KEY=${run_key}
+        -DVEXTRAL_RUN_VALUE=${run_value}
+        -DVEXTRAL_EDGE_FILE=${edge_file}
+        ${SOURCE_DIR}/packaging/vextral.nsi
+    RESULT_VARIABLE status)
+if(NOT status EQUAL 0)
+    file(REMOVE ${OUTFILE})
+    message(FATAL_ERROR "makensis failed (${status})")
+endif()

@@ -1,0 +1,483 @@
+; The Vextral installer (NSIS 3, Unicode). packaging/CMakeLists.txt runs makensis on this file and
+; defines, read from the sources so that nothing here repeats them:
+;   VEXTRAL_NSIS_TARGET      x86-unicode (the shipped installer) or amd64-unicode (the x86-64 test
+;                            tree, for machines that cannot execute 32-bit code)
+;   VEXTRAL_PROGRAM          the vextral.exe to install
+;   VEXTRAL_ICON             the program's icon
+;   VEXTRAL_OUTFILE          the installer to write
+;   VEXTRAL_VERSION          ProductVersion of the version resource (e.g. 1.0)
+;   VEXTRAL_FILE_VERSION     FileVersion of the version resource (four numbers)
+;   VEXTRAL_PUBLISHER        CompanyName of the version resource
+;   VEXTRAL_WINDOW_CLASS     the launcher's main window class
+;   VEXTRAL_EXIT_COMMAND     the WM_COMMAND id of its "退出" menu item
+;   VEXTRAL_SETTINGS_KEY     its settings key below HKLM (32-bit view)
+;   VEXTRAL_RUN_KEY          the key and value of its autostart entry (HKLM, 32-bit view)
+;   VEXTRAL_RUN_VALUE
+;   VEXTRAL_EDGE_FILE        the edge's file name in the companion folder
+;
+; Everything the launcher keeps in the registry lies in HKLM's 32-bit view (the launcher opens it
+; with KEY_WOW64_32KEY in every build), so the installer works in that view too, also when its own
+; stub is the x86-64 one of the test tree.
+
+Target ${VEXTRAL_NSIS_TARGET}
+Unicode true
+SetCompressor /SOLID lzma
+RequestExecutionLevel admin
+ManifestSupportedOS all
+ManifestDPIAware true
+
+!include MUI2.nsh
+!include LogicLib.nsh
+!include FileFunc.nsh
+!include WinMessages.nsh
+
+!define UNINSTALL_KEY "Software\Microsoft\Windows\CurrentVersion\Uninstall\Vextral"
+!define PROGRAM_FILE "vextral.exe"
+!define UNINSTALLER_FILE "Uninstall.exe"
+!define SHORTCUT_FILE "Vextral.lnk"
+; How long a running launcher gets to end after it was asked to (milliseconds).
+!define LAUNCHER_EXIT_WAIT 15000
+
+Name "Vextral"
+OutFile "${VEXTRAL_OUTFILE}"
+; Program Files (x86) on 64-bit Windows, where a 32-bit program belongs; the same folder for the
+; x86-64 stub of the test tree, so that both installers are tested alike.
+InstallDir "$PROGRAMFILES32\Vextral"
+BrandingText "Vextral ${VEXTRAL_VERSION}"
+ShowInstDetails show
+ShowUninstDetails show
+
+VIProductVersion "${VEXTRAL_FILE_VERSION}"
+VIFileVersion "${VEXTRAL_FILE_VERSION}"
+
+!define MUI_ICON "${VEXTRAL_ICON}"
+!define MUI_UNICON "${VEXTRAL_ICON}"
+!define MUI_ABORTWARNING
+!define MUI_COMPONENTSPAGE_NODESC
+!define MUI_FINISHPAGE_RUN "$INSTDIR\${PROGRAM_FILE}"
+!define MUI_FINISHPAGE_RUN_TEXT "运行 Vextral"
+
+!insertmacro MUI_PAGE_WELCOME
+!insertmacro MUI_PAGE_DIRECTORY
+!insertmacro MUI_PAGE_COMPONENTS
+!insertmacro MUI_PAGE_INSTFILES
+!insertmacro MUI_PAGE_FINISH
+
+!insertmacro MUI_UNPAGE_CONFIRM
+!insertmacro MUI_UNPAGE_INSTFILES
+
+!insertmacro MUI_LANGUAGE "SimpChinese"
+
+VIAddVersionKey /LANG=${LANG_SIMPCHINESE} "ProductName" "Vextral"
+VIAddVersionKey /LANG=${LANG_SIMPCHINESE} "CompanyName" "${VEXTRAL_PUBLISHER}"
+VIAddVersionKey /LANG=${LANG_SIMPCHINESE} "FileDescription" "Vextral 安装程序"
+VIAddVersionKey /LANG=${LANG_SIMPCHINESE} "FileVersion" "${VEXTRAL_FILE_VERSION}"
+VIAddVersionKey /LANG=${LANG_SIMPCHINESE} "ProductVersion" "${VEXTRAL_VERSION}"
+VIAddVersionKey /LANG=${LANG_SIMPCHINESE} "LegalCopyright" "${VEXTRAL_PUBLISHER}"
+
+; ---------------------------------------------------------------------------------------------
+; Functions both the installer and the uninstaller use (NSIS wants the uninstaller's own copies,
+; named un.*).
+
+!macro VextralSharedFunctions un
+; Asks every running launcher to quit through its own "退出" menu command and waits until its
+; process has ended. The launcher first asks its user when an edge runs; when a launcher is still
+; there after the wait, the wizard says so and waits for the user (the silent run gives up).
+Function ${un}CloseRunningLaunchers
+  Push $0
+  Push $1
+  Push $2
+  Push $3
+  ${Do}
+    FindWindow $0 "${VEXTRAL_WINDOW_CLASS}"
+    ${If} $0 = 0
+      ${Break}
+    ${EndIf}
+    StrCpy $1 0
+    System::Call 'user32::GetWindowThreadProcessId(p r0, *i .r1) i'
+    ; SYNCHRONIZE: enough to wait for its end.
+    System::Call 'kernel32::OpenProcess(i 0x00100000, i 0, i r1) p .r2'
+    DetailPrint "正在退出正在运行的 Vextral……"
+    ; Posted: the launcher may first ask its user, in a box of its own.
+    System::Call 'user32::PostMessageW(p r0, i ${WM_COMMAND}, p ${VEXTRAL_EXIT_COMMAND}, p 0) i'
+    StrCpy $3 1
+    ${If} $2 P<> 0
+      System::Call 'kernel32::WaitForSingleObject(p r2, i ${LAUNCHER_EXIT_WAIT}) i .r3'
+      System::Call 'kernel32::CloseHandle(p r2)'
+    ${Else}
+      ; No handle to wait on: give it the same time, watching its window.
+      StrCpy $1 0
+      ${Do}
+        System::Call 'user32::IsWindow(p r0) i .r3'
+        ${If} $3 = 0
+        ${OrIf} $1 >= ${LAUNCHER_EXIT_WAIT}
+          ${Break}
+        ${EndIf}
+        Sleep 200
+        IntOp $1 $1 + 200
+      ${Loop}
+    ${EndIf}
+    ${If} $3 <> 0
+      ; Still running (its user may have kept it because an edge runs).
+      MessageBox MB_RETRYCANCEL|MB_ICONEXCLAMATION "请先退出 Vextral 再继续" /SD IDCANCEL IDRETRY retry
+      Abort "Vextral 仍在运行"
+      retry:
+    ${EndIf}
+  ${Loop}
+  Pop $3
+  Pop $2
+  Pop $1
+  Pop $0
+FunctionEnd
+!macroend
+
+!insertmacro VextralSharedFunctions ""
+!insertmacro VextralSharedFunctions "un."
+
+; Whether an autostart entry's text starts the launcher in auto mode, as the launcher itself
+; decides it: its last path component (the text after its last backslash, arguments included)
+; holds "auto" in any case. In: the text on the stack; out: 1 or 0 on the stack.
+Function IsAutoModeEntry
+  Exch $0
+  Push $1
+  Push $2
+  StrLen $1 $0
+  ${Do}
+    IntOp $1 $1 - 1
+    ${If} $1 < 0
+      ${Break}
+    ${EndIf}
+    StrCpy $2 $0 1 $1
+    ${If} $2 == "\"
+      ${Break}
+    ${EndIf}
+  ${Loop}
+  IntOp $1 $1 + 1
+  StrCpy $0 $0 "" $1
+  StrCpy $1 0
+  ${Do}
+    StrCpy $2 $0 4 $1
+    ${If} $2 == ""
+      StrCpy $0 0
+      ${Break}
+    ${EndIf}
+    ; StrCmp (==) ignores case.
+    ${If} $2 == "auto"
+      StrCpy $0 1
+      ${Break}
+    ${EndIf}
+    IntOp $1 $1 + 1
+  ${Loop}
+  Pop $2
+  Pop $1
+  Exch $0
+FunctionEnd
+
+!macro VextralRequireAdministrator
+  UserInfo::GetAccountType
+  Pop $0
+  ${If} $0 != "admin"
+    MessageBox MB_ICONSTOP "Vextral 需要管理员权限才能安装或卸载。" /SD IDOK
+    SetErrorLevel 740 ; ERROR_ELEVATION_REQUIRED
+    Quit
+  ${EndIf}
+!macroend
+
+Function .onInit
+  !insertmacro VextralRequireAdministrator
+  SetRegView 32
+  ; An install over an earlier one goes to the same folder unless /D= names another.
+  ${If} $INSTDIR == "$PROGRAMFILES32\Vextral"
+!if "${VEXTRAL_NSIS_TARGET}" == "amd64-unicode"
+    ; The x86-64 stub's $PROGRAMFILES32 is the 64-bit Program Files; the 32-bit one
+    ; (CSIDL_PROGRAM_FILESX86) is the shipped installer's default.
+    System::Call 'shell32::SHGetSpecialFolderPathW(p 0, w .r0, i 0x2a, i 0) i .r1'
+    ${If} $1 <> 0
+      StrCpy $INSTDIR "$0\Vextral"
+    ${EndIf}
+!endif
+    ClearErrors
+    ReadRegStr $0 HKLM "${UNINSTALL_KEY}" "InstallLocation"
+    ${IfNot} ${Errors}
+    ${AndIf} $0 != ""
+      StrCpy $INSTDIR $0
+    ${EndIf}
+  ${EndIf}
+FunctionEnd
+
+Section "Vextral" SectionProgram
+  SectionIn RO
+  SetRegView 32
+  SetShellVarContext all
+  Call CloseRunningLaunchers
+
+  SetOutPath "$INSTDIR"
+  SetOverwrite on
+  File "/oname=${PROGRAM_FILE}" "${VEXTRAL_PROGRAM}"
+  WriteUninstaller "$INSTDIR\${UNINSTALLER_FILE}"
+
+  CreateShortCut "$SMPROGRAMS\${SHORTCUT_FILE}" "$INSTDIR\${PROGRAM_FILE}" "" \
+    "$INSTDIR\${PROGRAM_FILE}" 0
+
+  WriteRegStr HKLM "${UNINSTALL_KEY}" "DisplayName" "Vextral"
+  WriteRegStr HKLM "${UNINSTALL_KEY}" "DisplayVersion" "${VEXTRAL_VERSION}"
+  WriteRegStr HKLM "${UNINSTALL_KEY}" "Publisher" "${VEXTRAL_PUBLISHER}"
+  WriteRegStr HKLM "${UNINSTALL_KEY}" "DisplayIcon" "$INSTDIR\${PROGRAM_FILE},0"
+  WriteRegStr HKLM "${UNINSTALL_KEY}" "InstallLocation" "$INSTDIR"
+  WriteRegStr HKLM "${UNINSTALL_KEY}" "UninstallString" '"$INSTDIR\${UNINSTALLER_FILE}"'
+  WriteRegStr HKLM "${UNINSTALL_KEY}" "QuietUninstallString" '"$INSTDIR\${UNINSTALLER_FILE}" /S'
+  WriteRegDWORD HKLM "${UNINSTALL_KEY}" "NoModify" 1
+  WriteRegDWORD HKLM "${UNINSTALL_KEY}" "NoRepair" 1
+  ${GetSize} "$INSTDIR" "/M=${PROGRAM_FILE} /S=0K /G=0" $0 $1 $2
+  ${GetSize} "$INSTDIR" "/M=${UNINSTALLER_FILE} /S=0K /G=0" $3 $1 $2
+  IntOp $0 $0 + $3
+  WriteRegDWORD HKLM "${UNINSTALL_KEY}" "EstimatedSize" $0
+
+  ; An autostart entry the user had switched on (perhaps for a copy in Downloads) now starts the
+  ; installed program, in the form the launcher writes.
+  ClearErrors
+  ReadRegStr $0 HKLM "${VEXTRAL_RUN_KEY}" "${VEXTRAL_RUN_VALUE}"
+  ${IfNot} ${Errors}
+    Push $0
+    Call IsAutoModeEntry
+    Pop $1
+    ${If} $1 = 1
+      WriteRegStr HKLM "${VEXTRAL_RUN_KEY}" "${VEXTRAL_RUN_VALUE}" '"$INSTDIR\${PROGRAM_FILE}" auto'
+    ${EndIf}
+  ${EndIf}
+  ; The settings (${VEXTRAL_SETTINGS_KEY}) are left as they are.
+SectionEnd
+
+Section "桌面快捷方式" SectionDesktop
+  SetShellVarContext all
+  CreateShortCut "$DESKTOP\${SHORTCUT_FILE}" "$INSTDIR\${PROGRAM_FILE}" "" \
+    "$INSTDIR\${PROGRAM_FILE}" 0
+SectionEnd
+
+; ---------------------------------------------------------------------------------------------
+; The uninstaller.
+
+; 1 on the stack when the attributes of the path on the stack say it is a reparse point (a
+; junction or a symbolic link), else 0 (also when it does not exist).
+Function un.IsReparsePoint
+  Exch $0
+  System::Call 'kernel32::GetFileAttributesW(w r0) i .r0'
+  ${If} $0 = -1
+    StrCpy $0 0
+  ${Else}
+    IntOp $0 $0 & 0x400
+    ${If} $0 <> 0
+      StrCpy $0 1
+    ${EndIf}
+  ${EndIf}
+  Exch $0
+FunctionEnd
+
+; Ends every process whose program is the path on the stack (the edge in the companion folder)
+; with the system's taskkill, started by its full path, and waits for each to end. A process of
+; the same name elsewhere is no process of this installation and is left alone.
+Function un.EndProcessesOf
+  Exch $0   ; the program's full path
+  Push $1   ; the list of process ids
+  Push $2   ; its size in bytes, then the number of ids
+  Push $3
+  Push $4
+  Push $5
+  Push $6
+  Push $7
+  Push $8
+  System::Alloc 65536
+  Pop $1
+  System::Call 'kernel32::K32EnumProcesses(p r1, i 65536, *i .r2) i .r3'
+  ${If} $3 <> 0
+    IntOp $2 $2 / 4
+    StrCpy $3 0
+    ${DoWhile} $3 < $2
+      IntOp $4 $3 * 4
+      IntPtrOp $4 $1 + $4
+      System::Call '*$4(i .r5)'
+      ; PROCESS_QUERY_LIMITED_INFORMATION | SYNCHRONIZE
+      System::Call 'kernel32::OpenProcess(i 0x00101000, i 0, i r5) p .r6'
+      ${If} $6 P<> 0
+        StrCpy $7 ""
+        System::Call 'kernel32::QueryFullProcessImageNameW(p r6, i 0, w .r7, *i ${NSIS_MAX_STRLEN}) i .r8'
+        ; StrCmp (==) ignores case, as Windows' paths do.
+        ${If} $8 <> 0
+        ${AndIf} $7 == $0
+          DetailPrint "正在结束 $0 (进程 $5)"
+          nsExec::Exec '"$SYSDIR\taskkill.exe" /f /pid $5'
+          Pop $8
+          System::Call 'kernel32::WaitForSingleObject(p r6, i 10000) i'
+        ${EndIf}
+        System::Call 'kernel32::CloseHandle(p r6)'
+      ${EndIf}
+      IntOp $3 $3 + 1
+    ${Loop}
+  ${EndIf}
+  System::Free $1
+  Pop $8
+  Pop $7
+  Pop $6
+  Pop $5
+  Pop $4
+  Pop $3
+  Pop $2
+  Pop $1
+  Pop $0
+FunctionEnd
+
+; Removes the companion folder, %ProgramData%\Vextral\bin, and %ProgramData%\Vextral when that is
+; empty then. Neither is followed when it is a junction or link (another program could have put
+; one there before the launcher made the folder); inside bin a folder that is a link loses only
+; the link. Folders the launcher moved aside as untrusted stay for the administrator to look at.
+Function un.RemoveCompanionFolder
+  Push $0
+  Push $1
+  Push $2
+  Push $3
+  StrCpy $0 "$APPDATA\Vextral"
+  Push $0
+  Call un.IsReparsePoint
+  Pop $1
+  ${If} $1 = 1
+    DetailPrint "$0 是一个链接，保留它"
+    Goto done
+  ${EndIf}
+  Push "$0\bin"
+  Call un.IsReparsePoint
+  Pop $1
+  ${If} $1 = 1
+    DetailPrint "$0\bin 是一个链接，保留它"
+    Goto done
+  ${EndIf}
+  Push "$0\bin\${VEXTRAL_EDGE_FILE}"
+  Call un.EndProcessesOf
+  ClearErrors
+  FindFirst $2 $3 "$0\bin\*"
+  ${DoUntil} ${Errors}
+    ${If} $3 != "."
+    ${AndIf} $3 != ".."
+      ${If} ${FileExists} "$0\bin\$3\*"
+        Push "$0\bin\$3"
+        Call un.IsReparsePoint
+        Pop $1
+        ${If} $1 = 1
+          RMDir "$0\bin\$3"
+        ${Else}
+          RMDir /r "$0\bin\$3"
+        ${EndIf}
+      ${Else}
+        Delete "$0\bin\$3"
+      ${EndIf}
+    ${EndIf}
+    ClearErrors
+    FindNext $2 $3
+  ${Loop}
+  FindClose $2
+  RMDir "$0\bin"
+  RMDir "$0"
+done:
+  Pop $3
+  Pop $2
+  Pop $1
+  Pop $0
+FunctionEnd
+
+; Removes the autostart entry when it starts this installation's program; an entry of another
+; copy stays.
+Function un.RemoveOwnAutostartEntry
+  Push $0
+  Push $1
+  Push $2
+  ClearErrors
+  ReadRegStr $0 HKLM "${VEXTRAL_RUN_KEY}" "${VEXTRAL_RUN_VALUE}"
+  ${IfNot} ${Errors}
+    ; The launcher writes `"<path>" auto`; an unquoted path counts as well.
+    StrCpy $1 '"$INSTDIR\${PROGRAM_FILE}"'
+    StrLen $2 $1
+    StrCpy $2 $0 $2
+    ${If} $2 == $1
+      DeleteRegValue HKLM "${VEXTRAL_RUN_KEY}" "${VEXTRAL_RUN_VALUE}"
+    ${Else}
+      StrCpy $1 "$INSTDIR\${PROGRAM_FILE}"
+      StrLen $2 $1
+      StrCpy $2 $0 $2
+      ${If} $2 == $1
+        StrCpy $2 $0 1 $2
+        ${If} $2 == ""
+        ${OrIf} $2 == " "
+          DeleteRegValue HKLM "${VEXTRAL_RUN_KEY}" "${VEXTRAL_RUN_VALUE}"
+        ${EndIf}
+      ${EndIf}
+    ${EndIf}
+  ${EndIf}
+  Pop $2
+  Pop $1
+  Pop $0
+FunctionEnd
+
+Function un.onInit
+  !insertmacro VextralRequireAdministrator
+FunctionEnd
+
+Section "Uninstall"
+  SetRegView 32
+  SetShellVarContext all
+  Call un.CloseRunningLaunchers
+
+  ; The machine-wide folders only: what the launcher keeps is machine-wide, and nothing under a
+  ; user's profile is touched.
+  Delete "$SMPROGRAMS\${SHORTCUT_FILE}"
+  Delete "$DESKTOP\${SHORTCUT_FILE}"
+  Call un.RemoveOwnAutostartEntry
+  Call un.RemoveCompanionFolder
+
+  ; Only the files this installer put there: the folder may have been chosen with other files in
+  ; it, which stay (and keep the folder).
+  Delete "$INSTDIR\${PROGRAM_FILE}"
+  Delete "$INSTDIR\${UNINSTALLER_FILE}"
+  RMDir "$INSTDIR"
+
+  MessageBox MB_YESNO|MB_ICONQUESTION "是否同时删除 Vextral 的设置？" /SD IDNO IDNO keepSettings
+    DeleteRegKey HKLM "${VEXTRAL_SETTINGS_KEY}"
+    ; Its parents, each while nothing else is left in it.
+    Push $0
+    StrCpy $0 "${VEXTRAL_SETTINGS_KEY}"
+    ${Do}
+      Push $0
+      Call un.ParentKey
+      Pop $0
+      ${If} $0 == ""
+      ${OrIf} $0 == "software"
+        ${Break}
+      ${EndIf}
+      DeleteRegKey /ifempty HKLM "$0"
+    ${Loop}
+    Pop $0
+  keepSettings:
+
+  DeleteRegKey HKLM "${UNINSTALL_KEY}"
+SectionEnd
+
+; The key above the key on the stack ("a\b\c" gives "a\b"; "a" gives "").
+Function un.ParentKey
+  Exch $0
+  Push $1
+  Push $2
+  StrLen $1 $0
+  ${Do}
+    IntOp $1 $1 - 1
+    ${If} $1 < 0
+      StrCpy $0 ""
+      ${Break}
+    ${EndIf}
+    StrCpy $2 $0 1 $1
+    ${If} $2 == "\"
+      StrCpy $0 $0 $1
+      ${Break}
+    ${EndIf}
+  ${Loop}
+  Pop $2
+  Pop $1
+  Exch $0
+FunctionEnd

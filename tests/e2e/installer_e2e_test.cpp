@@ -1,0 +1,330 @@
+// The installer's round trip under Wine (run_e2e_tests.sh runs it in a private network and a
+// prefix of its own): `Vextral-Setup-<version>.exe /S` installs vextral.exe with its shortcuts,
+// its uninstall entry and the autostart entry pointed at it; the installed launcher starts; an
+// install over it while it runs asks it to quit and keeps the settings; `Uninstall.exe /S` ends
+// the edge of the companion folder and removes what the installer made and the companion folder,
+// and keeps the settings. The same in a folder given with /D= whose name holds a blank and a
+// character outside GBK.
+//
+//   e2e_installer_tests <vextral.exe> <Vextral-Setup-<version>.exe> [gtest options]
+//
+// Everything is read in HKLM's 32-bit view, where the installer writes it (also the x86-64
+// installer of the win64 tree: the launcher keeps its registry values there in every build).
+#include <windows.h>
+
+#include <shlobj.h>
+#include <shobjidl.h>
+
+#include <gtest/gtest.h>
+
+#include <cstdio>
+#include <fstream>
+#include <iterator>
+#include <optional>
+#include <string>
+#include <vector>
+
+#include "core/app_state.h"
+#include "e2e/launcher_driver_win.h"
+
+namespace vextral {
+namespace {
+
+const wchar_t kUninstallKey[] = L"Software\\Microsoft\\Windows\\CurrentVersion\\Uninstall\\Vextral";
+const wchar_t kRunKey[] = L"software\\microsoft\\windows\\CurrentVersion\\Run";
+const wchar_t kTestSetting[] = L"installer_test_setting";
+
+std::wstring installerPath;
+
+bool exists(const std::wstring& path) {
+    return GetFileAttributesW(path.c_str()) != INVALID_FILE_ATTRIBUTES;
+}
+
+std::string fileBytes(const std::wstring& path) {
+    std::ifstream file(path.c_str(), std::ios::binary);
+    return std::string(std::istreambuf_iterator<char>(file), std::istreambuf_iterator<char>());
+}
+
+std::wstring defaultFolder() {
+    return knownFolder(FOLDERID_ProgramFilesX86) + L"\\Vextral";
+}
+
+std::wstring startMenuShortcut() {
+    return knownFolder(FOLDERID_CommonPrograms) + L"\\Vextral.lnk";
+}
+
+std::wstring desktopShortcut() {
+    return knownFolder(FOLDERID_PublicDesktop) + L"\\Vextral.lnk";
+}
+
+// The program a shortcut starts; empty when it cannot be read.
+std::wstring shortcutTarget(const std::wstring& shortcut) {
+    CoInitializeEx(nullptr, COINIT_APARTMENTTHREADED);
+    std::wstring target;
+    IShellLinkW* link = nullptr;
+    if (SUCCEEDED(CoCreateInstance(CLSID_ShellLink, nullptr, CLSCTX_INPROC_SERVER,
+                                   IID_PPV_ARGS(&link)))) {
+        IPersistFile* file = nullptr;
+        if (SUCCEEDED(link->QueryInterface(IID_PPV_ARGS(&file)))) {
+            wchar_t path[MAX_PATH] = {};
+            if (SUCCEEDED(file->Load(shortcut.c_str(), STGM_READ)) &&
+                SUCCEEDED(link->GetPath(path, MAX_PATH, nullptr, 0))) {
+                target = path;
+            }
+            file->Release();
+        }
+        link->Release();
+    }
+    CoUninitialize();
+    return target;
+}
+
+std::optional<DWORD> storedNumber(const wchar_t* keyName, const wchar_t* name) {
+    DWORD value = 0;
+    DWORD size = sizeof(value);
+    if (RegGetValueW(HKEY_LOCAL_MACHINE, keyName, name, RRF_RT_REG_DWORD | RRF_SUBKEY_WOW6432KEY,
+                     nullptr, &value, &size) != ERROR_SUCCESS) {
+        return std::nullopt;
+    }
+    return value;
+}
+
+bool uninstallEntryExists() {
+    HKEY key = nullptr;
+    if (RegOpenKeyExW(HKEY_LOCAL_MACHINE, kUninstallKey, 0, KEY_READ | KEY_WOW64_32KEY, &key) !=
+        ERROR_SUCCESS) {
+        return false;
+    }
+    RegCloseKey(key);
+    return true;
+}
+
+void writeAutostartEntry(const std::wstring& text) {
+    HKEY key = nullptr;
+    ASSERT_EQ(RegCreateKeyExW(HKEY_LOCAL_MACHINE, kRunKey, 0, nullptr, 0,
+                              KEY_SET_VALUE | KEY_WOW64_32KEY, nullptr, &key, nullptr),
+              ERROR_SUCCESS);
+    RegSetValueExW(key, L"Vextral", 0, REG_SZ, reinterpret_cast<const BYTE*>(text.c_str()),
+                   static_cast<DWORD>((text.size() + 1) * sizeof(wchar_t)));
+    RegCloseKey(key);
+}
+
+std::optional<std::wstring> autostartEntry() {
+    return storedWideText(kRunKey, L"Vextral");
+}
+
+// Runs a program with the arguments and waits for its end; its exit code, or nullopt when it did
+// not start or end in time.
+std::optional<DWORD> runAndWait(const std::wstring& program, const std::wstring& arguments,
+                                int milliseconds = 120000) {
+    STARTUPINFOW startup{};
+    startup.cb = sizeof(startup);
+    PROCESS_INFORMATION process{};
+    std::wstring commandLine = L"\"" + program + L"\" " + arguments;
+    if (!CreateProcessW(program.c_str(), commandLine.data(), nullptr, nullptr, FALSE, 0, nullptr,
+                        nullptr, &startup, &process)) {
+        return std::nullopt;
+    }
+    std::optional<DWORD> code;
+    if (WaitForSingleObject(process.hProcess, static_cast<DWORD>(milliseconds)) == WAIT_OBJECT_0) {
+        DWORD exitCode = 0;
+        GetExitCodeProcess(process.hProcess, &exitCode);
+        code = exitCode;
+    }
+    CloseHandle(process.hThread);
+    CloseHandle(process.hProcess);
+    return code;
+}
+
+// A console program started hidden, ended when this object goes.
+class Background {
+  public:
+    Background(const std::wstring& program, const std::wstring& arguments) {
+        STARTUPINFOW startup{};
+        startup.cb = sizeof(startup);
+        std::wstring commandLine = L"\"" + program + L"\" " + arguments;
+        if (!CreateProcessW(program.c_str(), commandLine.data(), nullptr, nullptr, FALSE,
+                            CREATE_NO_WINDOW, nullptr, nullptr, &startup, &process_)) {
+            ADD_FAILURE() << narrow(program) << " did not start: " << GetLastError();
+        }
+    }
+    ~Background() {
+        if (process_.hProcess) {
+            TerminateProcess(process_.hProcess, 1);
+            CloseHandle(process_.hProcess);
+            CloseHandle(process_.hThread);
+        }
+    }
+    Background(const Background&) = delete;
+    Background& operator=(const Background&) = delete;
+
+    bool running() const {
+        return process_.hProcess && WaitForSingleObject(process_.hProcess, 0) == WAIT_TIMEOUT;
+    }
+    bool waitForEnd(int milliseconds) const {
+        return WaitForSingleObject(process_.hProcess, static_cast<DWORD>(milliseconds)) ==
+               WAIT_OBJECT_0;
+    }
+
+  private:
+    PROCESS_INFORMATION process_{};
+};
+
+// The uninstaller copies itself to TEMP, starts the copy and ends; the copy removes the uninstall
+// entry last.
+testing::AssertionResult uninstallSilently(const std::wstring& folder) {
+    const std::optional<DWORD> code = runAndWait(folder + L"\\Uninstall.exe", L"/S");
+    if (code != 0u) {
+        return testing::AssertionFailure()
+               << "Uninstall.exe /S: " << (code ? std::to_string(*code) : "did not end");
+    }
+    if (!waitFor([] { return !uninstallEntryExists(); }, 120000)) {
+        return testing::AssertionFailure() << "the uninstall entry is still there";
+    }
+    return testing::AssertionSuccess();
+}
+
+// What an earlier, failed run may have left, and a first start's registry.
+void startFromNothing(const std::vector<std::wstring>& folders) {
+    for (const std::wstring& folder : folders) {
+        for (const wchar_t* file : {L"\\vextral.exe", L"\\Uninstall.exe"}) {
+            DeleteFileW((folder + file).c_str());
+        }
+        RemoveDirectoryW(folder.c_str());
+    }
+    DeleteFileW(startMenuShortcut().c_str());
+    DeleteFileW(desktopShortcut().c_str());
+    RegDeleteKeyExW(HKEY_LOCAL_MACHINE, kUninstallKey, KEY_WOW64_32KEY, 0);
+    deleteAllSettings();
+}
+
+// Starts the launcher at `program` and waits until its window shows and its start-up has placed
+// the companions (a TAP driver install included).
+testing::AssertionResult startsAndShowsItsWindow(Launcher& launcher) {
+    const HWND window = launcher.window();
+    if (!window) {
+        return testing::AssertionFailure() << "no main window";
+    }
+    if (!waitFor([&] { return IsWindowVisible(window) != FALSE; })) {
+        return testing::AssertionFailure() << "the main window is not shown";
+    }
+    if (!waitForSignalTool()) {
+        return testing::AssertionFailure() << "the start-up placed no companions";
+    }
+    return testing::AssertionSuccess();
+}
+
+TEST(InstallerEndToEnd, InstallStartReinstallUninstallInTheDefaultFolder) {
+    const std::wstring folder = defaultFolder();
+    const std::wstring program = folder + L"\\vextral.exe";
+    startFromNothing({folder});
+    // Settings and an autostart entry of a copy the user ran from Downloads.
+    storeSetting(kTestSetting, "保留");
+    writeAutostartEntry(L"\"C:\\users\\Public\\Downloads\\vextral.exe\" auto");
+
+    ASSERT_EQ(runAndWait(installerPath, L"/S"), 0u);
+    EXPECT_EQ(fileBytes(program), fileBytes(programPath()));
+    EXPECT_TRUE(exists(folder + L"\\Uninstall.exe"));
+    EXPECT_EQ(shortcutTarget(startMenuShortcut()), program);
+    EXPECT_EQ(shortcutTarget(desktopShortcut()), program);
+    const struct {
+        const wchar_t* name;
+        std::wstring value;
+    } texts[] = {
+        {L"DisplayName", L"Vextral"},
+        {L"Publisher", L"Pelladon"},
+        {L"DisplayIcon", program + L",0"},
+        {L"InstallLocation", folder},
+        {L"UninstallString", L"\"" + folder + L"\\Uninstall.exe\""},
+        {L"QuietUninstallString", L"\"" + folder + L"\\Uninstall.exe\" /S"},
+    };
+    for (const auto& [name, value] : texts) {
+        EXPECT_EQ(storedWideText(kUninstallKey, name), value) << narrow(name);
+    }
+    const std::optional<std::wstring> version = storedWideText(kUninstallKey, L"DisplayVersion");
+    ASSERT_TRUE(version);
+    EXPECT_NE(installerPath.find(L"Vextral-Setup-" + *version + L".exe"), std::wstring::npos)
+        << narrow(*version);
+    EXPECT_EQ(storedNumber(kUninstallKey, L"NoModify"), 1u);
+    EXPECT_EQ(storedNumber(kUninstallKey, L"NoRepair"), 1u);
+    const std::optional<DWORD> size = storedNumber(kUninstallKey, L"EstimatedSize");
+    ASSERT_TRUE(size);
+    EXPECT_GE(*size, fileBytes(program).size() / 1024);
+    EXPECT_EQ(autostartEntry(), L"\"" + program + L"\" auto");
+    EXPECT_EQ(storedSetting(kTestSetting), "保留");
+
+    // The installed launcher starts; an install over it asks it to quit and keeps the settings.
+    DeleteFileW((companionFolder() + L"signal_vextral.exe").c_str());
+    Launcher launcher(L"", L"", program);
+    ASSERT_TRUE(startsAndShowsItsWindow(launcher));
+    ASSERT_EQ(runAndWait(installerPath, L"/S"), 0u);
+    EXPECT_TRUE(launcher.waitForEnd(5000)) << "the running launcher did not quit";
+    EXPECT_EQ(fileBytes(program), fileBytes(programPath()));
+    EXPECT_EQ(storedSetting(kTestSetting), "保留");
+    EXPECT_TRUE(uninstallEntryExists());
+
+    // An edge of the companion folder runs (the launcher leaves it running when it quits); one of
+    // the same name elsewhere is no part of this installation.
+    const std::wstring companionEdge = companionFolder() + wide(kEdgeFileName);
+    ASSERT_TRUE(exists(companionEdge));
+    wchar_t temporary[MAX_PATH] = {};
+    GetTempPathW(MAX_PATH, temporary);
+    const std::wstring otherEdge = std::wstring(temporary) + wide(kEdgeFileName);
+    ASSERT_TRUE(CopyFileW(companionEdge.c_str(), otherEdge.c_str(), FALSE));
+    const std::wstring edgeArguments = L"-c installer -l 127.0.0.1:9";
+    Background edge(companionEdge, edgeArguments);
+    Background other(otherEdge, edgeArguments);
+    ASSERT_TRUE(waitFor([&] { return edge.running() && other.running(); }));
+
+    ASSERT_TRUE(uninstallSilently(folder));
+    EXPECT_TRUE(edge.waitForEnd(10000)) << "the companion folder's edge still runs";
+    EXPECT_TRUE(other.running()) << "an edge outside the companion folder was ended";
+    for (const std::wstring& path : {program, folder + L"\\Uninstall.exe", folder,
+                                     startMenuShortcut(), desktopShortcut(), companionFolder()}) {
+        EXPECT_FALSE(exists(path)) << narrow(path);
+    }
+    EXPECT_EQ(autostartEntry(), std::nullopt);
+    EXPECT_EQ(storedSetting(kTestSetting), "保留");
+}
+
+TEST(InstallerEndToEnd, FolderWithABlankAndACharacterOutsideGbk) {
+    // "ö" has no GBK code: the path must stay wide all the way.
+    const std::wstring parent = L"C:\\Vextral Bj\u00f6rn";
+    const std::wstring folder = parent + L"\\Vextral";
+    const std::wstring program = folder + L"\\vextral.exe";
+    startFromNothing({folder, defaultFolder()});
+
+    // /D= comes last and unquoted, blanks and all.
+    ASSERT_EQ(runAndWait(installerPath, L"/S /D=" + folder), 0u);
+    EXPECT_EQ(fileBytes(program), fileBytes(programPath()));
+    EXPECT_FALSE(exists(defaultFolder()));
+    EXPECT_EQ(storedWideText(kUninstallKey, L"InstallLocation"), folder);
+    EXPECT_EQ(shortcutTarget(startMenuShortcut()), program);
+    {
+        Launcher launcher(L"", L"", program);
+        ASSERT_TRUE(startsAndShowsItsWindow(launcher));
+        exitLauncher(launcher, launcher.window());
+    }
+    // Autostart switched on for this copy, in the launcher's form.
+    writeAutostartEntry(L"\"" + program + L"\" auto");
+
+    ASSERT_TRUE(uninstallSilently(folder));
+    EXPECT_FALSE(exists(folder));
+    EXPECT_FALSE(exists(startMenuShortcut()));
+    EXPECT_EQ(autostartEntry(), std::nullopt);
+    RemoveDirectoryW(parent.c_str());
+}
+
+}  // namespace
+}  // namespace vextral
+
+int main(int argc, char** argv) {
+    ::testing::InitGoogleTest(&argc, argv);
+    if (argc < 3) {
+        std::fprintf(stderr, "usage: e2e_installer_tests <vextral.exe> <installer>\n");
+        return 2;
+    }
+    vextral::setProgramPath(argv[1]);
+    vextral::installerPath = vextral::windowsPath(argv[2]);
+    return RUN_ALL_TESTS();
+}
