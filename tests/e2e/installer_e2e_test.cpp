@@ -6,7 +6,7 @@
 // and keeps the settings. The same in a folder given with /D= whose name holds a blank and a
 // character outside GBK.
 //
-//   e2e_installer_tests <vextral.exe> <Vextral-Setup-<version>.exe> [gtest options]
+//   e2e_installer_tests <vextral.exe> <Vextral-Setup-<version>.exe> <fake_edge.exe> [gtest options]
 //
 // Everything is read in HKLM's 32-bit view, where the installer writes it (also the x86-64
 // installer of the win64 tree: the launcher keeps its registry values there in every build).
@@ -35,6 +35,7 @@ const wchar_t kRunKey[] = L"software\\microsoft\\windows\\CurrentVersion\\Run";
 const wchar_t kTestSetting[] = L"installer_test_setting";
 
 std::wstring installerPath;
+std::wstring fakeEdgePath;
 
 bool exists(const std::wstring& path) {
     return GetFileAttributesW(path.c_str()) != INVALID_FILE_ATTRIBUTES;
@@ -80,10 +81,18 @@ std::wstring shortcutTarget(const std::wstring& shortcut) {
 }
 
 std::optional<DWORD> storedNumber(const wchar_t* keyName, const wchar_t* name) {
+    HKEY key = nullptr;
+    if (RegOpenKeyExW(HKEY_LOCAL_MACHINE, keyName, 0, KEY_QUERY_VALUE | KEY_WOW64_32KEY, &key) !=
+        ERROR_SUCCESS) {
+        return std::nullopt;
+    }
     DWORD value = 0;
     DWORD size = sizeof(value);
-    if (RegGetValueW(HKEY_LOCAL_MACHINE, keyName, name, RRF_RT_REG_DWORD | RRF_SUBKEY_WOW6432KEY,
-                     nullptr, &value, &size) != ERROR_SUCCESS) {
+    DWORD type = 0;
+    const LONG result =
+        RegQueryValueExW(key, name, nullptr, &type, reinterpret_cast<BYTE*>(&value), &size);
+    RegCloseKey(key);
+    if (result != ERROR_SUCCESS || type != REG_DWORD) {
         return std::nullopt;
     }
     return value;
@@ -263,14 +272,15 @@ TEST(InstallerEndToEnd, InstallStartReinstallUninstallInTheDefaultFolder) {
     EXPECT_EQ(storedSetting(kTestSetting), "保留");
     EXPECT_TRUE(uninstallEntryExists());
 
-    // An edge of the companion folder runs (the launcher leaves it running when it quits); one of
-    // the same name elsewhere is no part of this installation.
+    // An edge runs from the companion folder (the launcher leaves it running when it quits); one
+    // of the same name elsewhere is no part of this installation.
     const std::wstring companionEdge = companionFolder() + wide(kEdgeFileName);
-    ASSERT_TRUE(exists(companionEdge));
     wchar_t temporary[MAX_PATH] = {};
     GetTempPathW(MAX_PATH, temporary);
     const std::wstring otherEdge = std::wstring(temporary) + wide(kEdgeFileName);
-    ASSERT_TRUE(CopyFileW(companionEdge.c_str(), otherEdge.c_str(), FALSE));
+    for (const std::wstring& copy : {companionEdge, otherEdge}) {
+        ASSERT_TRUE(CopyFileW(fakeEdgePath.c_str(), copy.c_str(), FALSE)) << narrow(copy);
+    }
     const std::wstring edgeArguments = L"-c installer -l 127.0.0.1:9";
     Background edge(companionEdge, edgeArguments);
     Background other(otherEdge, edgeArguments);
@@ -320,11 +330,12 @@ TEST(InstallerEndToEnd, FolderWithABlankAndACharacterOutsideGbk) {
 
 int main(int argc, char** argv) {
     ::testing::InitGoogleTest(&argc, argv);
-    if (argc < 3) {
-        std::fprintf(stderr, "usage: e2e_installer_tests <vextral.exe> <installer>\n");
+    if (argc < 4) {
+        std::fprintf(stderr, "usage: e2e_installer_tests <vextral.exe> <installer> <fake edge>\n");
         return 2;
     }
     vextral::setProgramPath(argv[1]);
     vextral::installerPath = vextral::windowsPath(argv[2]);
+    vextral::fakeEdgePath = vextral::windowsPath(argv[3]);
     return RUN_ALL_TESTS();
 }
