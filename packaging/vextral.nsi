@@ -67,6 +67,9 @@ VIFileVersion "${VEXTRAL_FILE_VERSION}"
 !insertmacro MUI_UNPAGE_INSTFILES
 
 !insertmacro MUI_LANGUAGE "SimpChinese"
+; The language file names its font by the Chinese name 宋体, which only a Chinese system knows by
+; that name; every Windows knows it as SimSun (so does the test prefix's font mapping).
+SetFont /LANG=${LANG_SIMPCHINESE} "SimSun" 9
 
 VIAddVersionKey /LANG=${LANG_SIMPCHINESE} "ProductName" "Vextral"
 VIAddVersionKey /LANG=${LANG_SIMPCHINESE} "CompanyName" "${VEXTRAL_PUBLISHER}"
