@@ -221,6 +221,8 @@ Section "Vextral" SectionProgram
 
   CreateShortCut "$SMPROGRAMS\${SHORTCUT_FILE}" "$INSTDIR\${PROGRAM_FILE}" "" \
     "$INSTDIR\${PROGRAM_FILE}" 0
+  ; The desktop shortcut of an earlier install goes; the next section makes it again when chosen.
+  Delete "$DESKTOP\${SHORTCUT_FILE}"
 
   WriteRegStr HKLM "${UNINSTALL_KEY}" "DisplayName" "Vextral"
   WriteRegStr HKLM "${UNINSTALL_KEY}" "DisplayVersion" "${VEXTRAL_VERSION}"
