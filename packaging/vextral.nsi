@@ -394,6 +394,7 @@ Function un.RemoveOwnAutostartEntry
   Push $0
   Push $1
   Push $2
+  Push $3
   ClearErrors
   ReadRegStr $0 HKLM "${VEXTRAL_RUN_KEY}" "${VEXTRAL_RUN_VALUE}"
   ${IfNot} ${Errors}
@@ -405,10 +406,11 @@ Function un.RemoveOwnAutostartEntry
       DeleteRegValue HKLM "${VEXTRAL_RUN_KEY}" "${VEXTRAL_RUN_VALUE}"
     ${Else}
       StrCpy $1 "$INSTDIR\${PROGRAM_FILE}"
-      StrLen $2 $1
-      StrCpy $2 $0 $2
+      StrLen $3 $1
+      StrCpy $2 $0 $3
       ${If} $2 == $1
-        StrCpy $2 $0 1 $2
+        ; The path ends there: the text ends or its arguments follow.
+        StrCpy $2 $0 1 $3
         ${If} $2 == ""
         ${OrIf} $2 == " "
           DeleteRegValue HKLM "${VEXTRAL_RUN_KEY}" "${VEXTRAL_RUN_VALUE}"
@@ -416,6 +418,7 @@ Function un.RemoveOwnAutostartEntry
       ${EndIf}
     ${EndIf}
   ${EndIf}
+  Pop $3
   Pop $2
   Pop $1
   Pop $0

@@ -302,27 +302,38 @@ TEST(InstallerEndToEnd, FolderWithABlankAndACharacterOutsideGbk) {
     const std::wstring parent = L"C:\\Vextral Bj\u00f6rn";
     const std::wstring folder = parent + L"\\Vextral";
     const std::wstring program = folder + L"\\vextral.exe";
-    startFromNothing({folder, defaultFolder()});
+    // The uninstaller removes the autostart entry of this copy (as the launcher writes it, or
+    // unquoted) and keeps that of another.
+    const struct {
+        std::wstring autostart;
+        bool kept;
+    } rows[] = {
+        {L"\"" + program + L"\" auto", false},
+        {program + L" auto", false},
+        {L"\"" + program + L".old\" auto", true},
+    };
+    for (const auto& [autostart, kept] : rows) {
+        SCOPED_TRACE(narrow(autostart));
+        startFromNothing({folder, defaultFolder()});
+        // /D= comes last and unquoted, blanks and all.
+        ASSERT_EQ(runAndWait(installerPath, L"/S /D=" + folder), 0u);
+        EXPECT_EQ(fileBytes(program), fileBytes(programPath()));
+        EXPECT_FALSE(exists(defaultFolder()));
+        EXPECT_EQ(storedWideText(kUninstallKey, L"InstallLocation"), folder);
+        EXPECT_EQ(shortcutTarget(startMenuShortcut()), program);
+        if (&autostart == &rows[0].autostart) {
+            Launcher launcher(L"", L"", program);
+            ASSERT_TRUE(startsAndShowsItsWindow(launcher));
+            exitLauncher(launcher, launcher.window());
+        }
+        writeAutostartEntry(autostart);
 
-    // /D= comes last and unquoted, blanks and all.
-    ASSERT_EQ(runAndWait(installerPath, L"/S /D=" + folder), 0u);
-    EXPECT_EQ(fileBytes(program), fileBytes(programPath()));
-    EXPECT_FALSE(exists(defaultFolder()));
-    EXPECT_EQ(storedWideText(kUninstallKey, L"InstallLocation"), folder);
-    EXPECT_EQ(shortcutTarget(startMenuShortcut()), program);
-    {
-        Launcher launcher(L"", L"", program);
-        ASSERT_TRUE(startsAndShowsItsWindow(launcher));
-        exitLauncher(launcher, launcher.window());
+        ASSERT_TRUE(uninstallSilently(folder));
+        EXPECT_FALSE(exists(folder));
+        EXPECT_FALSE(exists(startMenuShortcut()));
+        EXPECT_EQ(autostartEntry(), kept ? std::optional(autostart) : std::nullopt);
+        RemoveDirectoryW(parent.c_str());
     }
-    // Autostart switched on for this copy, in the launcher's form.
-    writeAutostartEntry(L"\"" + program + L"\" auto");
-
-    ASSERT_TRUE(uninstallSilently(folder));
-    EXPECT_FALSE(exists(folder));
-    EXPECT_FALSE(exists(startMenuShortcut()));
-    EXPECT_EQ(autostartEntry(), std::nullopt);
-    RemoveDirectoryW(parent.c_str());
 }
 
 }  // namespace
