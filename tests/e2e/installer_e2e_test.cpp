@@ -26,6 +26,7 @@
 
 #include "core/app_state.h"
 #include "e2e/launcher_driver_win.h"
+#include "support/owned_dialog_win.h"
 
 namespace vextral {
 namespace {
@@ -334,6 +335,65 @@ TEST(InstallerEndToEnd, FolderWithABlankAndACharacterOutsideGbk) {
         EXPECT_EQ(autostartEntry(), kept ? std::optional(autostart) : std::nullopt);
         RemoveDirectoryW(parent.c_str());
     }
+}
+
+// A shown top-level dialog whose title starts with `title` (GBK), of any process on the test
+// display; null when none shows in time. (NSIS ends its captions with a blank.)
+HWND shownDialog(const std::string& title) {
+    HWND found = nullptr;
+    waitFor([&] {
+        for (HWND candidate = FindWindowExW(nullptr, nullptr, L"#32770", nullptr); candidate;
+             candidate = FindWindowExW(nullptr, candidate, L"#32770", nullptr)) {
+            if (IsWindowVisible(candidate) && windowText(candidate).starts_with(title)) {
+                found = candidate;
+                return true;
+            }
+        }
+        return false;
+    });
+    return found;
+}
+
+// A press of a dialog's button, posted: the dialog may open a modal box in answer.
+void pressButton(HWND dialog, int id) {
+    PostMessageW(dialog, WM_COMMAND, MAKEWPARAM(id, BN_CLICKED),
+                 reinterpret_cast<LPARAM>(GetDlgItem(dialog, id)));
+}
+
+bool keyExists(const wchar_t* keyName) {
+    HKEY key = nullptr;
+    if (RegOpenKeyExW(HKEY_LOCAL_MACHINE, keyName, 0, KEY_READ | KEY_WOW64_32KEY, &key) !=
+        ERROR_SUCCESS) {
+        return false;
+    }
+    RegCloseKey(key);
+    return true;
+}
+
+TEST(InstallerEndToEnd, TheUninstallWizardAsksAndRemovesTheSettingsOnYes) {
+    const std::wstring folder = defaultFolder();
+    startFromNothing({folder});
+    storeSetting(kTestSetting, "删除");
+    ASSERT_EQ(runAndWait(installerPath, L"/S"), 0u);
+
+    ASSERT_EQ(runAndWait(folder + L"\\Uninstall.exe", L""), 0u);
+    const HWND wizard = shownDialog("Vextral 卸载");
+    ASSERT_NE(wizard, nullptr) << "no uninstall wizard";
+    pressButton(wizard, IDOK);  // "卸载(U)" on the confirmation page
+    HWND question = nullptr;
+    ASSERT_TRUE(waitFor([&] { return (question = findOwnedDialog(wizard)) != nullptr; }));
+    EXPECT_EQ(messageText(question), "是否同时删除 Vextral 的设置？");
+    pressButton(question, IDYES);
+
+    EXPECT_TRUE(waitFor([] { return !uninstallEntryExists(); }, 60000));
+    EXPECT_EQ(storedSetting(kTestSetting), std::nullopt);
+    // The keys above the settings went with them, as nothing else was left in them.
+    EXPECT_FALSE(keyExists(L"software\\Pelladon"));
+    EXPECT_FALSE(exists(folder));
+    // The finished wizard closes with its "关闭(L)" button.
+    ASSERT_TRUE(waitFor([&] { return IsWindowEnabled(GetDlgItem(wizard, IDOK)) != FALSE; }));
+    pressButton(wizard, IDOK);
+    EXPECT_TRUE(waitFor([&] { return !IsWindow(wizard); }));
 }
 
 }  // namespace
