@@ -86,10 +86,6 @@ int AppShell::run() {
         releaseAppState(app_);
         return 0;
     }
-    if (app_.commandLineArgs.empty()) {
-        ShowWindow(window_.handle(), SW_SHOWNORMAL);
-        UpdateWindow(window_.handle());
-    }
     MSG message;
     while (GetMessageW(&message, nullptr, 0, 0) > 0) {
         TranslateMessage(&message);
@@ -104,6 +100,14 @@ bool AppShell::onMainWindowCreated() {
         messageBox(nullptr, texts::kNotAdministrator, MB_OK | MB_ICONEXCLAMATION);
         return false;
     }
+    app_.commandLineArgs = currentCommandLineArguments();
+    const bool autoMode = !app_.commandLineArgs.empty();
+    if (!autoMode) {
+        // The window shows first: what follows loads the shell and touches the disk, and none of
+        // it is needed to show the form. Messages wait until the message loop runs.
+        ShowWindow(window_.handle(), SW_SHOWNORMAL);
+        UpdateWindow(window_.handle());
+    }
     // The companions live and run in a folder only administrators can write, never in the
     // user's temporary directory.
     const std::optional<std::wstring> programData = programDataFolder();
@@ -116,8 +120,6 @@ bool AppShell::onMainWindowCreated() {
     app_.setTempDir(*companionFolder);
     app_.startupJobsDone = 0;
     app_.minimizeNoticeCount = 0;
-    app_.commandLineArgs = currentCommandLineArguments();
-    const bool autoMode = !app_.commandLineArgs.empty();
     if (autoMode) {
         window_.addTrayIcon();  // before hiding: the minimise notice needs the icon
     } else {

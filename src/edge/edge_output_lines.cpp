@@ -4,6 +4,7 @@
 #include <optional>
 
 #include "edge/edge_texts.h"
+#include "edge/trace_line.h"
 #include "text/regex_object.h"
 #include "text/text_search.h"
 #include "ui/main_window_port.h"
@@ -20,15 +21,9 @@ constexpr std::string_view kAddressPattern =
 constexpr std::string_view kAddressLineMark = "local";
 constexpr std::array<std::string_view, 3> kAcceptedAddressPrefixes = {"172.", "192.", "10."};
 
-// Day, month name, four-digit year, time with its leading blank, source file, source line.
-constexpr std::string_view kTraceLinePattern = R"((.+?)/(.+?)/([0-9]{4})(.+?) \[(.+?):(.+?)])";
-
 constexpr std::array<std::string_view, 2> kSuccessTexts = {
     "[OK] Edge Peer", "[OK] edge <<< ================ >>> supernode"};
 constexpr std::string_view kFailureText = "not responding";
-
-constexpr std::array<std::string_view, 12> kMonthNames = {"Jan", "Feb", "Mar", "Apr", "May", "Jun",
-                                                          "Jul", "Aug", "Sep", "Oct", "Nov", "Dec"};
 
 bool isAcceptedAddress(std::string_view address) {
     for (std::string_view prefix : kAcceptedAddressPrefixes) {
@@ -39,31 +34,7 @@ bool isAcceptedAddress(std::string_view address) {
     return false;
 }
 
-// The line in the log's date-first form; nothing for a line without the edge's date prefix.
-std::optional<std::string> logLine(std::string_view line) {
-    RegexObject trace;
-    trace.search(kTraceLinePattern, line);
-    if (trace.matchCount() == 0) {
-        return std::nullopt;
-    }
-    if (trace.groupCount() != 6) {
-        return std::string(line);
-    }
-    const std::string month = monthNumber(trace.groupText(1, 2));
-    return trace.replaceAll("[$3-" + month + "-$1$4]");
-}
-
 }  // namespace
-
-std::string monthNumber(std::string_view name) {
-    for (std::size_t i = 0; i < kMonthNames.size(); ++i) {
-        if (name == kMonthNames[i]) {
-            const std::size_t number = i + 1;
-            return (number < 10 ? "0" : "") + std::to_string(number);
-        }
-    }
-    return std::string(name) + "a";
-}
 
 // What the lines of one piece say; the last line that says something wins.
 struct EdgeOutputLines::Outcome {
@@ -104,7 +75,7 @@ std::string EdgeOutputLines::processLines(std::string_view lines) {
             continue;
         }
         judgeLine(line, outcome);
-        if (std::optional<std::string> logged = logLine(line)) {
+        if (std::optional<std::string> logged = traceLineInLogForm(line)) {
             log += *logged;
             log += kLineEnd;
         }

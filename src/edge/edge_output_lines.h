@@ -8,9 +8,6 @@ namespace vextral {
 
 class MainWindowPort;
 
-// "Jan" … "Dec" (exactly so) as "01" … "12"; any other name followed by "a".
-std::string monthNumber(std::string_view name);
-
 // Turns the edge's output, read in pieces, into run-log lines and into what the main window
 // shows: the address the supernode assigned (in 虚拟IP while DHCP选择框 is checked) and the
 // outcome of the registration (the caption of 运行状态标签).

@@ -36,8 +36,11 @@ bool containsIgnoringCase(std::string_view text, std::string_view part) {
     if (part.empty()) {
         return true;
     }
+    // A match starts with the part's first byte (its letter in either case): other places are
+    // passed over without comparing characters.
+    const char first = lowerAscii(part.front());
     for (std::size_t at = 0; at < text.size(); at += gbkCharLength(text, at)) {
-        if (matchesAt(text, at, part)) {
+        if (lowerAscii(text[at]) == first && matchesAt(text, at, part)) {
             return true;
         }
     }

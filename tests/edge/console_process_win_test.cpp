@@ -245,7 +245,7 @@ TEST_F(ConsoleProcessTest, OutputComesInPiecesThenTheEmptyTextWithoutBlocking) {
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(c.arguments);
-        ASSERT_TRUE(start(*console, c.arguments));
+        ASSERT_TRUE(start(*console, c.arguments)) << "system error " << GetLastError();
         EXPECT_NE(console->processId(), 0u);
         const Pieces output = readToEnd(console);
         EXPECT_TRUE(output.ended);

@@ -7,6 +7,7 @@
 #include <vector>
 
 #include "edge/edge_texts.h"
+#include "edge/trace_line.h"
 #include "support/fake_main_window.h"
 #include "text/fixture_files.h"
 
