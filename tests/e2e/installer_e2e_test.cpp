@@ -99,14 +99,18 @@ std::optional<DWORD> storedNumber(const wchar_t* keyName, const wchar_t* name) {
     return value;
 }
 
-bool uninstallEntryExists() {
+bool keyExists(const wchar_t* keyName) {
     HKEY key = nullptr;
-    if (RegOpenKeyExW(HKEY_LOCAL_MACHINE, kUninstallKey, 0, KEY_READ | KEY_WOW64_32KEY, &key) !=
+    if (RegOpenKeyExW(HKEY_LOCAL_MACHINE, keyName, 0, KEY_READ | KEY_WOW64_32KEY, &key) !=
         ERROR_SUCCESS) {
         return false;
     }
     RegCloseKey(key);
     return true;
+}
+
+bool uninstallEntryExists() {
+    return keyExists(kUninstallKey);
 }
 
 void writeAutostartEntry(const std::wstring& text) {
@@ -358,16 +362,6 @@ HWND shownDialog(const std::string& title) {
 void pressButton(HWND dialog, int id) {
     PostMessageW(dialog, WM_COMMAND, MAKEWPARAM(id, BN_CLICKED),
                  reinterpret_cast<LPARAM>(GetDlgItem(dialog, id)));
-}
-
-bool keyExists(const wchar_t* keyName) {
-    HKEY key = nullptr;
-    if (RegOpenKeyExW(HKEY_LOCAL_MACHINE, keyName, 0, KEY_READ | KEY_WOW64_32KEY, &key) !=
-        ERROR_SUCCESS) {
-        return false;
-    }
-    RegCloseKey(key);
-    return true;
 }
 
 TEST(InstallerEndToEnd, TheUninstallWizardAsksAndRemovesTheSettingsOnYes) {
