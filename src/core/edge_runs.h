@@ -4,6 +4,7 @@
 #include <functional>
 #include <memory>
 #include <mutex>
+#include <string>
 
 namespace vextral {
 
@@ -18,6 +19,9 @@ struct EdgeRun {
     std::shared_ptr<HeldProcess> process;
     // The edge's output; null for an adopted edge, whose output the launcher cannot read.
     std::shared_ptr<ConsoleChild> output;
+    // The extra options it was started with (for an adopted edge: those stored when it was
+    // found); its management port and password come from them.
+    std::string extraParams;
 };
 
 // The current edge run, if any. A connect begins a run, the watch adopts one, a stop ends it.
@@ -28,10 +32,12 @@ class EdgeRuns {
     // Makes the process (with its output, if the launcher reads it) the current run under a new
     // number, and returns that run.
     std::shared_ptr<const EdgeRun> begin(std::shared_ptr<HeldProcess> process,
-                                         std::shared_ptr<ConsoleChild> output);
+                                         std::shared_ptr<ConsoleChild> output,
+                                         std::string extraParams = {});
     // Makes an edge found running (with no output the launcher reads) the current run under a
     // new number. Safe on the UI thread: it waits for no write.
-    std::shared_ptr<const EdgeRun> adopt(std::shared_ptr<HeldProcess> process);
+    std::shared_ptr<const EdgeRun> adopt(std::shared_ptr<HeldProcess> process,
+                                         std::string extraParams = {});
     // The current run; null when there is none.
     std::shared_ptr<const EdgeRun> current() const;
     // Whether the current run's edge process runs.
