@@ -22,11 +22,15 @@ std::shared_ptr<const EdgeRun> EdgeRuns::begin(std::shared_ptr<HeldProcess> proc
 }
 
 std::shared_ptr<const EdgeRun> EdgeRuns::adopt(std::shared_ptr<HeldProcess> process,
-                                               std::string extraParams) {
+                                               std::string extraParams,
+                                               std::optional<std::uint64_t> seen) {
     auto run = std::make_shared<EdgeRun>();
     run->process = std::move(process);
     run->extraParams = std::move(extraParams);
     const std::lock_guard lock(runMutex_);
+    if (seen && *seen != (run_ ? run_->number : 0)) {
+        return run_;
+    }
     run->number = ++lastNumber_;
     run_ = run;
     return run;

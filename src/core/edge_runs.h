@@ -4,6 +4,7 @@
 #include <functional>
 #include <memory>
 #include <mutex>
+#include <optional>
 #include <string>
 
 namespace vextral {
@@ -35,9 +36,13 @@ class EdgeRuns {
                                          std::shared_ptr<ConsoleChild> output,
                                          std::string extraParams = {});
     // Makes an edge found running (with no output the launcher reads) the current run under a
-    // new number. Safe on the UI thread: it waits for no write.
+    // new number, and returns the current run. With `seen` (the number of the current run when
+    // the caller looked, 0 for none), nothing is adopted when another run has become current
+    // meanwhile: a connect that began its run while the caller looked for an edge found that
+    // run's own edge, whose run it keeps. Safe on the UI thread: it waits for no write.
     std::shared_ptr<const EdgeRun> adopt(std::shared_ptr<HeldProcess> process,
-                                         std::string extraParams = {});
+                                         std::string extraParams = {},
+                                         std::optional<std::uint64_t> seen = std::nullopt);
     // The current run; null when there is none.
     std::shared_ptr<const EdgeRun> current() const;
     // Whether the current run's edge process runs.

@@ -76,7 +76,9 @@ void statusWatchTick(AppState& app, const StatusWatchServices& services) {
     std::shared_ptr<const EdgeRun> run = app.edgeRuns.current();
     if (!isRunning(run) && !app.helpRunActive.load()) {
         if (std::shared_ptr<HeldProcess> found = services.findOwnEdge()) {
-            run = app.edgeRuns.adopt(std::move(found), app.extraParams.get());
+            // A connect may have begun its run with this very edge while it was looked for.
+            run =
+                app.edgeRuns.adopt(std::move(found), app.extraParams.get(), run ? run->number : 0);
         }
     }
     if (isRunning(run)) {

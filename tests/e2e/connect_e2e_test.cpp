@@ -204,6 +204,10 @@ TEST_F(ConnectEndToEnd, AnEdgeFromAnotherFolderIsNeitherAdoptedNorKilled) {
 // Saving the options: two lines are refused with a tip, one line restarts the running edge
 // with it.
 TEST_F(ConnectEndToEnd, SavingOptionsWhileRunningRestartsTheEdgeWithThem) {
+    // An edge that stops on its management port is gone within a poll of this test, and
+    // "正在重启……" with it: this edge leaves the port unanswered, so the stop takes the signal
+    // tool and the kill, and the restart's look stays long enough to be seen.
+    const ScopedEnvironment slowStop(L"VEXTRAL_FAKE_EDGE_MANAGEMENT", L"silent");
     ASSERT_NO_FATAL_FAILURE(startLauncher());
     ASSERT_NO_FATAL_FAILURE(connect());
 

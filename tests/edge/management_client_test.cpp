@@ -147,7 +147,7 @@ TEST(ManagementReplyTest, KeepsToItsTagAndTellsEveryFailureApart) {
         SCOPED_TRACE(c.name);
         const ManagementReply reply = collect("7", c.datagrams);
         EXPECT_EQ(reply.outcome, c.outcome);
-        std::vector<std::string> descs{};
+        std::vector<std::string> descs;
         for (const JsonDocument& row : reply.rows) {
             descs.push_back(row.getText("desc"));
         }
