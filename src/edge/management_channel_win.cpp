@@ -7,31 +7,13 @@
 
 #include <string>
 
+#include "core/winsock_session_win.h"
+
 namespace vextral {
 namespace {
 
 // The largest datagram there is: a longer row cannot come, and none is cut.
 constexpr int kLargestDatagram = 65535;
-
-// Windows Sockets, started for as long as the object lives.
-class WinsockSession {
-  public:
-    WinsockSession() {
-        WSADATA data;
-        started_ = WSAStartup(MAKEWORD(2, 2), &data) == 0;
-    }
-    ~WinsockSession() {
-        if (started_) {
-            WSACleanup();
-        }
-    }
-    WinsockSession(const WinsockSession&) = delete;
-    WinsockSession& operator=(const WinsockSession&) = delete;
-    bool started() const { return started_; }
-
-  private:
-    bool started_ = false;
-};
 
 class UdpManagementChannel final : public ManagementChannel {
   public:
@@ -103,7 +85,7 @@ class UdpManagementChannel final : public ManagementChannel {
     }
 
   private:
-    WinsockSession winsock_;
+    WinsockSession winsock_{MAKEWORD(2, 2)};
     SOCKET socket_ = INVALID_SOCKET;
     ULONGLONG deadline_;
 };

@@ -5,6 +5,7 @@
 // about 15 seconds.
 #include "e2e/edge_run_fixture_win.h"
 #include "e2e/list_view_driver_win.h"
+#include "support/loopback_udp_win.h"
 
 #include <fstream>
 
@@ -52,18 +53,7 @@ class ManagementEndToEnd : public ConnectEndToEnd {
 
 // A UDP port on 127.0.0.1 that nothing listens on now.
 int unusedPort() {
-    WSADATA data;
-    WSAStartup(MAKEWORD(2, 2), &data);
-    const SOCKET probe = socket(AF_INET, SOCK_DGRAM, IPPROTO_UDP);
-    sockaddr_in local{};
-    local.sin_family = AF_INET;
-    local.sin_addr.s_addr = htonl(INADDR_LOOPBACK);
-    int size = sizeof(local);
-    bind(probe, reinterpret_cast<const sockaddr*>(&local), sizeof(local));
-    getsockname(probe, reinterpret_cast<sockaddr*>(&local), &size);
-    closesocket(probe);
-    WSACleanup();
-    return ntohs(local.sin_port);
+    return testing::LoopbackUdpSocket().port();
 }
 
 TEST_F(ManagementEndToEnd, AnyServersPeersComeFromTheRunningEdgeWhichStopsGracefully) {

@@ -17,6 +17,7 @@
 #include <vector>
 
 #include "core/unique_handle_win.h"
+#include "support/loopback_udp_win.h"
 
 namespace vextral {
 namespace {
@@ -31,16 +32,6 @@ class LoopbackPort {
 
     explicit LoopbackPort(std::function<void(const std::string& request, const Send& send)> answer)
         : answer_(std::move(answer)) {
-        WSADATA data;
-        WSAStartup(MAKEWORD(2, 2), &data);
-        socket_ = socket(AF_INET, SOCK_DGRAM, IPPROTO_UDP);
-        sockaddr_in local{};
-        local.sin_family = AF_INET;
-        local.sin_addr.s_addr = htonl(INADDR_LOOPBACK);
-        int size = sizeof(local);
-        bind(socket_, reinterpret_cast<const sockaddr*>(&local), sizeof(local));
-        getsockname(socket_, reinterpret_cast<sockaddr*>(&local), &size);
-        port_ = ntohs(local.sin_port);
         // A system thread: short-lived std::threads hang under Wine's winpthreads.
         thread_.reset(CreateThread(
             nullptr, 0,
@@ -53,17 +44,15 @@ class LoopbackPort {
     ~LoopbackPort() {
         stop_ = true;
         WaitForSingleObject(thread_.get(), INFINITE);
-        closesocket(socket_);
-        WSACleanup();
     }
-    std::uint16_t port() const { return port_; }
+    std::uint16_t port() const { return socket_.port(); }
 
   private:
     void serve() {
         while (!stop_) {
             fd_set readable;
             FD_ZERO(&readable);
-            FD_SET(socket_, &readable);
+            FD_SET(socket_.get(), &readable);
             timeval wait{0, 50000};
             if (select(0, &readable, nullptr, nullptr, &wait) != 1) {
                 continue;
@@ -71,21 +60,20 @@ class LoopbackPort {
             char buffer[512];
             sockaddr_in from{};
             int fromSize = sizeof(from);
-            const int size = recvfrom(socket_, buffer, sizeof(buffer), 0,
+            const int size = recvfrom(socket_.get(), buffer, sizeof(buffer), 0,
                                       reinterpret_cast<sockaddr*>(&from), &fromSize);
             if (size <= 0) {
                 continue;
             }
             answer_(std::string(buffer, static_cast<std::size_t>(size)), [&](const std::string& d) {
-                sendto(socket_, d.data(), static_cast<int>(d.size()), 0,
+                sendto(socket_.get(), d.data(), static_cast<int>(d.size()), 0,
                        reinterpret_cast<const sockaddr*>(&from), fromSize);
             });
         }
     }
 
     std::function<void(const std::string&, const Send&)> answer_;
-    SOCKET socket_ = INVALID_SOCKET;
-    std::uint16_t port_ = 0;
+    testing::LoopbackUdpSocket socket_;
     std::atomic<bool> stop_{false};
     UniqueHandle thread_;
 };
