@@ -7,6 +7,7 @@
 #include "e2e/list_view_driver_win.h"
 #include "support/loopback_udp_win.h"
 
+#include <cstdio>
 #include <fstream>
 
 namespace vextral {
@@ -43,11 +44,16 @@ class ManagementEndToEnd : public ConnectEndToEnd {
     bool recorded(const std::string& line) const {
         return record().find(line) != std::string::npos;
     }
-    // The stop of a running edge: the idle look, and no edge left.
-    void stopAndWait() {
+    // The stop of a running edge: the idle look, and no edge left. Says how long it took.
+    void stopAndWait(const char* what) {
+        const auto pressed = std::chrono::steady_clock::now();
         press(kStartButton);
         EXPECT_TRUE(waitForStatus(kStatusIdle)) << status();
         EXPECT_TRUE(waitFor([] { return edgeProcesses().empty(); })) << record();
+        const auto took = std::chrono::duration_cast<std::chrono::milliseconds>(
+            std::chrono::steady_clock::now() - pressed);
+        std::printf("stop (%s): idle and no edge after %lld ms\n", what,
+                    static_cast<long long>(took.count()));
     }
 };
 
@@ -95,7 +101,7 @@ TEST_F(ManagementEndToEnd, AnyServersPeersComeFromTheRunningEdgeWhichStopsGracef
     EXPECT_FALSE(waitForTip(std::regex(R"(\d+ms)"), 10000).empty()) << "no echo time shown";
 
     // The stop: "stop" with the default password, and the edge ends on its own.
-    stopAndWait();
+    stopAndWait("graceful");
     EXPECT_TRUE(std::regex_search(record(), std::regex(R"(management: w \d+:1:n2n stop)")))
         << record();
     EXPECT_TRUE(recorded("stop: management"));
@@ -108,7 +114,7 @@ TEST_F(ManagementEndToEnd, AStopUsesThePortAndPasswordOfTheOptions) {
     ASSERT_NO_FATAL_FAILURE(startLauncher());
     ASSERT_NO_FATAL_FAILURE(connect());
     EXPECT_TRUE(recorded("management: port 5650")) << record();
-    stopAndWait();
+    stopAndWait("graceful, -t 5650 --management-password x");
     EXPECT_TRUE(std::regex_search(record(), std::regex(R"(management: w \d+:1:x stop)")))
         << record();
     EXPECT_TRUE(recorded("ended: gracefully")) << record();
@@ -129,7 +135,7 @@ TEST_F(ManagementEndToEnd, AStopTheEdgeDoesNotTakeFallsBackAndStillEndsIt) {
         ASSERT_NO_FATAL_FAILURE(startLauncher());
         ASSERT_NO_FATAL_FAILURE(connect());
         const std::size_t before = record().size();
-        stopAndWait();
+        stopAndWait(narrow(c.management).c_str());
         const std::string stop = record().substr(before);
         EXPECT_NE(stop.find(c.request), std::string::npos) << stop;
         EXPECT_EQ(stop.find("ended: gracefully"), std::string::npos) << stop;
