@@ -12,6 +12,7 @@
 #include <algorithm>
 #include <atomic>
 #include <chrono>
+#include <cstdio>
 #include <functional>
 #include <string>
 #include <vector>
@@ -140,6 +141,9 @@ TEST(ManagementChannelTest, NothingListeningASilentPortAndAFloodEachEndInTime) {
         const auto asked = std::chrono::steady_clock::now();
         const ManagementReply reply = client.ask(options(c.port), ManagementAccess::Write, "stop");
         const auto took = std::chrono::steady_clock::now() - asked;
+        std::printf("%s: outcome %d after %lld ms\n", c.name, static_cast<int>(reply.outcome),
+                    static_cast<long long>(
+                        std::chrono::duration_cast<std::chrono::milliseconds>(took).count()));
         EXPECT_NE(std::find(c.outcomes.begin(), c.outcomes.end(), reply.outcome), c.outcomes.end())
             << static_cast<int>(reply.outcome);
         EXPECT_LE(took, 3s) << "it waited past its time limit";
