@@ -17,7 +17,9 @@
 #include "edge/connect_request.h"
 #include "edge/console_process.h"
 #include "edge/extra_params.h"
+#include "edge/management_channel_win.h"
 #include "edge/output_monitor.h"
+#include "edge/registration_watch.h"
 #include "edge/stop_sequence.h"
 #include "edge/tap_adapter.h"
 #include "http/winhttp_api_client.h"
@@ -48,7 +50,9 @@ AppShell::AppShell()
       customServers_(settings_, [this] { startServerListLoad(); }),
       extraParams_(app_, [this] { saveExtraParams(); }),
       log_(app_),
-      peers_([this] { probeLatency(); }) {
+      peers_([this] { probeLatency(); }),
+      // Tags begin anywhere: a reply to an earlier launcher's request is never taken for one.
+      management_(openManagementChannel, static_cast<std::uint32_t>(GetTickCount())) {
     app_.tray = std::make_shared<TrayIcon>();
     app_.console = makeConsoleProcess();
     app_.companions = makeCompanions(app_);
@@ -196,7 +200,10 @@ void AppShell::startConnectRequest() {
                  return isTapAdapterUnavailable(*app_.companions, *app_.console, app_.tempDir);
              },
              [] { return systemMachineFacts().localAddresses(); },
-             [this](std::shared_ptr<const EdgeRun> run) { startOutputMonitor(std::move(run)); }});
+             [this](std::shared_ptr<const EdgeRun> run) { startOutputMonitor(std::move(run)); },
+             [this](std::shared_ptr<const EdgeRun> run) {
+                 startRegistrationWatch(std::move(run));
+             }});
     });
 }
 
@@ -204,7 +211,7 @@ void AppShell::startStopSequence(StopPurpose purpose) {
     startEdgeJob([this, purpose] {
         stopSequence(app_,
                      {window_, *app_.companions, systemDirectory(),
-                      [](const SystemProgramRun& run) { return runHiddenAndWait(run); }},
+                      [](const SystemProgramRun& run) { return runHiddenAndWait(run); }, askEdge()},
                      purpose);
     });
 }
@@ -227,25 +234,47 @@ void AppShell::startOutputMonitor(std::shared_ptr<const EdgeRun> run) {
     startWorker([this, run = std::move(run)] { monitorOutput(app_, window_, *run); });
 }
 
+void AppShell::startRegistrationWatch(std::shared_ptr<const EdgeRun> run) {
+    startWorker([this, run = std::move(run)] {
+        watchRegistration(app_, {window_, askEdge(), [](int milliseconds) { Sleep(milliseconds); }},
+                          *run);
+    });
+}
+
+AskEdge AppShell::askEdge() {
+    return [this](const EdgeRun& run, ManagementAccess access, std::string_view command) {
+        return management_.ask(run.extraParams, access, command);
+    };
+}
+
 void AppShell::showPeerList() {
     vextral::showPeerList(
         app_, {window_, [this] { return peers_.handle() != nullptr; }, [this] { peers_.destroy(); },
-               [this](std::string groupName) { return startPeerQuery(std::move(groupName)); }});
+               [this](std::string groupName) { return startPeerQuery(std::move(groupName)); },
+               [this](std::string groupName) { return startEdgePeerQuery(std::move(groupName)); }});
 }
 
 bool AppShell::startPeerQuery(std::string groupName) {
     return startWorker([this, groupName = std::move(groupName)] {
         WinHttpRequestClient web;
-        queryPeers(app_,
-                   {window_, web, systemLocalTime(),
-                    [this](std::string_view group, const std::vector<PeerRow>& rows) {
-                        window_.onUiThread([&] { openPeerWindow(group, rows); });
-                    }},
-                   groupName);
+        queryPeers(app_, {window_, web, systemLocalTime(), showPeerWindow()}, groupName);
     });
 }
 
-void AppShell::openPeerWindow(std::string_view groupName, const std::vector<PeerRow>& rows) {
+bool AppShell::startEdgePeerQuery(std::string groupName) {
+    return startWorker([this, groupName = std::move(groupName)] {
+        queryEdgePeers(app_, {window_, askEdge(), systemLocalTime(), showPeerWindow()}, groupName);
+    });
+}
+
+ShowPeerWindow AppShell::showPeerWindow() {
+    return [this](std::string_view group, const std::vector<PeerRow>& rows, bool fromEdge) {
+        window_.onUiThread([&] { openPeerWindow(group, rows, fromEdge); });
+    };
+}
+
+void AppShell::openPeerWindow(std::string_view groupName, const std::vector<PeerRow>& rows,
+                              bool fromEdge) {
     // A reply that comes after the main window was minimised or hidden opens nothing: the list
     // would stand beside a window that is not there (at -32000 beside a minimised one), unseen,
     // and the next press would only close it.
@@ -257,7 +286,7 @@ void AppShell::openPeerWindow(std::string_view groupName, const std::vector<Peer
         window_.toggleSideWindow(peers_);  // opens it beside the main window
     }
     if (peers_.handle()) {
-        peers_.showPeers(groupName, rows);
+        peers_.showPeers(groupName, rows, fromEdge);
     }
 }
 

@@ -11,7 +11,9 @@
 #include "core/app_state.h"
 #include "edge/extra_params_window_win.h"
 #include "edge/log_window_win.h"
+#include "edge/management_client.h"
 #include "edge/stop_sequence.h"
+#include "peers/peer_list.h"
 #include "peers/peer_window_win.h"
 #include "servers/custom_server_window_win.h"
 #include "settings/registry_settings_store.h"
@@ -45,6 +47,8 @@ class AppShell {
 
     // Starts the output monitor of the run just begun, on a worker thread of its own.
     void startOutputMonitor(std::shared_ptr<const EdgeRun> run);
+    // Starts the registration watch of the run just begun, on a worker thread of its own.
+    void startRegistrationWatch(std::shared_ptr<const EdgeRun> run);
 
     // A press on 图片框4: closes the peer list, or checks and starts the peer query on a worker
     // thread of its own.
@@ -62,10 +66,17 @@ class AppShell {
     void saveExtraParams();
     // The peer query on a worker thread of its own; its rows open PeerWindow on the UI thread.
     bool startPeerQuery(std::string groupName);
+    // The same for the query of the running edge's management port.
+    bool startEdgePeerQuery(std::string groupName);
+    // Asks the management port of a run's edge.
+    AskEdge askEdge();
+    // Opens PeerWindow with a query's rows, on the UI thread.
+    ShowPeerWindow showPeerWindow();
     // A connect or a stop on a worker thread of its own, with 加载图标 shown until the job ends it.
     // When no thread can be started, 加载图标 and 开始按钮 come back at once.
     void startEdgeJob(std::function<void()> job);
-    void openPeerWindow(std::string_view groupName, const std::vector<PeerRow>& rows);
+    void openPeerWindow(std::string_view groupName, const std::vector<PeerRow>& rows,
+                        bool fromEdge);
     // The edge subsystem's start-up steps, on the start-up thread.
     std::string_view prepareCompanions();
     // From a worker: the message box, then the normal end on the UI thread.
@@ -78,6 +89,7 @@ class AppShell {
     ExtraParamsWindow extraParams_;
     LogWindow log_;
     PeerWindow peers_;
+    ManagementClient management_;
 };
 
 // The program: makes the shell, runs it, and ends the process with its exit code without

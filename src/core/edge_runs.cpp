@@ -7,10 +7,12 @@
 namespace vextral {
 
 std::shared_ptr<const EdgeRun> EdgeRuns::begin(std::shared_ptr<HeldProcess> process,
-                                               std::shared_ptr<ConsoleChild> output) {
+                                               std::shared_ptr<ConsoleChild> output,
+                                               std::string extraParams) {
     auto run = std::make_shared<EdgeRun>();
     run->process = std::move(process);
     run->output = std::move(output);
+    run->extraParams = std::move(extraParams);
     // A write of the run before finishes first: nothing of it lands after the new run began.
     const std::lock_guard writes(writeMutex_);
     const std::lock_guard lock(runMutex_);
@@ -19,10 +21,16 @@ std::shared_ptr<const EdgeRun> EdgeRuns::begin(std::shared_ptr<HeldProcess> proc
     return run;
 }
 
-std::shared_ptr<const EdgeRun> EdgeRuns::adopt(std::shared_ptr<HeldProcess> process) {
+std::shared_ptr<const EdgeRun> EdgeRuns::adopt(std::shared_ptr<HeldProcess> process,
+                                               std::string extraParams,
+                                               std::optional<std::uint64_t> seen) {
     auto run = std::make_shared<EdgeRun>();
     run->process = std::move(process);
+    run->extraParams = std::move(extraParams);
     const std::lock_guard lock(runMutex_);
+    if (seen && *seen != (run_ ? run_->number : 0)) {
+        return run_;
+    }
     run->number = ++lastNumber_;
     run_ = run;
     return run;

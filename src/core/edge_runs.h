@@ -4,6 +4,8 @@
 #include <functional>
 #include <memory>
 #include <mutex>
+#include <optional>
+#include <string>
 
 namespace vextral {
 
@@ -18,6 +20,9 @@ struct EdgeRun {
     std::shared_ptr<HeldProcess> process;
     // The edge's output; null for an adopted edge, whose output the launcher cannot read.
     std::shared_ptr<ConsoleChild> output;
+    // The extra options it was started with (for an adopted edge: those stored when it was
+    // found); its management port and password come from them.
+    std::string extraParams;
 };
 
 // The current edge run, if any. A connect begins a run, the watch adopts one, a stop ends it.
@@ -28,10 +33,16 @@ class EdgeRuns {
     // Makes the process (with its output, if the launcher reads it) the current run under a new
     // number, and returns that run.
     std::shared_ptr<const EdgeRun> begin(std::shared_ptr<HeldProcess> process,
-                                         std::shared_ptr<ConsoleChild> output);
+                                         std::shared_ptr<ConsoleChild> output,
+                                         std::string extraParams = {});
     // Makes an edge found running (with no output the launcher reads) the current run under a
-    // new number. Safe on the UI thread: it waits for no write.
-    std::shared_ptr<const EdgeRun> adopt(std::shared_ptr<HeldProcess> process);
+    // new number, and returns the current run. With `seen` (the number of the current run when
+    // the caller looked, 0 for none), nothing is adopted when another run has become current
+    // meanwhile: a connect that began its run while the caller looked for an edge found that
+    // run's own edge, whose run it keeps. Safe on the UI thread: it waits for no write.
+    std::shared_ptr<const EdgeRun> adopt(std::shared_ptr<HeldProcess> process,
+                                         std::string extraParams = {},
+                                         std::optional<std::uint64_t> seen = std::nullopt);
     // The current run; null when there is none.
     std::shared_ptr<const EdgeRun> current() const;
     // Whether the current run's edge process runs.

@@ -118,7 +118,8 @@ void connectRequest(AppState& app, const ConnectServices& services) {
 
     // An edge file that could not be verified was not run: no run begins then.
     if (edge) {
-        const std::shared_ptr<const EdgeRun> run = app.edgeRuns.begin(edge, edge);
+        const std::shared_ptr<const EdgeRun> run =
+            app.edgeRuns.begin(edge, edge, options.extraParams);
         window.showNotice("");
         window.setTrayImage(TrayImage::Running);
         setRunState(window, app, true);
@@ -126,6 +127,10 @@ void connectRequest(AppState& app, const ConnectServices& services) {
         // Started after the status is set: what the monitor shows comes later and stays.
         if (services.startOutputMonitor) {
             services.startOutputMonitor(run);
+        }
+        // Only an edge with a fixed address says when its supernode does not answer.
+        if (!options.address && services.startRegistrationWatch) {
+            services.startRegistrationWatch(run);
         }
     } else {
         setRunState(window, app, false);

@@ -17,6 +17,13 @@ bool isRunning(const std::shared_ptr<const EdgeRun>& run) {
     return run && run->process && run->process->isRunning();
 }
 
+// Asks the run's edge to stop on its management port; true once it has ended. The wait is the
+// stop thread's, which owns no window: there is nothing to pump meanwhile.
+bool stopGracefully(const EdgeRun& run, const StopServices& services) {
+    return services.askEdge && services.askEdge(run, ManagementAccess::Write, "stop").answered() &&
+           run.process->waitForEnd(kGracefulStopWaitMs);
+}
+
 }  // namespace
 
 std::wstring killEdgeArguments(ProcessId id) {
@@ -32,7 +39,7 @@ void stopSequence(AppState& app, const StopServices& services, StopPurpose purpo
     const std::lock_guard lock(app.jobLock);
 
     const std::shared_ptr<const EdgeRun> run = app.edgeRuns.current();
-    if (isRunning(run)) {
+    if (isRunning(run) && !stopGracefully(*run, services)) {
         const ProcessId id = run->process->processId();
         const std::wstring edgeId = std::to_wstring(id);
         for (int signal = 0; signal < kSignalRuns; ++signal) {
@@ -69,7 +76,9 @@ void statusWatchTick(AppState& app, const StatusWatchServices& services) {
     std::shared_ptr<const EdgeRun> run = app.edgeRuns.current();
     if (!isRunning(run) && !app.helpRunActive.load()) {
         if (std::shared_ptr<HeldProcess> found = services.findOwnEdge()) {
-            run = app.edgeRuns.adopt(std::move(found));
+            // A connect may have begun its run with this very edge while it was looked for.
+            run =
+                app.edgeRuns.adopt(std::move(found), app.extraParams.get(), run ? run->number : 0);
         }
     }
     if (isRunning(run)) {

@@ -7,6 +7,7 @@
 
 #include "core/held_process.h"
 #include "core/system_programs.h"
+#include "edge/management_client.h"
 
 namespace vextral {
 
@@ -30,20 +31,29 @@ struct StopServices {
     // until it ends (for a bounded time): its exit code, or -1 when it did not start or did not
     // end in time.
     std::function<int(const SystemProgramRun& run)> runSystemProgram;
+    // Asks the edge's management port; null: the edge is not asked.
+    AskEdge askEdge{};
 };
+
+// How long a stop waits for an edge that accepted "stop" on its management port to end.
+inline constexpr int kGracefulStopWaitMs = 2000;
 
 // Whether the stop ends the edge for good or for a restart.
 enum class StopPurpose { Stop, Restart };
 
 // The stop sequence, on a stop thread of its own, under jobLock. While the current run's edge
-// (started or adopted) runs: the signal tool three times with its id (Ctrl+Break to the edge),
-// then, when it still runs, taskkill of that process (again without /t when taskkill refused the
-// command line), each waited for a bounded time. Edges the launcher did not start from its own
-// companion file are never signalled or killed. Then the run ends (its monitor's later writes
-// are dropped), edgePid goes back to 0, and the idle look shows with " 等待开启", the idle tray
-// icon and "等待分配..." back in 虚拟IP in assigned mode, and its 加载图标 ended (showBusy, started by
-// its starter). A stop enables 开始按钮; a restart keeps it disabled until its connect ends. It
-// does not check that the edge has gone: a survivor is found by the next watch tick.
+// (started or adopted) runs, it is first asked to stop on its management port ("stop" with the
+// password of the run's options), and given kGracefulStopWaitMs to end. An edge that ended so
+// ended gracefully (it said goodbye to its supernode) and is neither signalled nor killed.
+// Otherwise (no answer, a refused password, still running): the signal tool three times with its id
+// (Ctrl+Break to the edge), then, when it still runs, taskkill of that process (again without /t
+// when taskkill refused the command line), each waited for a bounded time. Edges the launcher did
+// not start from its own companion file are never signalled or killed. Then the run ends (its
+// monitor's later writes are dropped), edgePid goes back to 0, and the idle look shows with "
+// 等待开启", the idle tray icon and "等待分配..." back in 虚拟IP in assigned mode, and its 加载图标
+// ended (showBusy, started by its starter). A stop enables 开始按钮; a restart keeps it disabled
+// until its connect ends. It does not check that the edge has gone: a survivor is found by the next
+// watch tick.
 void stopSequence(AppState& app, const StopServices& services,
                   StopPurpose purpose = StopPurpose::Stop);
 

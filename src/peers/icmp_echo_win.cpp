@@ -10,31 +10,12 @@
 #include <string>
 
 #include "core/unique_handle_win.h"
+#include "core/winsock_session_win.h"
 
 namespace vextral {
 namespace {
 
 constexpr WORD kWinsockVersion = 0x0101;  // Windows Sockets 1.1: gethostbyname is all we use
-
-// Windows Sockets for the life of the object (when it could be started).
-class WinsockSession {
-  public:
-    WinsockSession() {
-        WSADATA data{};
-        started_ = WSAStartup(kWinsockVersion, &data) == 0;
-    }
-    ~WinsockSession() {
-        if (started_) {
-            WSACleanup();
-        }
-    }
-    WinsockSession(const WinsockSession&) = delete;
-    WinsockSession& operator=(const WinsockSession&) = delete;
-    bool started() const { return started_; }
-
-  private:
-    bool started_ = false;
-};
 
 inline void closeIcmpHandle(HANDLE icmp) {
     IcmpCloseHandle(icmp);
@@ -47,7 +28,7 @@ std::string resolveIPv4(std::string_view host) {
     if (host.empty()) {
         return {};
     }
-    WinsockSession winsock;
+    WinsockSession winsock(kWinsockVersion);
     if (!winsock.started()) {
         return {};
     }

@@ -3,6 +3,7 @@
 #include <mutex>
 
 #include "core/app_state.h"
+#include "core/held_process.h"
 #include "http/http_request_client.h"
 #include "peers/peer_query_url.h"
 #include "peers/peer_texts.h"
@@ -42,7 +43,9 @@ void showPeerList(AppState& app, const PeerListServices& services) {
         return;
     }
     const std::string server = app.selectedServer.get();
-    if (!isMakerServer(server)) {
+    // Any other server's peers are known to the running edge only.
+    const bool askEdge = !isMakerServer(server);
+    if (askEdge && !app.edgeRuns.currentRuns()) {
         window.showTip(texts::kNotMakerServerTip, true);
         return;
     }
@@ -51,13 +54,35 @@ void showPeerList(AppState& app, const PeerListServices& services) {
         window.showTip(texts::kNoGroupNameTip, true);
         return;
     }
-    app.peerQueryUrl.set(peerQueryUrl(server, groupName));
+    if (!askEdge) {
+        app.peerQueryUrl.set(peerQueryUrl(server, groupName));
+    }
     window.setEnabled(Control::图片框4, false);
     window.showBusy(true);
-    if (!services.startQuery(std::move(groupName))) {
+    const auto& start = askEdge ? services.startEdgeQuery : services.startQuery;
+    if (!start || !start(std::move(groupName))) {
         endQueryLook(window);
     }
 }
+
+namespace {
+
+// The tip for a query's rows, or the rows in PeerWindow.
+void showRows(MainWindowPort& window, const ShowPeerWindow& showPeerWindow,
+              std::string_view groupName, const std::optional<std::vector<PeerRow>>& rows,
+              bool fromEdge) {
+    if (!rows) {
+        window.showTip(texts::kPeerQueryFailedTip, true);
+    } else if (rows->empty()) {
+        window.showTip(
+            std::string(texts::kNoPeersTipStart).append(groupName).append(texts::kNoPeersTipEnd),
+            true);
+    } else {
+        showPeerWindow(groupName, *rows, fromEdge);
+    }
+}
+
+}  // namespace
 
 void queryPeers(AppState& app, const PeerQueryServices& services, std::string_view groupName) {
     MainWindowPort& window = services.window;
@@ -69,17 +94,27 @@ void queryPeers(AppState& app, const PeerQueryServices& services, std::string_vi
     call.url = app.peerQueryUrl.get();
     call.cookies = std::string(kPeerQueryCookie);
     call.timeoutSeconds = kPeerQueryTimeoutSeconds;
-    const std::optional<std::vector<PeerRow>> rows =
-        peerRowsFromReply(services.web.fetch(call), services.local);
-    if (!rows) {
-        window.showTip(texts::kPeerQueryFailedTip, true);
-    } else if (rows->empty()) {
-        window.showTip(
-            std::string(texts::kNoPeersTipStart).append(groupName).append(texts::kNoPeersTipEnd),
-            true);
-    } else {
-        services.showPeerWindow(groupName, *rows);
+    showRows(window, services.showPeerWindow, groupName,
+             peerRowsFromReply(services.web.fetch(call), services.local), false);
+}
+
+void queryEdgePeers(AppState& app, const EdgePeerQueryServices& services,
+                    std::string_view groupName) {
+    MainWindowPort& window = services.window;
+    std::lock_guard job(app.jobLock);
+    QueryBusyLook busy(window);
+
+    const std::shared_ptr<const EdgeRun> run = app.edgeRuns.current();
+    if (!run || !run->process || !run->process->isRunning()) {
+        window.showTip(texts::kNotMakerServerTip, true);  // the edge ended meanwhile
+        return;
     }
+    std::optional<std::vector<PeerRow>> rows;
+    if (ManagementReply reply = services.askEdge(*run, ManagementAccess::Read, "edges");
+        reply.answered()) {
+        rows = peerRowsFromEdges(reply.rows, services.local);
+    }
+    showRows(window, services.showPeerWindow, groupName, rows, true);
 }
 
 }  // namespace vextral

@@ -7,6 +7,7 @@
 
 namespace vextral {
 
+class JsonDocument;
 class LocalTimeSource;
 
 // One row of 用户列表框, its cells in column order.
@@ -16,6 +17,8 @@ struct PeerRow {
     std::string remoteIp;   // "sockaddr" up to its first ":"
     std::string hostName;   // "desc"
     std::string lastSeen;   // "last_seen" through formatLastSeen, 24-hour clock
+    // How the host is reached, for rows from the edge: "直连" (mode "p2p"), "中转" ("pSp").
+    std::string connection{};
 
     bool operator==(const PeerRow&) const = default;
 };
@@ -27,5 +30,17 @@ struct PeerRow {
 // or an empty one.
 std::optional<std::vector<PeerRow>> peerRowsFromReply(std::string_view utf8Reply,
                                                       const LocalTimeSource& local);
+
+}  // namespace vextral
+
+namespace vextral {
+
+// "直连" for the edge's mode "p2p", "中转" for "pSp", any other mode as it is.
+std::string connectionText(std::string_view mode);
+
+// The rows of the edge's "edges" reply, one per row object in order, with the same cells as the
+// endpoint's rows and the connection.
+std::vector<PeerRow> peerRowsFromEdges(const std::vector<JsonDocument>& edges,
+                                       const LocalTimeSource& local);
 
 }  // namespace vextral

@@ -34,4 +34,7 @@ inline constexpr PeerListColumn kPeerListColumns[] = {
     {"最后在线", 140, ColumnAlignment::Centre},
 };
 
+// The column after those of the form for rows from the edge: how each host is reached.
+inline constexpr PeerListColumn kConnectionColumn = {"连接", 60, ColumnAlignment::Centre};
+
 }  // namespace vextral

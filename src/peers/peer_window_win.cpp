@@ -12,11 +12,28 @@
 namespace vextral {
 namespace {
 
-// The cells of a row in column order.
-std::array<const std::string*, 5> cellsOf(const PeerRow& row) {
-    return {&row.virtualIp, &row.mac, &row.remoteIp, &row.hostName, &row.lastSeen};
+// The cells of a row in column order; the last one shows only in the connection column.
+std::array<const std::string*, 6> cellsOf(const PeerRow& row) {
+    return {&row.virtualIp, &row.mac, &row.remoteIp, &row.hostName, &row.lastSeen, &row.connection};
 }
-static_assert(std::size(kPeerListColumns) == 5, "one column per cell of a PeerRow");
+constexpr int kFormColumns = static_cast<int>(std::size(kPeerListColumns));
+static_assert(kFormColumns == 5, "one form column per cell of a PeerRow but the connection");
+
+LVCOLUMNW columnItem(const PeerListColumn& column, int index, std::wstring& header) {
+    header = toWide(column.header);
+    LVCOLUMNW item{};
+    item.mask = LVCF_FMT | LVCF_WIDTH | LVCF_TEXT | LVCF_SUBITEM;
+    item.fmt = column.alignment == ColumnAlignment::Centre ? LVCFMT_CENTER : LVCFMT_LEFT;
+    item.cx = column.width;
+    item.pszText = header.data();
+    item.iSubItem = index;
+    return item;
+}
+
+int columnCount(HWND list) {
+    HWND header = reinterpret_cast<HWND>(SendMessageW(list, LVM_GETHEADER, 0, 0));
+    return header ? static_cast<int>(SendMessageW(header, HDM_GETITEMCOUNT, 0, 0)) : 0;
+}
 
 }  // namespace
 
@@ -62,6 +79,10 @@ void PeerWindow::layOut() {
         SendMessageW(list, LVM_SETCOLUMNWIDTH, static_cast<WPARAM>(index), scaled(column.width));
         ++index;
     }
+    if (columnCount(list) > kFormColumns) {
+        SendMessageW(list, LVM_SETCOLUMNWIDTH, static_cast<WPARAM>(kFormColumns),
+                     scaled(kConnectionColumn.width));
+    }
 }
 
 HWND PeerWindow::listBox() const {
@@ -72,24 +93,36 @@ void PeerWindow::addColumns() {
     HWND list = listBox();
     int index = 0;
     for (const PeerListColumn& column : kPeerListColumns) {
-        std::wstring header = toWide(column.header);
-        LVCOLUMNW item{};
-        item.mask = LVCF_FMT | LVCF_WIDTH | LVCF_TEXT | LVCF_SUBITEM;
-        item.fmt = column.alignment == ColumnAlignment::Centre ? LVCFMT_CENTER : LVCFMT_LEFT;
-        item.cx = column.width;
-        item.pszText = header.data();
-        item.iSubItem = index;
+        std::wstring header;
+        LVCOLUMNW item = columnItem(column, index, header);
         SendMessageW(list, LVM_INSERTCOLUMNW, static_cast<WPARAM>(index),
                      reinterpret_cast<LPARAM>(&item));
         ++index;
     }
 }
 
-void PeerWindow::showPeers(std::string_view groupName, const std::vector<PeerRow>& rows) {
+void PeerWindow::showConnectionColumn(bool shown) {
+    HWND list = listBox();
+    const bool present = columnCount(list) > kFormColumns;
+    if (shown && !present) {
+        std::wstring header;
+        LVCOLUMNW item = columnItem(kConnectionColumn, kFormColumns, header);
+        item.cx = scaled(kConnectionColumn.width);
+        SendMessageW(list, LVM_INSERTCOLUMNW, static_cast<WPARAM>(kFormColumns),
+                     reinterpret_cast<LPARAM>(&item));
+    } else if (!shown && present) {
+        SendMessageW(list, LVM_DELETECOLUMN, static_cast<WPARAM>(kFormColumns), 0);
+    }
+}
+
+void PeerWindow::showPeers(std::string_view groupName, const std::vector<PeerRow>& rows,
+                           bool fromEdge) {
     const std::wstring caption =
         toWide(std::string(groupName).append(texts::kPeerWindowCaptionEnd));
     SetWindowTextW(handle(), caption.c_str());
     HWND list = listBox();
+    showConnectionColumn(fromEdge);
+    const int cellCount = fromEdge ? kFormColumns + 1 : kFormColumns;
     // One redraw for all rows instead of one per row; the room for the rows is made at once.
     SendMessageW(list, WM_SETREDRAW, FALSE, 0);
     SendMessageW(list, LVM_DELETEALLITEMS, 0, 0);
@@ -107,7 +140,7 @@ void PeerWindow::showPeers(std::string_view groupName, const std::vector<PeerRow
         if (inserted < 0) {
             continue;
         }
-        for (int column = 1; column < static_cast<int>(cells.size()); ++column) {
+        for (int column = 1; column < cellCount; ++column) {
             std::wstring text = toWide(*cells[static_cast<std::size_t>(column)]);
             LVITEMW cell{};
             cell.iSubItem = column;

@@ -29,8 +29,9 @@ class PeerWindow final : public SideWindow {
     bool create(HWND owner) override;
 
     // The caption for the group and the rows, replacing any rows shown; the list is drawn once
-    // when all rows are in (the rows are capped by peerRowsFromReply).
-    void showPeers(std::string_view groupName, const std::vector<PeerRow>& rows);
+    // when all rows are in (the rows are capped where they are read). Rows from the edge show
+    // how each host is reached in one more column, "连接".
+    void showPeers(std::string_view groupName, const std::vector<PeerRow>& rows, bool fromEdge);
 
     // The first cell (虚拟IP) of the selected row; nothing when no row is selected.
     std::optional<std::string> selectedAddress() const;
@@ -42,6 +43,8 @@ class PeerWindow final : public SideWindow {
   private:
     HWND listBox() const;
     void addColumns();
+    // Adds or removes the column "连接" after the form's columns.
+    void showConnectionColumn(bool shown);
     // Places 用户列表框, sizes its columns and makes its font for the window's DPI.
     void layOut();
 

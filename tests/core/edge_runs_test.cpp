@@ -37,5 +37,25 @@ TEST(EdgeRuns, EachRunGetsANewNumberAndOnlyTheCurrentOneWrites) {
     EXPECT_EQ(written, (std::vector<std::string>{"first", "second"}));
 }
 
+// The status watch looks for an edge while no run is current; a connect that begins its run
+// meanwhile keeps it (its monitor writes for it), and the edge found is not adopted over it.
+TEST(EdgeRuns, AnEdgeFoundMeanwhileIsNotAdoptedOverARunThatBegan) {
+    EdgeRuns runs;
+    const auto begun = runs.begin(nullptr, nullptr, "-r");
+    EXPECT_EQ(runs.adopt(nullptr, "-r", 0), begun);
+    EXPECT_EQ(runs.current(), begun);
+
+    // A run that ended while the edge was looked for: nothing is adopted either.
+    runs.end(begun->number);
+    EXPECT_EQ(runs.adopt(nullptr, "-r", begun->number), nullptr);
+
+    // Nothing changed since the look: the edge becomes the current run.
+    const auto adopted = runs.adopt(nullptr, "-t 5645", 0);
+    ASSERT_NE(adopted, nullptr);
+    EXPECT_EQ(runs.current(), adopted);
+    EXPECT_EQ(adopted->extraParams, "-t 5645");
+    EXPECT_EQ(runs.adopt(nullptr, "", adopted->number)->number, adopted->number + 1);
+}
+
 }  // namespace
 }  // namespace vextral

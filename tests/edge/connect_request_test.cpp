@@ -67,9 +67,11 @@ TEST_P(ConnectChecksTest, RefusesOrStartsTheEdge) {
     MemoryCompanions companions;
     ScriptedConsoleProcess console;
     int monitorsStarted = 0;
+    int watchesStarted = 0;
     connectRequest(app, {window, settings, companions, console, [] { return false; },
                          [&] { return c.localAddresses; },
-                         [&](std::shared_ptr<const EdgeRun>) { ++monitorsStarted; }});
+                         [&](std::shared_ptr<const EdgeRun>) { ++monitorsStarted; },
+                         [&](std::shared_ptr<const EdgeRun>) { ++watchesStarted; }});
 
     EXPECT_EQ(window.busyJobs, 0) << "加载图标 ended once";
     EXPECT_TRUE(window.isEnabled(Control::开始按钮));
@@ -82,6 +84,7 @@ TEST_P(ConnectChecksTest, RefusesOrStartsTheEdge) {
         EXPECT_FALSE(window.tips[0].autoHide);
         EXPECT_TRUE(console.starts.empty());
         EXPECT_EQ(monitorsStarted, 0);
+        EXPECT_EQ(watchesStarted, 0);
         EXPECT_EQ(settings.storedText("Name"), std::nullopt);
         EXPECT_EQ(window.startButtonTag(), "0");
         return;
@@ -92,6 +95,11 @@ TEST_P(ConnectChecksTest, RefusesOrStartsTheEdge) {
     EXPECT_EQ(console.starts[0].workingDirectory, L"C:\\Temp\\");
     EXPECT_EQ(console.starts[0].showWindow, 0);
     EXPECT_EQ(monitorsStarted, 1);
+    // Only an edge that waits for an assigned address has its registration watched.
+    EXPECT_EQ(watchesStarted, c.commandLine.find(" -a ") == std::string::npos ? 1 : 0);
+    // The run keeps the options it was started with: its management port and password.
+    ASSERT_NE(app.edgeRuns.current(), nullptr);
+    EXPECT_EQ(app.edgeRuns.current()->extraParams, c.extraParams);
     EXPECT_EQ(settings.storedText("Name"), c.groupName);
     EXPECT_EQ(window.startButtonTag(), "1");
     EXPECT_EQ(window.text(Control::运行状态标签), texts::kStatusConnecting);

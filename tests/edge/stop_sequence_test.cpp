@@ -2,7 +2,9 @@
 
 #include <gtest/gtest.h>
 
+#include <functional>
 #include <string>
+#include <string_view>
 #include <utility>
 #include <vector>
 
@@ -35,12 +37,34 @@ struct Stop {
 
     // The exit code of the first kill (the second one's is 0).
     int firstKillExitCode = 0;
+    // The management port's answer to "stop"; null: the edge is not asked at all.
+    std::function<ManagementOutcome()> managementAnswer;
+    // Whether the edge ends when it accepts "stop".
+    bool endsOnManagementStop = true;
+    std::vector<std::string> managementRequests;
+    std::shared_ptr<FakeHeldProcess> edge;
 
     // The edge of the current run, started by the launcher.
-    std::shared_ptr<FakeHeldProcess> startEdge(ProcessId id) {
-        auto edge = std::make_shared<FakeHeldProcess>(id);
-        app.edgeRuns.begin(edge, nullptr);
+    std::shared_ptr<FakeHeldProcess> startEdge(ProcessId id, std::string extraParams = "-r") {
+        edge = std::make_shared<FakeHeldProcess>(id);
+        app.edgeRuns.begin(edge, nullptr, std::move(extraParams));
         return edge;
+    }
+
+    AskEdge askEdge() {
+        if (!managementAnswer) {
+            return nullptr;
+        }
+        return [this](const EdgeRun& run, ManagementAccess access, std::string_view command) {
+            managementRequests.push_back((access == ManagementAccess::Write ? "w " : "r ") +
+                                         std::string(command) + " with " + run.extraParams);
+            ManagementReply reply;
+            reply.outcome = managementAnswer();
+            if (reply.answered() && command == "stop" && endsOnManagementStop) {
+                edge->running = false;
+            }
+            return reply;
+        };
     }
 
     void run(StopPurpose purpose = StopPurpose::Stop) {
@@ -53,7 +77,8 @@ struct Stop {
                           companions.events.push_back(
                               "run " + std::string(run.commandLine.begin(), run.commandLine.end()));
                           return std::exchange(firstKillExitCode, 0);
-                      }},
+                      },
+                      askEdge()},
                      purpose);
     }
 };
@@ -143,6 +168,49 @@ TEST(StopSequenceTest, TheStopOfARestartKeepsTheStartButtonBusy) {
     EXPECT_FALSE(stop.window.isEnabled(Control::开始按钮));
     EXPECT_EQ(stop.window.busyJobs, 1);
     EXPECT_EQ(stop.window.startButtonTag(), "0");
+}
+
+// The edge is first asked to stop on its management port; one that ends within the wait is
+// neither signalled nor killed. Any other answer, or an edge that accepts but keeps running,
+// leaves the sequence as it was.
+TEST(StopSequenceTest, AnEdgeThatStopsOnItsManagementPortIsNeitherSignalledNorKilled) {
+    const std::string signal = "run \"C:\\Temp\\signal_vextral.exe\" 4711";
+    const std::vector<std::string> wholeSequence = {signal, signal, signal,
+                                                    kTaskkill + " /f /t /pid 4711"};
+    struct Case {
+        const char* name;
+        ManagementOutcome answer;
+        bool endsOnStop;
+        std::vector<std::string> events;
+    };
+    const Case cases[] = {
+        {"accepted and ended", ManagementOutcome::Answered, true, {}},
+        {"accepted, still running", ManagementOutcome::Answered, false, wholeSequence},
+        {"a refused password", ManagementOutcome::BadAuth, true, wholeSequence},
+        {"nothing listening", ManagementOutcome::NotListening, true, wholeSequence},
+        {"no answer", ManagementOutcome::NoAnswer, true, wholeSequence},
+        {"a reply cut short", ManagementOutcome::CutShort, true, wholeSequence},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        Stop stop;
+        stop.startEdge(4711, "-r --management-password x");
+        stop.managementAnswer = [&] { return c.answer; };
+        stop.endsOnManagementStop = c.endsOnStop;
+        stop.run();
+        EXPECT_EQ(stop.managementRequests,
+                  std::vector<std::string>{"w stop with -r --management-password x"});
+        EXPECT_EQ(stop.companions.events, c.events);
+        EXPECT_EQ(stop.window.text(Control::运行状态标签), texts::kStatusIdle);
+        EXPECT_EQ(stop.window.startButtonTag(), "0");
+        EXPECT_EQ(stop.app.edgeRuns.current(), nullptr);
+    }
+
+    // No edge of the run: nothing is asked.
+    Stop none;
+    none.managementAnswer = [] { return ManagementOutcome::Answered; };
+    none.run();
+    EXPECT_TRUE(none.managementRequests.empty());
 }
 
 // One tick of the status watch: whether the current run's edge runs, whether an edge of the

@@ -11,6 +11,7 @@
 #include "http/http_request_client.h"
 #include "peers/fixed_zone_time.h"
 #include "peers/latency_probe.h"
+#include "support/fake_held_process.h"
 #include "support/fake_main_window.h"
 
 namespace vextral {
@@ -68,35 +69,64 @@ class PeerListTest : public testing::Test {
 
     // A press on 图片框4; the query, when one starts, runs here with the endpoint's reply.
     void press(FakePeerEndpoint* endpoint = nullptr) {
-        showPeerList(app, {window, [this] { return peerWindowOpen; },
-                           [this] {
-                               peerWindowOpen = false;
-                               ++closings;
-                           },
-                           [this, endpoint](std::string groupName) {
-                               if (!threadStarts) {
-                                   return false;
-                               }
-                               startedQueries.push_back(groupName);
-                               // The look while the query has not yet begun.
-                               EXPECT_FALSE(window.isEnabled(Control::图片框4));
-                               EXPECT_TRUE(window.isVisible(Control::加载图标));
-                               if (endpoint) {
-                                   query(*endpoint, groupName);
-                               }
-                               return true;
-                           }});
+        showPeerList(
+            app, {window, [this] { return peerWindowOpen; },
+                  [this] {
+                      peerWindowOpen = false;
+                      ++closings;
+                  },
+                  [this, endpoint](std::string groupName) {
+                      if (!threadStarts) {
+                          return false;
+                      }
+                      startedQueries.push_back(groupName);
+                      // The look while the query has not yet begun.
+                      EXPECT_FALSE(window.isEnabled(Control::图片框4));
+                      EXPECT_TRUE(window.isVisible(Control::加载图标));
+                      if (endpoint) {
+                          query(*endpoint, groupName);
+                      }
+                      return true;
+                  },
+                  [this](std::string groupName) {
+                      startedEdgeQueries.push_back(groupName);
+                      EXPECT_FALSE(window.isEnabled(Control::图片框4));
+                      EXPECT_TRUE(window.isVisible(Control::加载图标));
+                      queryEdgePeers(app, {window, askEdge(), zone, showPeerWindow()}, groupName);
+                      return true;
+                  }});
+    }
+    ShowPeerWindow showPeerWindow() {
+        return [this](std::string_view group, const std::vector<PeerRow>& rows, bool fromEdge) {
+            shownGroup = std::string(group);
+            shownRows = rows;
+            shownFromEdge = fromEdge;
+            peerWindowOpen = true;
+            lockHeldWhileShowing = !lockFreeForOthers(app);
+        };
+    }
+    // The running edge's management port, answering "edges" with `edgeReply`.
+    AskEdge askEdge() {
+        return [this](const EdgeRun&, ManagementAccess access, std::string_view command) {
+            edgeRequests.push_back((access == ManagementAccess::Read ? "r " : "w ") +
+                                   std::string(command));
+            lockHeldDuringRequest = !lockFreeForOthers(app);
+            ManagementReply reply;
+            reply.outcome = edgeOutcome;
+            for (const char* row : edgeRows) {
+                JsonDocument document;
+                EXPECT_TRUE(document.parse(row)) << row;
+                reply.rows.push_back(std::move(document));
+            }
+            return reply;
+        };
+    }
+    void runEdge() {
+        edge = std::make_shared<FakeHeldProcess>(4711);
+        app.edgeRuns.begin(edge, nullptr, "-r");
     }
     void query(FakePeerEndpoint& endpoint, const std::string& groupName) {
-        queryPeers(app,
-                   {window, endpoint, zone,
-                    [this](std::string_view group, const std::vector<PeerRow>& rows) {
-                        shownGroup = std::string(group);
-                        shownRows = rows;
-                        peerWindowOpen = true;
-                        lockHeldWhileShowing = !lockFreeForOthers(app);
-                    }},
-                   groupName);
+        queryPeers(app, {window, endpoint, zone, showPeerWindow()}, groupName);
     }
     std::vector<std::string> tipTexts() const {
         std::vector<std::string> texts;
@@ -120,7 +150,14 @@ class PeerListTest : public testing::Test {
     std::string shownGroup;
     std::vector<PeerRow> shownRows;
     bool lockHeldWhileShowing = false;
+    bool shownFromEdge = false;
     bool threadStarts = true;  // false: the query's thread cannot be started
+    std::shared_ptr<FakeHeldProcess> edge;
+    std::vector<std::string> startedEdgeQueries;
+    std::vector<std::string> edgeRequests;
+    ManagementOutcome edgeOutcome = ManagementOutcome::Answered;
+    std::vector<const char*> edgeRows;
+    bool lockHeldDuringRequest = false;
 };
 
 TEST_F(PeerListTest, TheChecksInTheirOrderEachWithItsTipAndNoQuery) {
@@ -148,8 +185,75 @@ TEST_F(PeerListTest, TheChecksInTheirOrderEachWithItsTipAndNoQuery) {
         press();
         EXPECT_EQ(tipTexts(), std::vector<std::string>{c.tip});
         EXPECT_TRUE(startedQueries.empty()) << c.tip;
+        EXPECT_TRUE(startedEdgeQueries.empty()) << c.tip;
         EXPECT_EQ(app.peerQueryUrl.get(), "") << c.tip;
         expectIdleLook();
+    }
+}
+
+// Any other server's peers come from the running edge's management port, with how each is
+// reached; the maker's servers are still asked at their endpoint.
+TEST_F(PeerListTest, OnAnyOtherServerTheRunningEdgeIsAsked) {
+    app.selectedServer.set("n2n.other.net:7654");
+    runEdge();
+    edgeRows = {
+        R"({"_tag":"1","_type":"row","mode":"p2p","ip4addr":"10.66.0.6/24","macaddr":"16:19:CB:E2:85:00",)"
+        R"("sockaddr":"127.0.0.1:7654","desc":"hostB","last_p2p":0})",
+        R"({"mode":"pSp","ip4addr":"10.66.0.7","macaddr":"m","sockaddr":"1.2.3.4:5","desc":"c"})",
+        R"({"mode":"other"})"};
+    press();
+    EXPECT_EQ(startedEdgeQueries, std::vector<std::string>{"ark_lan"});
+    EXPECT_TRUE(startedQueries.empty());
+    EXPECT_EQ(edgeRequests, std::vector<std::string>{"r edges"});
+    EXPECT_TRUE(lockHeldDuringRequest);
+    EXPECT_EQ(app.peerQueryUrl.get(), "");
+    const std::vector<PeerRow> expected = {
+        {"10.66.0.6", "16:19:CB:E2:85:00", "127.0.0.1", "hostB", "", "直连"},
+        {"10.66.0.7", "m", "1.2.3.4", "c", "", "中转"},
+        {"", "", "", "", "", "other"}};
+    EXPECT_EQ(shownRows, expected);
+    EXPECT_TRUE(shownFromEdge);
+    EXPECT_EQ(shownGroup, "ark_lan");
+    EXPECT_TRUE(window.tips.empty());
+    expectIdleLook();
+
+    // The maker's server with an edge running: its endpoint, as before.
+    peerWindowOpen = false;
+    app.selectedServer.set(kMakerServer);
+    FakePeerEndpoint endpoint(app, window, R"([{"ip4addr":"10.0.0.2/24"}])");
+    press(&endpoint);
+    EXPECT_EQ(endpoint.calls.size(), 1u);
+    EXPECT_FALSE(shownFromEdge);
+    EXPECT_EQ(edgeRequests.size(), 1u);
+}
+
+TEST_F(PeerListTest, OnAnyOtherServerNoEdgeNoPeersAndNoAnswerEachHaveTheirTip) {
+    app.selectedServer.set("n2n.other.net:7654");
+    press();  // no edge runs: the refusal stays
+    EXPECT_EQ(tipTexts(),
+              std::vector<std::string>{"该功能暂时仅支持软件内置服务器及部分付费服务器"});
+    EXPECT_TRUE(startedEdgeQueries.empty());
+
+    runEdge();
+    struct Case {
+        ManagementOutcome outcome;
+        const char* tip;
+    };
+    const Case cases[] = {
+        {ManagementOutcome::Answered, "未发现 ark_lan 小组下的用户"},
+        {ManagementOutcome::NoAnswer, "数据获取失败"},
+        {ManagementOutcome::NotListening, "数据获取失败"},
+        {ManagementOutcome::BadAuth, "数据获取失败"},
+        {ManagementOutcome::NotJson, "数据获取失败"},
+    };
+    for (const Case& c : cases) {
+        window.tips.clear();
+        edgeOutcome = c.outcome;
+        press();
+        EXPECT_EQ(tipTexts(), std::vector<std::string>{c.tip});
+        EXPECT_FALSE(peerWindowOpen);
+        expectIdleLook();
+        EXPECT_TRUE(lockFreeForOthers(app));
     }
 }
 

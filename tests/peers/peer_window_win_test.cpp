@@ -62,10 +62,14 @@ class PeerWindowTest : public testing::Test {
     }
 
     // What the query does with its rows: opens the window beside the main window and fills it.
-    void open(const std::vector<PeerRow>& rows) {
+    void open(const std::vector<PeerRow>& rows, bool fromEdge = false) {
         main.toggleSideWindow(peers);
         ASSERT_NE(peers.handle(), nullptr);
-        peers.showPeers("ark_lan", rows);
+        peers.showPeers("ark_lan", rows, fromEdge);
+    }
+    int columnCount() const {
+        HWND header = reinterpret_cast<HWND>(SendMessageW(list(), LVM_GETHEADER, 0, 0));
+        return static_cast<int>(SendMessageW(header, HDM_GETITEMCOUNT, 0, 0));
     }
     HWND list() const { return GetDlgItem(peers.handle(), kPeerListBoxId); }
 
@@ -152,13 +156,39 @@ TEST_F(PeerWindowTest, TheFormBesideTheMainWindowWithItsColumnsFontAndRows) {
     }
 
     // New rows replace the old ones.
-    peers.showPeers("ark_lan", {kRows[1]});
+    peers.showPeers("ark_lan", {kRows[1]}, false);
     EXPECT_EQ(SendMessageW(list(), LVM_GETITEMCOUNT, 0, 0), 1);
     EXPECT_EQ(cellText(list(), 0, 0), "10.0.0.3");
 
     main.toggleSideWindow(peers);
     EXPECT_EQ(peers.handle(), nullptr);
     EXPECT_FALSE(IsWindow(window));
+}
+
+// Rows from the edge say how each host is reached in one more column; rows from the endpoint
+// show the form's columns only.
+TEST_F(PeerWindowTest, RowsFromTheEdgeShowTheConnectionColumn) {
+    std::vector<PeerRow> rows = kRows;
+    rows[0].connection = "直连";
+    rows[1].connection = "中转";
+    open(rows, true);
+    ASSERT_EQ(columnCount(), 6);
+    wchar_t header[64] = {};
+    LVCOLUMNW column{};
+    column.mask = LVCF_FMT | LVCF_WIDTH | LVCF_TEXT;
+    column.pszText = header;
+    column.cchTextMax = 64;
+    ASSERT_TRUE(SendMessageW(list(), LVM_GETCOLUMNW, 5, reinterpret_cast<LPARAM>(&column)));
+    EXPECT_EQ(fromWide(header), "连接");
+    EXPECT_EQ(column.cx, 60);
+    EXPECT_EQ(column.fmt & LVCFMT_JUSTIFYMASK, LVCFMT_CENTER);
+    EXPECT_EQ(cellText(list(), 0, 5), "直连");
+    EXPECT_EQ(cellText(list(), 1, 5), "中转");
+    EXPECT_EQ(cellText(list(), 1, 0), "10.0.0.3");
+
+    peers.showPeers("ark_lan", kRows, false);
+    EXPECT_EQ(columnCount(), 5);
+    EXPECT_EQ(SendMessageW(list(), LVM_GETITEMCOUNT, 0, 0), 2);
 }
 
 // As many rows as a reply may give: all of them in order, and the list drawn again afterwards.

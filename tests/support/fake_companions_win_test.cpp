@@ -2,6 +2,7 @@
 // the launcher starts the real programs.
 #include "child_process_win.h"
 #include "fake_edge_core.h"
+#include "loopback_udp_win.h"
 #include "text/fixture_files.h"
 
 // clang-format off
@@ -77,40 +78,20 @@ bool machineHasTapAdapter() {
 // A UDP port on 127.0.0.1 that takes datagrams and never answers: a supernode that is down.
 class SilentSupernode {
   public:
-    SilentSupernode() {
-        WSADATA data;
-        WSAStartup(MAKEWORD(2, 2), &data);
-        socket_ = socket(AF_INET, SOCK_DGRAM, IPPROTO_UDP);
-        SetHandleInformation(reinterpret_cast<HANDLE>(socket_), HANDLE_FLAG_INHERIT, 0);
-        sockaddr_in local{};
-        local.sin_family = AF_INET;
-        local.sin_addr.s_addr = htonl(INADDR_LOOPBACK);
-        int size = sizeof(local);
-        bind(socket_, reinterpret_cast<const sockaddr*>(&local), sizeof(local));
-        getsockname(socket_, reinterpret_cast<sockaddr*>(&local), &size);
-        port_ = ntohs(local.sin_port);
-    }
-    ~SilentSupernode() {
-        closesocket(socket_);
-        WSACleanup();
-    }
-    SilentSupernode(const SilentSupernode&) = delete;
-    SilentSupernode& operator=(const SilentSupernode&) = delete;
-
-    std::string address() const { return "127.0.0.1:" + std::to_string(port_); }
+    std::string address() const { return "127.0.0.1:" + std::to_string(socket_.port()); }
     // The datagrams that arrived so far.
     std::vector<std::string> received() {
         std::vector<std::string> datagrams;
         while (true) {
             fd_set readable;
             FD_ZERO(&readable);
-            FD_SET(socket_, &readable);
+            FD_SET(socket_.get(), &readable);
             timeval noWait{0, 0};
             if (select(0, &readable, nullptr, nullptr, &noWait) != 1) {
                 return datagrams;
             }
             char buffer[512];
-            const int size = recv(socket_, buffer, sizeof(buffer), 0);
+            const int size = recv(socket_.get(), buffer, sizeof(buffer), 0);
             if (size <= 0) {
                 return datagrams;
             }
@@ -119,8 +100,7 @@ class SilentSupernode {
     }
 
   private:
-    SOCKET socket_ = INVALID_SOCKET;
-    unsigned port_ = 0;
+    testing::LoopbackUdpSocket socket_;
 };
 
 std::wstring widen(const std::string& text) {
@@ -451,8 +431,8 @@ TEST_F(FakeCompanionsTest, TapInstallerHonoursTheSilentSwitchAndRecordsItsRun) {
         }
         // Between the two: where it ran and its TEMP.
         const std::string recorded = readShared(installRecord);
-        EXPECT_TRUE(recorded.starts_with("command line: " +
-                                         std::string(command.begin(), command.end()) + "\r\n"))
+        EXPECT_TRUE(recorded.starts_with(
+            "command line: " + std::string(command.begin(), command.end()) + "\r\n"))
             << recorded;
         EXPECT_TRUE(recorded.ends_with("\r\n" + c.mode + "\r\n")) << recorded;
     }

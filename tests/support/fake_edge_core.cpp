@@ -37,6 +37,9 @@ void applyShortOption(char option, const std::string& value, EdgeOptions& option
         case 'v':
             ++options.verbosity;
             break;
+        case 't':
+            options.managementPort = value;
+            break;
         case 'h':
             options.quickHelp = true;
             break;
@@ -172,6 +175,8 @@ EdgeOptions parseEdgeOptions(const std::vector<std::string>& arguments) {
             }
             if (known->name == "help") {
                 options.detailedHelp = true;
+            } else if (known->name == "management-password") {
+                options.managementPassword = value;
             } else if (known->shortForm != '\0') {
                 applyShortOption(known->shortForm, value, options);
             }

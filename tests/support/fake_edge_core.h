@@ -36,13 +36,15 @@ std::string quickReference();
 
 // The options of one edge run. Every n2n 3.0 option is taken; the fake acts on a few of them.
 struct EdgeOptions {
-    bool detailedHelp = false;         // --help
-    bool quickHelp = false;            // -h
-    std::string community;             // -c
-    std::string supernode;             // -l host:port
-    std::string address;               // -a [static:|dhcp:]ip[/n]
-    std::string device;                // -d adapter
-    int verbosity = 0;                 // each -v
+    bool detailedHelp = false;               // --help
+    bool quickHelp = false;                  // -h
+    std::string community;                   // -c
+    std::string supernode;                   // -l host:port
+    std::string address;                     // -a [static:|dhcp:]ip[/n]
+    std::string device;                      // -d adapter
+    int verbosity = 0;                       // each -v
+    std::string managementPort;              // -t (empty: 5644)
+    std::string managementPassword = "n2n";  // --management-password
     std::vector<std::string> unknown;  // options n2n 3.0 does not have, or lacking their value
 };
 EdgeOptions parseEdgeOptions(const std::vector<std::string>& arguments);

@@ -16,6 +16,16 @@
 //   VEXTRAL_FAKE_EDGE_REQUIRE_TAP  "1": no TAP adapter ends the run as the real edge does
 //   VEXTRAL_FAKE_EDGE_ADAPTERS     TAP adapters laid out by a test, beside the machine's own:
 //                                  "{GUID} description;{GUID} description"
+//   VEXTRAL_FAKE_EDGE_PEERS        file of the other edges its management port lists, one a line:
+//                                  "mode ip4addr macaddr sockaddr desc"
+//   VEXTRAL_FAKE_EDGE_MANAGEMENT   "silent": requests to the management port get no answer;
+//                                  "password=WORD": its password is WORD, whatever the options say
+//
+// A connection run answers the n2n 3.0 management port on UDP 127.0.0.1:5644 (-t PORT) as the
+// real edge does ("edges", "timestamps", "stop" with the password of --management-password,
+// default "n2n"); an accepted "stop" ends it gracefully. Each request is recorded. A port that is
+// taken is said on the output, as the real edge says it, but the fake runs on without one, so
+// that test runs side by side on one machine do not end each other's edges.
 //
 // A connection run holds a named mutex per TAP adapter it uses, so a second fake edge neither
 // lists nor takes that adapter. Without any TAP adapter (Wine on a plain machine) the run goes on
@@ -23,6 +33,7 @@
 #include "core/unique_handle_win.h"
 #include "environment_setting_win.h"
 #include "fake_edge_core.h"
+#include "fake_edge_management.h"
 
 // clang-format off
 #include <winsock2.h>
@@ -33,7 +44,10 @@
 
 #include <atomic>
 #include <cstdint>
+#include <filesystem>
+#include <fstream>
 #include <optional>
+#include <sstream>
 #include <string>
 #include <vector>
 
@@ -129,6 +143,16 @@ std::tm localTime() {
     time.tm_min = now.wMinute;
     time.tm_sec = now.wSecond;
     return time;
+}
+
+// Seconds since 1970, as the edge's management port gives its times.
+std::int64_t unixTime() {
+    FILETIME now;
+    GetSystemTimeAsFileTime(&now);
+    ULARGE_INTEGER ticks;
+    ticks.LowPart = now.dwLowDateTime;
+    ticks.HighPart = now.dwHighDateTime;
+    return static_cast<std::int64_t>((ticks.QuadPart - 116444736000000000ull) / 10000000ull);
 }
 
 std::size_t trace(const char* source, const std::string& message) {
@@ -261,6 +285,7 @@ class Connection {
         if (const std::optional<HostPort> hostPort = parseHostPort(options_.supernode)) {
             supernode_ = resolveSupernode(*hostPort);
         }
+        openManagement();
         const DWORD timeoutMs =
             environmentNumber(L"VEXTRAL_FAKE_EDGE_TIMEOUT_MS", kDefaultTimeoutMs);
         const DWORD retryMs = environmentNumber(L"VEXTRAL_FAKE_EDGE_RETRY_MS", kDefaultRetryMs);
@@ -293,6 +318,9 @@ class Connection {
         }
         shutDown();
         closesocket(socket_);
+        if (management_ != INVALID_SOCKET) {
+            closesocket(management_);
+        }
         WSACleanup();
         return 0;
     }
@@ -315,13 +343,85 @@ class Connection {
         }
     }
 
-    // Waits up to 100 ms for the supernode's answer.
+    // The management port of -t (5644), on 127.0.0.1 only.
+    void openManagement() {
+        state_.password = options_.managementPassword;
+        state_.startTime = unixTime();
+        const std::wstring peersFile = environmentSetting(L"VEXTRAL_FAKE_EDGE_PEERS");
+        if (!peersFile.empty()) {
+            std::ifstream file(std::filesystem::path(peersFile), std::ios::binary);
+            std::ostringstream text;
+            text << file.rdbuf();
+            state_.peers = parsePeerEdges(text.str());
+        }
+        const std::wstring management = environmentSetting(L"VEXTRAL_FAKE_EDGE_MANAGEMENT");
+        silent_ = management == L"silent";
+        if (management.starts_with(L"password=")) {
+            state_.password = toUtf8(management.substr(9));  // one the launcher does not know
+        }
+        const std::optional<std::uint16_t> port = managementPortOf(options_.managementPort);
+        const std::string portText = port ? std::to_string(*port) : options_.managementPort;
+        management_ = socket(AF_INET, SOCK_DGRAM, IPPROTO_UDP);
+        sockaddr_in local{};
+        local.sin_family = AF_INET;
+        local.sin_addr.s_addr = htonl(INADDR_LOOPBACK);
+        local.sin_port = htons(port.value_or(0));
+        if (!port || management_ == INVALID_SOCKET ||
+            bind(management_, reinterpret_cast<const sockaddr*>(&local), sizeof(local)) != 0) {
+            trace("src/edge_utils.c:3436", "failed to bind management UDP port " + portText);
+            record("management: port " + portText + " not bound");
+            if (management_ != INVALID_SOCKET) {
+                closesocket(management_);
+                management_ = INVALID_SOCKET;
+            }
+            return;
+        }
+        record("management: port " + portText);
+    }
+
+    void answerManagementRequest() {
+        char buffer[512];
+        sockaddr_in from{};
+        int fromSize = sizeof(from);
+        const int size = recvfrom(management_, buffer, sizeof(buffer), 0,
+                                  reinterpret_cast<sockaddr*>(&from), &fromSize);
+        if (size <= 0) {
+            return;
+        }
+        const std::string request(buffer, static_cast<std::size_t>(size));
+        if (silent_) {
+            record("management: unanswered " + request);
+            return;
+        }
+        record("management: " + request);
+        state_.now = unixTime();
+        const ManagementAnswer answer = answerManagement(request, state_);
+        for (const std::string& datagram : answer.datagrams) {
+            sendto(management_, datagram.data(), static_cast<int>(datagram.size()), 0,
+                   reinterpret_cast<const sockaddr*>(&from), fromSize);
+        }
+        if (answer.stop) {
+            record("stop: management");
+            SetEvent(stopEvent);
+        }
+    }
+
+    // Waits up to 100 ms for the supernode's answer or a management request.
     void receive() {
         fd_set readable;
         FD_ZERO(&readable);
         FD_SET(socket_, &readable);
+        if (management_ != INVALID_SOCKET) {
+            FD_SET(management_, &readable);
+        }
         timeval wait{0, 100000};
-        if (select(0, &readable, nullptr, nullptr, &wait) != 1) {
+        if (select(0, &readable, nullptr, nullptr, &wait) < 1) {
+            return;
+        }
+        if (management_ != INVALID_SOCKET && FD_ISSET(management_, &readable)) {
+            answerManagementRequest();
+        }
+        if (!FD_ISSET(socket_, &readable)) {
             return;
         }
         char buffer[512];
@@ -348,6 +448,7 @@ class Connection {
             tapCreated(ack->address, ack->mask);
         }
         registered_ = true;
+        state_.lastSuper = unixTime();
         trace("src/edge_utils.c:2730", "[OK] edge <<< ================ >>> supernode");
         record("registered: " + (fixed_ ? fixed_->ip : ack->address));
     }
@@ -397,6 +498,9 @@ class Connection {
     const EdgeOptions& options_;
     const std::optional<TapAddress> fixed_;
     SOCKET socket_ = INVALID_SOCKET;
+    SOCKET management_ = INVALID_SOCKET;
+    ManagementState state_;
+    bool silent_ = false;
     std::optional<sockaddr_in> supernode_;
     bool registered_ = false;
     unsigned sent_ = 0;

@@ -1,0 +1,41 @@
+#pragma once
+
+#include <cstddef>
+#include <cstdint>
+#include <optional>
+#include <string>
+#include <string_view>
+
+namespace vextral {
+
+// Where the n2n 3.0 edge answers management requests, and the password its writes need: UDP
+// 127.0.0.1:5644 and "n2n" unless its options say otherwise.
+inline constexpr std::uint16_t kDefaultManagementPort = 5644;
+inline constexpr std::string_view kDefaultManagementPassword = "n2n";
+// The edge reads a request into 80 bytes, the last of which ends the text: longer lines are cut.
+inline constexpr std::size_t kLongestManagementRequest = 79;
+
+struct ManagementTarget {
+    std::uint16_t port = kDefaultManagementPort;
+    std::string password{kDefaultManagementPassword};
+
+    bool operator==(const ManagementTarget&) const = default;
+};
+
+// The port and password of an edge started with these extra options: "-t PORT" (or "-tPORT")
+// and "--management-password WORD" (or "--management-password=WORD"), the last of each counting,
+// as the edge's option parser takes them. A port that is no number from 1 to 65535 leaves 5644.
+ManagementTarget managementTarget(std::string_view extraParams);
+
+// A read ("r") is answered without a password; a write ("w") needs it.
+enum class ManagementAccess { Read, Write };
+
+// The request line "r TAG command" or "w TAG:1:PASSWORD command". Nothing when the line would
+// not reach the edge whole: longer than kLongestManagementRequest, or a tag, password or command
+// that holds a blank, a line break or (tag and password) a colon, which would split it
+// differently.
+std::optional<std::string> managementRequestLine(ManagementAccess access, std::string_view tag,
+                                                 std::string_view password,
+                                                 std::string_view command);
+
+}  // namespace vextral

@@ -1,0 +1,173 @@
+// The edge's management port, end to end under Wine (part of e2e_connect_tests, run as a ctest
+// entry of its own): the peers of a server that is not the maker's come from the running edge,
+// a stop ends the edge gracefully on its port and falls back to the signal and the kill when the
+// port does not take it, and an edge that never hears from its supernode shows the failure after
+// about 15 seconds.
+#include "e2e/edge_run_fixture_win.h"
+#include "e2e/list_view_driver_win.h"
+#include "support/loopback_udp_win.h"
+
+#include <cstdio>
+#include <fstream>
+
+namespace vextral {
+namespace {
+
+using namespace edge_e2e;
+
+constexpr char kRefusalTip[] = "该功能暂时仅支持软件内置服务器及部分付费服务器";
+// The other edges the fake edge knows: one reached directly, whose virtual address answers the
+// latency probe, and one through the supernode.
+constexpr char kPeers[] =
+    "p2p 127.0.0.1/8 02:00:00:00:00:01 127.0.0.1:7001 near-pc\n"
+    "pSp 10.66.0.7/24 02:00:00:00:00:02 127.0.0.1:7654 far-pc\n";
+
+class ManagementEndToEnd : public ConnectEndToEnd {
+  protected:
+    // A server that is not one of the maker's: the loopback supernode by its address.
+    void listServerByAddress(int port) {
+        server = "127.0.0.1:" + std::to_string(port);
+        web.reply(L"server_list", listOf(server));
+    }
+    void exitAndForgetLauncher() {
+        if (launcher && window && IsWindow(window)) {
+            if (!edgeProcesses().empty()) {
+                press(kStartButton);
+                waitFor([&] { return edgeProcesses().empty(); });
+            }
+            exitLauncher(*launcher, window);
+        }
+        launcher.reset();
+        window = nullptr;
+        endEveryEdge();
+    }
+    bool recorded(const std::string& line) const {
+        return record().find(line) != std::string::npos;
+    }
+    // The stop of a running edge: the idle look, and no edge left. Says how long it took.
+    void stopAndWait(const char* what) {
+        const auto pressed = std::chrono::steady_clock::now();
+        press(kStartButton);
+        EXPECT_TRUE(waitForStatus(kStatusIdle)) << status();
+        EXPECT_TRUE(waitFor([] { return edgeProcesses().empty(); })) << record();
+        const auto took = std::chrono::duration_cast<std::chrono::milliseconds>(
+            std::chrono::steady_clock::now() - pressed);
+        std::printf("stop (%s): idle and no edge after %lld ms\n", what,
+                    static_cast<long long>(took.count()));
+    }
+};
+
+// A UDP port on 127.0.0.1 that nothing listens on now.
+int unusedPort() {
+    return testing::LoopbackUdpSocket().port();
+}
+
+TEST_F(ManagementEndToEnd, AnyServersPeersComeFromTheRunningEdgeWhichStopsGracefully) {
+    const fs::path peersFile = scratch / L"peers.txt";
+    std::ofstream(peersFile, std::ios::binary) << kPeers;
+    const ScopedEnvironment peers(L"VEXTRAL_FAKE_EDGE_PEERS", peersFile.wstring());
+    listServerByAddress(supernode.port());
+    ASSERT_NO_FATAL_FAILURE(startLauncher());
+
+    // No edge runs: the refusal stays.
+    press(kPeersPicture);
+    EXPECT_TRUE(waitFor([] { return balloonShows(kRefusalTip); }));
+    EXPECT_EQ(launcher->topLevelWindow(L"VextralPeerWindow", nullptr, 1000), nullptr);
+
+    ASSERT_NO_FATAL_FAILURE(connect());
+    press(kPeersPicture);
+    HWND peerWindow = launcher->topLevelWindow(L"VextralPeerWindow", nullptr);
+    ASSERT_NE(peerWindow, nullptr) << record();
+    EXPECT_EQ(windowText(peerWindow),
+              "testgroup 虚拟局域网主机列表（双击可检测延迟） -- 本功能仅为测试");
+    HWND list = childrenOf(peerWindow).at(0).handle;
+    ASSERT_TRUE(waitFor([&] { return listRows(list, 6).size() == 2; }));
+    std::vector<std::vector<std::string>> rows = listRows(list, 6);
+    for (std::vector<std::string>& row : rows) {
+        EXPECT_TRUE(std::regex_match(row.at(4), std::regex(R"(\d{4}-\d\d-\d\d \d\d:\d\d:\d\d)")))
+            << row.at(4);
+        row.erase(row.begin() + 4);
+    }
+    const std::vector<std::vector<std::string>> expected = {
+        {"127.0.0.1", "02:00:00:00:00:01", "127.0.0.1", "near-pc", "直连"},
+        {"10.66.0.7", "02:00:00:00:00:02", "127.0.0.1", "far-pc", "中转"},
+    };
+    EXPECT_EQ(rows, expected);
+    EXPECT_TRUE(recorded("management: r ")) << record();
+
+    // The latency probe on a row from the edge.
+    const RECT place = rowPlace(list, 0);
+    doubleClick(list, {place.left + 20, (place.top + place.bottom) / 2});
+    EXPECT_FALSE(waitForTip(std::regex(R"(\d+ms)"), 10000).empty()) << "no echo time shown";
+
+    // The stop: "stop" with the default password, and the edge ends on its own.
+    stopAndWait("graceful");
+    EXPECT_TRUE(std::regex_search(record(), std::regex(R"(management: w \d+:1:n2n stop)")))
+        << record();
+    EXPECT_TRUE(recorded("stop: management"));
+    EXPECT_TRUE(recorded("ended: gracefully")) << record();
+}
+
+// The port and the password of the extra options are the ones asked.
+TEST_F(ManagementEndToEnd, AStopUsesThePortAndPasswordOfTheOptions) {
+    storeSetting(L"Param", "-r -t 5650 --management-password x");
+    ASSERT_NO_FATAL_FAILURE(startLauncher());
+    ASSERT_NO_FATAL_FAILURE(connect());
+    EXPECT_TRUE(recorded("management: port 5650")) << record();
+    stopAndWait("graceful, -t 5650 --management-password x");
+    EXPECT_TRUE(std::regex_search(record(), std::regex(R"(management: w \d+:1:x stop)")))
+        << record();
+    EXPECT_TRUE(recorded("ended: gracefully")) << record();
+}
+
+// An edge whose port does not answer, or that refuses the password, is signalled and killed as
+// before: it ends, without its goodbye.
+TEST_F(ManagementEndToEnd, AStopTheEdgeDoesNotTakeFallsBackAndStillEndsIt) {
+    struct Case {
+        const wchar_t* management;
+        const char* request;
+    };
+    const Case cases[] = {{L"silent", "management: unanswered w "},
+                          {L"password=other", "management: w "}};
+    for (const Case& c : cases) {
+        SCOPED_TRACE(narrow(c.management));
+        const ScopedEnvironment management(L"VEXTRAL_FAKE_EDGE_MANAGEMENT", c.management);
+        ASSERT_NO_FATAL_FAILURE(startLauncher());
+        ASSERT_NO_FATAL_FAILURE(connect());
+        const std::size_t before = record().size();
+        stopAndWait(narrow(c.management).c_str());
+        const std::string stop = record().substr(before);
+        EXPECT_NE(stop.find(c.request), std::string::npos) << stop;
+        EXPECT_EQ(stop.find("ended: gracefully"), std::string::npos) << stop;
+        exitAndForgetLauncher();
+    }
+}
+
+// In assigned mode an edge whose supernode is silent only asks again; after about 15 seconds
+// the status says so, whether the edge's port tells or not, and a supernode that answers later
+// turns it to success.
+TEST_F(ManagementEndToEnd, ASupernodeThatNeverAnswersFailsAfterFifteenSeconds) {
+    for (const wchar_t* management : {L"", L"silent"}) {
+        SCOPED_TRACE(narrow(management));
+        const ScopedEnvironment switchOf(L"VEXTRAL_FAKE_EDGE_MANAGEMENT", management);
+        const int port = unusedPort();
+        server = std::string(VEXTRAL_SUPERNODE_HOST_1) + ":" + std::to_string(port);
+        web.reply(L"server_list", listOf(server));
+        ASSERT_NO_FATAL_FAILURE(startLauncher());
+        setText(kGroupBox, "testgroup");
+        const auto pressed = std::chrono::steady_clock::now();
+        press(kStartButton);
+        EXPECT_TRUE(waitForStatus(kStatusConnecting, 5000)) << status();
+        EXPECT_TRUE(waitForStatus(kStatusFailed, 40000)) << status() << "\n" << record();
+        const auto waited = std::chrono::steady_clock::now() - pressed;
+        EXPECT_GE(waited, 14s);
+        EXPECT_LE(waited, 25s);
+
+        const Supernode late(scratch, port);
+        EXPECT_TRUE(waitForStatus(kStatusConnected, 20000)) << status() << "\n" << record();
+        exitAndForgetLauncher();
+    }
+}
+
+}  // namespace
+}  // namespace vextral
