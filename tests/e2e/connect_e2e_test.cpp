@@ -1,17 +1,10 @@
-// The launcher's reason to exist, end to end under Wine: vextral.exe (its simulation build, which
-// carries the fake edge) against the loopback supernode (tests/support/fake_supernode), listed by
-// the local stand-in for the maker's web service. run_e2e_tests.sh --web-service --tap-adapter
-// runs this program in a private network where the supernode host means 127.0.0.1 and a Linux TAP
-// interface named TAP-Windows0 stands for the TAP-Windows adapter.
+// The launcher's reason to exist, end to end under Wine: a connect session
+// (e2e/connect_session_win.h) presses start against the loopback supernode.
 //
 //   e2e_connect_tests VEXTRAL_EXE FAKE_SUPERNODE_EXE FAKE_EDGE_EXE [gtest arguments]
-//
-// The fake edge records its runs (command line, registration, how it ended) in a file this
-// program names through the environment, which the launcher and its edge inherit.
 // clang-format off
 #include <winsock2.h>
 #include <windows.h>
-#include <tlhelp32.h>
 // clang-format on
 
 #include <gtest/gtest.h>
@@ -23,6 +16,7 @@
 #include <thread>
 #include <vector>
 
+#include "e2e/connect_session_win.h"
 #include "e2e/launcher_driver_win.h"
 #include "e2e/list_view_driver_win.h"
 #include "e2e/tray_icon_view_win.h"
@@ -36,175 +30,12 @@ namespace {
 namespace fs = std::filesystem;
 using namespace std::chrono_literals;
 using testing::ChildProcess;
-using testing::readShared;
 using testing::ScopedEnvironment;
-using testing::ScratchFolder;
-using testing::waitUntil;
 
-std::wstring supernodeProgram;
-std::wstring edgeProgram;
-
-constexpr char kEdgeName[] = "edge_vextral.exe";
-constexpr char kAssignedAddress[] = "10.135.89.187";
-constexpr char kStatusIdle[] = " 等待开启";
-constexpr char kStatusConnecting[] = " 正在连接……";
-constexpr char kStatusConnected[] = " 连接成功！点此查看日志";
-constexpr char kStatusFailed[] = " 连接失败！点此查看日志";
-constexpr char kWaitingForAddress[] = "等待分配...";
-
-// Places of the main window's controls (client coordinates).
-constexpr POINT kGroupBox{12, 84};
-constexpr POINT kDhcpBox{139, 116};
-constexpr POINT kAddressBox{12, 136};
-constexpr POINT kStartButton{85, 189};
-constexpr POINT kStatusLabel{35, 248};
-constexpr POINT kExtraParamsPicture{186, 166};
-constexpr POINT kPeersPicture{188, 63};
-// ExtraParamsWindow's options box and save picture.
-constexpr POINT kOptionsBox{8, 45};
-constexpr POINT kSavePicture{280, 133};
-// The status watch ticks every second once start-up is done: two ticks, and three seconds more
-// for a machine loaded by the other tests.
-constexpr int kWatchTicksMs = 2 * 1000 + 3000;
-
-// The ids of the running processes with the edge's name.
-std::vector<DWORD> edgeProcesses() {
-    std::vector<DWORD> ids;
-    const HANDLE snapshot = CreateToolhelp32Snapshot(TH32CS_SNAPPROCESS, 0);
-    PROCESSENTRY32W entry{};
-    entry.dwSize = sizeof(entry);
-    for (BOOL more = Process32FirstW(snapshot, &entry); more;
-         more = Process32NextW(snapshot, &entry)) {
-        if (_wcsicmp(entry.szExeFile, wide(kEdgeName).c_str()) == 0) {
-            ids.push_back(entry.th32ProcessID);
-        }
-    }
-    CloseHandle(snapshot);
-    return ids;
-}
-
-void endEveryEdge() {
-    for (DWORD id : edgeProcesses()) {
-        if (HANDLE process = OpenProcess(PROCESS_TERMINATE | SYNCHRONIZE, FALSE, id)) {
-            TerminateProcess(process, 1);
-            WaitForSingleObject(process, 10000);
-            CloseHandle(process);
-        }
-    }
-}
-
-// The loopback supernode, on a port the system picks, until this object goes.
-class Supernode {
-  public:
-    explicit Supernode(const ScratchFolder& scratch)
-        : portFile_(scratch / L"supernode_port.txt"),
-          process_(supernodeProgram, L"--port-file \"" + portFile_.wstring() + L"\"",
-                   CREATE_NO_WINDOW) {
-        waitUntil([&] { return readShared(portFile_).find('\n') != std::string::npos; }, 30s);
-        port_ = std::atoi(readShared(portFile_).c_str());
-    }
-    int port() const { return port_; }
-
-  private:
-    fs::path portFile_;
-    ChildProcess process_;
-    int port_ = 0;
-};
-
-// The server box lists exactly this server: the service's list.
-std::string listOf(const std::string& server) {
-    const std::size_t colon = server.rfind(':');
-    return "[{\"server\":\"" + server.substr(0, colon) + "\",\"port\":" + server.substr(colon + 1) +
-           "}]";
-}
-
-class ConnectEndToEnd : public ::testing::Test {
+class ConnectEndToEnd : public ::testing::Test, protected ConnectSession {
   protected:
-    void SetUp() override {
-        ASSERT_FALSE(programPath().empty() || supernodeProgram.empty() || edgeProgram.empty())
-            << "usage: e2e_connect_tests VEXTRAL_EXE FAKE_SUPERNODE_EXE FAKE_EDGE_EXE";
-        ASSERT_TRUE(web.available()) << "run through run_e2e_tests.sh --web-service";
-        deleteAllSettings();
-        endEveryEdge();
-        web.setOffline(false);
-        web.forgetRequests();
-        ASSERT_GT(supernode.port(), 0) << "the loopback supernode did not start";
-        server = std::string(VEXTRAL_SUPERNODE_HOST_1) + ":" + std::to_string(supernode.port());
-        web.reply(L"server_list", listOf(server));
-    }
-    void TearDown() override {
-        if (launcher && window && IsWindow(window) && !edgeProcesses().empty()) {
-            press(kStartButton);
-            waitFor([&] { return edgeProcesses().empty(); });
-        }
-        if (launcher && window && IsWindow(window)) {
-            exitLauncher(*launcher, window);
-        }
-        launcher.reset();
-        endEveryEdge();
-    }
-
-    // Starts vextral.exe (with the arguments) in its temporary directory and waits until its
-    // server box lists the servers of the service.
-    // `program` names another copy of vextral.exe, started in `workingDirectory`.
-    void startLauncher(const std::wstring& arguments = L"", const std::wstring& program = L"",
-                       const std::wstring& workingDirectory = L"") {
-        launcher =
-            std::make_unique<Launcher>(arguments, temporaryDirectory, program, workingDirectory);
-        window = launcher->window();
-        ASSERT_NE(window, nullptr);
-        ServerBox box(window);
-        ASSERT_TRUE(box.waitForItems({server}, 60000)) << describeItems(box.items());
-    }
-    void setText(POINT control, const std::string& text) const {
-        const std::wstring wideText = wide(text);
-        HWND found = controlAt(window, control.x, control.y);
-        ASSERT_NE(found, nullptr) << "no control at " << control.x << "," << control.y;
-        SendMessageW(found, WM_SETTEXT, 0, reinterpret_cast<LPARAM>(wideText.c_str()));
-    }
-    // Empty while the control cannot be found.
-    std::string text(POINT control) const {
-        HWND found = controlAt(window, control.x, control.y);
-        return found ? windowText(found) : std::string();
-    }
-    void press(POINT control) const { click(window, control.x, control.y); }
-    std::string status() const { return text(kStatusLabel); }
-    bool waitForStatus(const std::string& expected, int milliseconds = 30000) const {
-        return waitFor([&] { return status() == expected; }, milliseconds);
-    }
-    std::string record() const { return readShared(edgeRecord); }
-    // The command lines the fake edge was started with, in order (its --help runs left out).
-    std::vector<std::string> connectionRuns() const {
-        std::vector<std::string> runs;
-        const std::string all = record();
-        const std::string mark = "command line: ";
-        for (std::size_t at = all.find(mark); at != std::string::npos;
-             at = all.find(mark, at + 1)) {
-            const std::string line =
-                all.substr(at + mark.size(), all.find('\n', at) - at - mark.size());
-            if (line.find("--help") == std::string::npos) {
-                runs.push_back(line.substr(0, line.find_last_not_of("\r\n") + 1));
-            }
-        }
-        return runs;
-    }
-    // Presses start with the group name set and waits until the edge is registered.
-    void connect() {
-        setText(kGroupBox, "testgroup");
-        press(kStartButton);
-        ASSERT_TRUE(waitForStatus(kStatusConnected)) << status() << "\n" << record();
-    }
-
-    WebService web;
-    ScratchFolder scratch{L"connect_e2e"};
-    Supernode supernode{scratch};
-    std::string server;
-    // The launcher's temporary directory: it writes its companions there.
-    std::wstring temporaryDirectory = scratch.path().wstring() + L"\\";
-    fs::path edgeRecord = scratch / L"edge_record.txt";
-    ScopedEnvironment recordEdgeRuns{L"VEXTRAL_FAKE_EDGE_RECORD", edgeRecord.wstring()};
-    std::unique_ptr<Launcher> launcher;
-    HWND window = nullptr;
+    void SetUp() override { ASSERT_NO_FATAL_FAILURE(prepare()); }
+    void TearDown() override { finish(); }
 };
 
 // A press connects: the status line, the assigned address, the running tray icon and the run
@@ -316,7 +147,7 @@ TEST_F(ConnectEndToEnd, ProgramsPlantedBesideTheLauncherNeverRun) {
     fs::create_directories(downloads);
     fs::copy_file(programPath(), downloads / L"vextral.exe");
     for (const wchar_t* planted : {L"taskkill.exe", L"cmd.exe", L"ping.exe"}) {
-        fs::copy_file(edgeProgram, downloads / planted);
+        fs::copy_file(connectPrograms().edge, downloads / planted);
     }
     ASSERT_NO_FATAL_FAILURE(
         startLauncher(L"", (downloads / L"vextral.exe").wstring(), downloads.wstring()));
@@ -362,7 +193,7 @@ TEST_F(ConnectEndToEnd, AnEdgeFromAnotherFolderIsNeitherAdoptedNorKilled) {
     // Started beside the launcher's own edge, which holds the only TAP adapter meanwhile.
     const fs::path byHand = scratch / L"by_hand";
     fs::create_directories(byHand);
-    fs::copy_file(edgeProgram, byHand / wide(kEdgeName));
+    fs::copy_file(connectPrograms().edge, byHand / wide(kEdgeName));
     // It brings a TAP adapter of its own: the launcher's edge holds the machine's only one.
     const ScopedEnvironment ownAdapter(
         L"VEXTRAL_FAKE_EDGE_ADAPTERS",
@@ -415,7 +246,7 @@ TEST_F(ConnectEndToEnd, SavingOptionsWhileRunningRestartsTheEdgeWithThem) {
     HWND save = controlAt(options, kSavePicture.x, kSavePicture.y);
     PostMessageW(options, WM_COMMAND, MAKEWPARAM(GetDlgCtrlID(save), STN_CLICKED),
                  reinterpret_cast<LPARAM>(save));
-    EXPECT_TRUE(waitForStatus("正在重启……", 10000)) << status();
+    EXPECT_TRUE(waitForStatus(kStatusRestarting, 10000)) << status();
     EXPECT_TRUE(waitForStatus(kStatusConnected)) << status() << "\n" << record();
     EXPECT_EQ(storedSetting(L"Param"), "-r -v");
     EXPECT_FALSE(IsWindow(options));
@@ -502,8 +333,8 @@ int main(int argc, char** argv) {
     ::testing::InitGoogleTest(&argc, argv);
     if (argc > 3) {
         vextral::setProgramPath(argv[1]);
-        vextral::supernodeProgram = vextral::windowsPath(argv[2]);
-        vextral::edgeProgram = vextral::windowsPath(argv[3]);
+        vextral::connectPrograms().supernode = vextral::windowsPath(argv[2]);
+        vextral::connectPrograms().edge = vextral::windowsPath(argv[3]);
     }
     return RUN_ALL_TESTS();
 }
