@@ -2,12 +2,14 @@
 #include <windows.h>
 #include <psapi.h>
 #include <tlhelp32.h>
+#include <winternl.h>
 // clang-format on
 
 #include "e2e/process_figures_win.h"
 
 #include <algorithm>
 #include <cstdlib>
+#include <vector>
 
 #include "core/unique_handle_win.h"
 #include "text/gbk.h"
@@ -105,6 +107,35 @@ std::int64_t threadCount(DWORD processId) {
     return count;
 }
 
+// The process's entry in the system's process list: its handles and private bytes.
+void readListedFigures(DWORD processId, ProcessFigures& figures) {
+    std::vector<unsigned char> list(1 << 20);
+    ULONG size = 0;
+    NTSTATUS status = 0;
+    while ((status = NtQuerySystemInformation(SystemProcessInformation, list.data(),
+                                              static_cast<ULONG>(list.size()), &size)) ==
+           static_cast<NTSTATUS>(0xC0000004L)) {  // STATUS_INFO_LENGTH_MISMATCH
+        list.resize(list.size() * 2);
+    }
+    if (status != 0) {
+        return;
+    }
+    for (std::size_t at = 0;;) {
+        const auto* entry = reinterpret_cast<const SYSTEM_PROCESS_INFORMATION*>(list.data() + at);
+        if (HandleToULong(entry->UniqueProcessId) == processId) {
+            figures.listedHandles = entry->HandleCount;
+            // The commit charge: what Windows' private bytes are.
+            figures.listedPrivateBytes =
+                static_cast<std::int64_t>(entry->VirtualMemoryCounters.PagefileUsage);
+            return;
+        }
+        if (entry->NextEntryOffset == 0) {
+            return;
+        }
+        at += entry->NextEntryOffset;
+    }
+}
+
 }  // namespace
 
 long linuxProcessId(const std::wstring& program) {
@@ -152,6 +183,7 @@ ProcessFigures readProcessFigures(HANDLE process, DWORD processId, long linuxId)
                              sizeof(memory))) {
         figures.privateBytes = static_cast<std::int64_t>(memory.PrivateUsage);
     }
+    readListedFigures(processId, figures);
     WindowCount windows{processId, 0};
     EnumWindows(&countWindow, reinterpret_cast<LPARAM>(&windows));
     figures.windows = windows.count;
@@ -166,11 +198,16 @@ ProcessFigures readProcessFigures(HANDLE process, DWORD processId, long linuxId)
 }
 
 ProcessFigures smallestOf(const ProcessFigures& a, const ProcessFigures& b) {
-    const auto least = [](std::int64_t x, std::int64_t y) { return std::min(x, y); };
-    return {least(a.handles, b.handles),           least(a.gdiObjects, b.gdiObjects),
-            least(a.userObjects, b.userObjects),   least(a.threads, b.threads),
-            least(a.privateBytes, b.privateBytes), least(a.windows, b.windows),
-            least(a.descriptors, b.descriptors),   least(a.linuxPrivateBytes, b.linuxPrivateBytes)};
+    ProcessFigures least = a;
+    for (std::int64_t ProcessFigures::*field :
+         {&ProcessFigures::handles, &ProcessFigures::gdiObjects, &ProcessFigures::userObjects,
+          &ProcessFigures::threads, &ProcessFigures::privateBytes, &ProcessFigures::listedHandles,
+          &ProcessFigures::listedPrivateBytes, &ProcessFigures::windows,
+          &ProcessFigures::descriptors, &ProcessFigures::linuxThreads,
+          &ProcessFigures::linuxPrivateBytes}) {
+        least.*field = std::min(a.*field, b.*field);
+    }
+    return least;
 }
 
 }  // namespace vextral

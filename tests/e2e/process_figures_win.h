@@ -18,6 +18,10 @@ struct ProcessFigures {
     std::int64_t userObjects = -1;   // GetGuiResources(GR_USEROBJECTS)
     std::int64_t threads = -1;       // threads in a Toolhelp snapshot
     std::int64_t privateBytes = -1;  // GetProcessMemoryInfo: PrivateUsage
+    // The process's entry in the system's process list (NtQuerySystemInformation), which Task
+    // Manager shows: its handles and its private bytes (PagefileUsage, the commit charge).
+    std::int64_t listedHandles = -1;
+    std::int64_t listedPrivateBytes = -1;
     // The process's windows, top-level and child (a part of its USER objects).
     std::int64_t windows = -1;
     // From Linux, for the Wine process that runs it (-1: no such process found): its open file
