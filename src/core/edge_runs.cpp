@@ -20,9 +20,22 @@ std::shared_ptr<const EdgeRun> EdgeRuns::begin(std::shared_ptr<HeldProcess> proc
 }
 
 std::shared_ptr<const EdgeRun> EdgeRuns::adopt(std::shared_ptr<HeldProcess> process) {
+    const std::lock_guard lock(runMutex_);
+    return adoptLocked(std::move(process));
+}
+
+std::shared_ptr<const EdgeRun> EdgeRuns::adoptInPlaceOf(const std::shared_ptr<const EdgeRun>& seen,
+                                                        std::shared_ptr<HeldProcess> process) {
+    const std::lock_guard lock(runMutex_);
+    if (run_ != seen) {
+        return run_;
+    }
+    return adoptLocked(std::move(process));
+}
+
+std::shared_ptr<const EdgeRun> EdgeRuns::adoptLocked(std::shared_ptr<HeldProcess> process) {
     auto run = std::make_shared<EdgeRun>();
     run->process = std::move(process);
-    const std::lock_guard lock(runMutex_);
     run->number = ++lastNumber_;
     run_ = run;
     return run;

@@ -32,6 +32,12 @@ class EdgeRuns {
     // Makes an edge found running (with no output the launcher reads) the current run under a
     // new number. Safe on the UI thread: it waits for no write.
     std::shared_ptr<const EdgeRun> adopt(std::shared_ptr<HeldProcess> process);
+    // The same, but only while `seen` (what current() gave the caller before it looked for the
+    // edge) is still the current run. A run begun meanwhile (a connect that started the very edge
+    // the caller found) stays current and is returned instead: adopting in its place would drop
+    // everything its monitor writes. Safe on the UI thread.
+    std::shared_ptr<const EdgeRun> adoptInPlaceOf(const std::shared_ptr<const EdgeRun>& seen,
+                                                  std::shared_ptr<HeldProcess> process);
     // The current run; null when there is none.
     std::shared_ptr<const EdgeRun> current() const;
     // Whether the current run's edge process runs.
@@ -45,6 +51,9 @@ class EdgeRuns {
     bool whileCurrent(std::uint64_t number, const std::function<void()>& write);
 
   private:
+    // With runMutex_ held.
+    std::shared_ptr<const EdgeRun> adoptLocked(std::shared_ptr<HeldProcess> process);
+
     mutable std::mutex runMutex_;  // guards run_ and lastNumber_; held only briefly
     std::mutex writeMutex_;        // one gated write at a time, and end() between them
     std::shared_ptr<const EdgeRun> run_;

@@ -68,8 +68,10 @@ void stopSequence(AppState& app, const StopServices& services, StopPurpose purpo
 void statusWatchTick(AppState& app, const StatusWatchServices& services) {
     std::shared_ptr<const EdgeRun> run = app.edgeRuns.current();
     if (!isRunning(run) && !app.helpRunActive.load()) {
+        // The edge found may be the one a connect has just started: once the connect has begun
+        // its run, that run stays.
         if (std::shared_ptr<HeldProcess> found = services.findOwnEdge()) {
-            run = app.edgeRuns.adopt(std::move(found));
+            run = app.edgeRuns.adoptInPlaceOf(run, std::move(found));
         }
     }
     if (isRunning(run)) {
