@@ -331,10 +331,6 @@ TEST_F(ConnectEndToEnd, AnArgumentStartsItHiddenAndItConnectsOnItsOwn) {
 
 int main(int argc, char** argv) {
     ::testing::InitGoogleTest(&argc, argv);
-    if (argc > 3) {
-        vextral::setProgramPath(argv[1]);
-        vextral::connectPrograms().supernode = vextral::windowsPath(argv[2]);
-        vextral::connectPrograms().edge = vextral::windowsPath(argv[3]);
-    }
+    vextral::takeConnectPrograms(argc, argv);
     return RUN_ALL_TESTS();
 }

@@ -60,6 +60,16 @@ ConnectPrograms& connectPrograms() {
     return programs;
 }
 
+bool takeConnectPrograms(int argc, char** argv) {
+    if (argc < 4) {
+        return false;
+    }
+    setProgramPath(argv[1]);
+    connectPrograms().supernode = windowsPath(argv[2]);
+    connectPrograms().edge = windowsPath(argv[3]);
+    return true;
+}
+
 ConnectSession::ConnectSession(int supernodeLifetimeSeconds)
     : supernode(scratch, supernodeLifetimeSeconds) {}
 

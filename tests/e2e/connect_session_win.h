@@ -73,6 +73,9 @@ struct ConnectPrograms {
     std::wstring edge;
 };
 ConnectPrograms& connectPrograms();
+// Takes VEXTRAL_EXE FAKE_SUPERNODE_EXE FAKE_EDGE_EXE from the first arguments GoogleTest left
+// (argv[1] to argv[3]); false when they are not there.
+bool takeConnectPrograms(int argc, char** argv);
 
 // One launcher, its supernode, its web service's replies and the fake edge's record.
 class ConnectSession {

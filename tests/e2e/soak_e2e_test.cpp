@@ -335,10 +335,7 @@ TEST_F(Soak, CyclesOfADayLeaveNothingBehind) {
 
 int main(int argc, char** argv) {
     ::testing::InitGoogleTest(&argc, argv);
-    if (argc > 4) {
-        vextral::setProgramPath(argv[1]);
-        vextral::connectPrograms().supernode = vextral::windowsPath(argv[2]);
-        vextral::connectPrograms().edge = vextral::windowsPath(argv[3]);
+    if (vextral::takeConnectPrograms(argc, argv) && argc > 4) {
         vextral::soakCycles = std::max(1, std::atoi(argv[4]));
     }
     return RUN_ALL_TESTS();
