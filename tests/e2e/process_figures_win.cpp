@@ -9,6 +9,8 @@
 
 #include <algorithm>
 #include <cstdlib>
+#include <tuple>
+#include <utility>
 #include <vector>
 
 #include "core/unique_handle_win.h"
@@ -53,6 +55,41 @@ std::int64_t entryCount(const std::wstring& folder) {
     } while (FindNextFileW(search, &entry));
     FindClose(search);
     return count;
+}
+
+// The open descriptors listed in a /proc/PID/fd folder, and how many of them are open on a file
+// whose path holds `mark`: the descriptor's link is followed when it is opened (a pipe or socket
+// cannot be opened that way, and counts as no file).
+std::pair<std::int64_t, std::int64_t> descriptorCounts(const std::wstring& folder,
+                                                       const std::wstring& mark) {
+    WIN32_FIND_DATAW entry;
+    const HANDLE search = FindFirstFileW((folder + L"\\*").c_str(), &entry);
+    if (search == INVALID_HANDLE_VALUE) {
+        return {-1, -1};
+    }
+    std::int64_t all = 0;
+    std::int64_t marked = 0;
+    do {
+        const std::wstring name = entry.cFileName;
+        if (name == L"." || name == L"..") {
+            continue;
+        }
+        ++all;
+        const HANDLE file =
+            CreateFileW((folder + L"\\" + name).c_str(), 0,
+                        FILE_SHARE_READ | FILE_SHARE_WRITE | FILE_SHARE_DELETE, nullptr,
+                        OPEN_EXISTING, FILE_FLAG_BACKUP_SEMANTICS, nullptr);
+        if (file == INVALID_HANDLE_VALUE) {
+            continue;
+        }
+        wchar_t path[MAX_PATH * 2] = {};
+        const DWORD length = GetFinalPathNameByHandleW(file, path, MAX_PATH * 2, 0);
+        CloseHandle(file);
+        marked += length > 0 && length < MAX_PATH * 2 &&
+                  std::wstring(path).find(mark) != std::wstring::npos;
+    } while (FindNextFileW(search, &entry));
+    FindClose(search);
+    return {all, marked};
 }
 
 // The sum of the values (in kB) of the named fields of a /proc memory summary, in bytes.
@@ -189,7 +226,8 @@ ProcessFigures readProcessFigures(HANDLE process, DWORD processId, long linuxId)
     figures.windows = windows.count;
     if (linuxId != 0) {
         const std::wstring folder = kProc + std::to_wstring(linuxId);
-        figures.descriptors = entryCount(folder + L"\\fd");
+        std::tie(figures.descriptors, figures.revocationCacheDescriptors) =
+            descriptorCounts(folder + L"\\fd", L"\\CryptnetUrlCache\\");
         figures.linuxThreads = entryCount(folder + L"\\task");
         figures.linuxPrivateBytes = kilobyteFields(readProcFile(folder + L"\\smaps_rollup"),
                                                    {"Private_Clean", "Private_Dirty"});
@@ -203,8 +241,8 @@ ProcessFigures smallestOf(const ProcessFigures& a, const ProcessFigures& b) {
          {&ProcessFigures::handles, &ProcessFigures::gdiObjects, &ProcessFigures::userObjects,
           &ProcessFigures::threads, &ProcessFigures::privateBytes, &ProcessFigures::listedHandles,
           &ProcessFigures::listedPrivateBytes, &ProcessFigures::windows,
-          &ProcessFigures::descriptors, &ProcessFigures::linuxThreads,
-          &ProcessFigures::linuxPrivateBytes}) {
+          &ProcessFigures::descriptors, &ProcessFigures::revocationCacheDescriptors,
+          &ProcessFigures::linuxThreads, &ProcessFigures::linuxPrivateBytes}) {
         least.*field = std::min(a.*field, b.*field);
     }
     return least;

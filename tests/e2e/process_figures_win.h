@@ -28,6 +28,10 @@ struct ProcessFigures {
     // descriptors (/proc/PID/fd), its threads (/proc/PID/task, Wine's own among them) and its
     // private memory (Private_Clean + Private_Dirty of /proc/PID/smaps_rollup).
     std::int64_t descriptors = -1;
+    // Of those, the ones open on a file of Wine's cache of revocation lists (CryptnetUrlCache):
+    // Wine 8 leaves one open per certificate revocation check, which WinHttp makes for a request
+    // that asks for it, with no handle of the process behind it.
+    std::int64_t revocationCacheDescriptors = -1;
     std::int64_t linuxThreads = -1;
     std::int64_t linuxPrivateBytes = -1;
 };

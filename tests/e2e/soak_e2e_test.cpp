@@ -24,6 +24,7 @@
 #include <cstdio>
 #include <cstdlib>
 #include <string>
+#include <utility>
 #include <vector>
 
 #include "e2e/connect_session_win.h"
@@ -104,31 +105,74 @@ std::string runTag(DWORD processId) {
     return std::to_string(processId) + "@" + std::to_string(start);
 }
 
+// One figure of the table: how it is read from the figures, and the growth beyond noise allowed
+// in all (-1: shown, not judged). A count must not grow by more than its allowance from the
+// first reading to the last; a byte figure, which moves up and down with the heaps, by the
+// growth of the straight line fitted through all readings.
 struct Figure {
     const char* name;
-    std::int64_t ProcessFigures::*field;
-    std::int64_t allowance;  // growth beyond noise, in all
-    const char* unit;
+    std::int64_t (*value)(const ProcessFigures&);
+    std::int64_t allowance;
+    bool bytes;
 };
 
-// The allowances hold whatever the number of cycles: a figure that grows by one per cycle passes
+// The allowances hold whatever the number of cycles: a count that grows by one per cycle passes
 // them within a few cycles.
 constexpr std::int64_t kMiB = 1024 * 1024;
 const Figure kFigures[] = {
-    {"handles (GetProcessHandleCount)", &ProcessFigures::handles, 2, ""},
-    {"GDI objects (GetGuiResources)", &ProcessFigures::gdiObjects, 2, ""},
-    {"USER objects (GetGuiResources)", &ProcessFigures::userObjects, 2, ""},
-    {"threads (Toolhelp)", &ProcessFigures::threads, 0, ""},
-    {"private bytes (GetProcessMemoryInfo)", &ProcessFigures::privateBytes, kMiB, " B"},
-    {"handles (NtQuerySystemInformation process list)", &ProcessFigures::listedHandles, 2, ""},
-    {"private bytes (process list: PagefileUsage)", &ProcessFigures::listedPrivateBytes, kMiB,
-     " B"},
-    {"windows (EnumWindows, EnumChildWindows)", &ProcessFigures::windows, 0, ""},
-    {"descriptors of the Wine process (Linux /proc/PID/fd)", &ProcessFigures::descriptors, 2, ""},
-    {"threads of the Wine process (Linux /proc/PID/task)", &ProcessFigures::linuxThreads, 0, ""},
-    {"private memory of the Wine process (Linux smaps_rollup)", &ProcessFigures::linuxPrivateBytes,
-     kMiB, " B"},
+    {"handles (GetProcessHandleCount)", [](const ProcessFigures& f) { return f.handles; }, 2,
+     false},
+    {"GDI objects (GetGuiResources)", [](const ProcessFigures& f) { return f.gdiObjects; }, 2,
+     false},
+    {"USER objects (GetGuiResources)", [](const ProcessFigures& f) { return f.userObjects; }, 2,
+     false},
+    {"threads (Toolhelp)", [](const ProcessFigures& f) { return f.threads; }, 0, false},
+    {"private bytes (GetProcessMemoryInfo)", [](const ProcessFigures& f) { return f.privateBytes; },
+     kMiB, true},
+    {"handles (NtQuerySystemInformation process list)",
+     [](const ProcessFigures& f) { return f.listedHandles; }, 2, false},
+    {"private bytes (process list: PagefileUsage)",
+     [](const ProcessFigures& f) { return f.listedPrivateBytes; }, kMiB, true},
+    {"windows (EnumWindows, EnumChildWindows)", [](const ProcessFigures& f) { return f.windows; },
+     0, false},
+    {"descriptors of the Wine process (Linux /proc/PID/fd)",
+     [](const ProcessFigures& f) { return f.descriptors; }, -1, false},
+    {"  of those, on Wine's revocation list cache",
+     [](const ProcessFigures& f) { return f.revocationCacheDescriptors; }, -1, false},
+    {"  the others",
+     [](const ProcessFigures& f) {
+         return f.descriptors < 0 || f.revocationCacheDescriptors < 0
+                    ? -1
+                    : f.descriptors - f.revocationCacheDescriptors;
+     },
+     2, false},
+    {"threads of the Wine process (Linux /proc/PID/task)",
+     [](const ProcessFigures& f) { return f.linuxThreads; }, 0, false},
+    {"private memory of the Wine process (Linux smaps_rollup)",
+     [](const ProcessFigures& f) { return f.linuxPrivateBytes; }, kMiB, true},
 };
+
+// The slope of the straight line through the points (cycle, value), per cycle.
+double fittedSlope(const std::vector<std::pair<int, std::int64_t>>& points) {
+    if (points.size() < 2) {
+        return 0;
+    }
+    double meanX = 0;
+    double meanY = 0;
+    for (const auto& [x, y] : points) {
+        meanX += x;
+        meanY += static_cast<double>(y);
+    }
+    meanX /= static_cast<double>(points.size());
+    meanY /= static_cast<double>(points.size());
+    double covariance = 0;
+    double variance = 0;
+    for (const auto& [x, y] : points) {
+        covariance += (x - meanX) * (static_cast<double>(y) - meanY);
+        variance += (x - meanX) * (x - meanX);
+    }
+    return variance > 0 ? covariance / variance : 0;
+}
 
 class Soak : public ::testing::Test, protected ConnectSession {
   protected:
@@ -287,8 +331,9 @@ TEST_F(Soak, CyclesOfADayLeaveNothingBehind) {
         "soak: %d cycles, the first %d to warm up; the launcher is Windows process %lu, "
         "Linux process %ld\n",
         soakCycles, std::min(soakCycles, kWarmUpCycles), launcher->id(), linuxId);
-    ProcessFigures start;
-    int measuredFrom = 0;
+    // Readings at rest after the warm-up, every 10th cycle and after the last one.
+    std::vector<std::pair<int, ProcessFigures>> readings;
+    const int warmUp = std::min(soakCycles, kWarmUpCycles);
     const auto began = std::chrono::steady_clock::now();
     for (int number = 1; number <= soakCycles; ++number) {
         const auto cycleBegan = std::chrono::steady_clock::now();
@@ -299,33 +344,44 @@ TEST_F(Soak, CyclesOfADayLeaveNothingBehind) {
                     number % 10 == 0 ? ", restarted with new options" : "",
                     seconds(std::chrono::steady_clock::now() - cycleBegan).c_str());
         std::fflush(stdout);
-        if (number == std::min(soakCycles, kWarmUpCycles)) {
-            start = restingFigures();
-            measuredFrom = number;
+        if (number == warmUp || (number > warmUp && (number % 10 == 0 || number == soakCycles))) {
+            readings.emplace_back(number, restingFigures());
         }
     }
-    const ProcessFigures end = restingFigures();
-    const int measured = soakCycles - measuredFrom;
+    const ProcessFigures& start = readings.front().second;
+    const ProcessFigures& end = readings.back().second;
+    const int measured = soakCycles - warmUp;
     std::printf(
-        "soak: %d cycles in %s; figures after cycle %d and after cycle %d (%d cycles "
-        "apart), each the smallest of 6 readings at rest:\n",
-        soakCycles, seconds(std::chrono::steady_clock::now() - began).c_str(), measuredFrom,
-        soakCycles, measured);
-    std::printf("  %-58s %12s %12s %10s %12s %10s\n", "figure", "start", "end", "growth",
-                "per cycle", "allowed");
+        "soak: %d cycles in %s; figures at rest (each the smallest of 6 readings) after cycle %d "
+        "and after cycle %d, %d cycles apart; %zu readings in all, every 10th cycle:\n",
+        soakCycles, seconds(std::chrono::steady_clock::now() - began).c_str(), warmUp, soakCycles,
+        measured, readings.size());
+    std::printf("  %-58s %12s %12s %10s %12s %12s %10s\n", "figure", "start", "end", "growth",
+                "per cycle", "fitted", "allowed");
     for (const Figure& figure : kFigures) {
-        const std::int64_t first = start.*figure.field;
-        const std::int64_t last = end.*figure.field;
+        const std::int64_t first = figure.value(start);
+        const std::int64_t last = figure.value(end);
         if (first < 0 || last < 0) {
             std::printf("  %-58s not available here\n", figure.name);
             continue;
         }
+        std::vector<std::pair<int, std::int64_t>> points;
+        for (const auto& [number, figures] : readings) {
+            points.emplace_back(number, figure.value(figures));
+        }
         const std::int64_t growth = last - first;
-        std::printf("  %-58s %12" PRId64 " %12" PRId64 " %+10" PRId64 " %+12.2f %10" PRId64 "%s\n",
+        const double slope = fittedSlope(points);
+        // The growth judged: from first to last for a count, along the fitted line for bytes.
+        const double judged = figure.bytes ? slope * measured : static_cast<double>(growth);
+        const std::string allowed =
+            figure.allowance < 0 ? "not judged" : std::to_string(figure.allowance);
+        std::printf("  %-58s %12" PRId64 " %12" PRId64 " %+10" PRId64 " %+12.2f %+12.0f %10s%s\n",
                     figure.name, first, last, growth,
-                    measured > 0 ? static_cast<double>(growth) / measured : 0.0, figure.allowance,
-                    figure.unit);
-        EXPECT_LE(growth, figure.allowance) << figure.name << " grew";
+                    measured > 0 ? static_cast<double>(growth) / measured : 0.0, slope * measured,
+                    allowed.c_str(), figure.bytes ? " B" : "");
+        if (figure.allowance >= 0) {
+            EXPECT_LE(judged, static_cast<double>(figure.allowance)) << figure.name << " grew";
+        }
     }
     std::printf("  (a figure that Wine answers with 0 for another process shows 0 at both ends)\n");
 }
