@@ -229,8 +229,7 @@ ProcessFigures readProcessFigures(HANDLE process, DWORD processId, long linuxId)
         std::tie(figures.descriptors, figures.revocationCacheDescriptors) =
             descriptorCounts(folder + L"\\fd", L"\\CryptnetUrlCache\\");
         figures.linuxThreads = entryCount(folder + L"\\task");
-        figures.linuxPrivateBytes = kilobyteFields(readProcFile(folder + L"\\smaps_rollup"),
-                                                   {"Private_Clean", "Private_Dirty"});
+        figures.linuxPrivateBytes = kilobyteFields(readProcFile(folder + L"\\status"), {"VmData"});
     }
     return figures;
 }

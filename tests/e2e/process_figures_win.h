@@ -26,7 +26,9 @@ struct ProcessFigures {
     std::int64_t windows = -1;
     // From Linux, for the Wine process that runs it (-1: no such process found): its open file
     // descriptors (/proc/PID/fd), its threads (/proc/PID/task, Wine's own among them) and its
-    // private memory (Private_Clean + Private_Dirty of /proc/PID/smaps_rollup).
+    // private data (VmData of /proc/PID/status: its writable private mappings, what Wine has
+    // committed for the process's memory and Wine's own heap; reserved space is left out, and
+    // unlike resident figures it does not move with what the system pages out or in).
     std::int64_t descriptors = -1;
     // Of those, the ones open on a file of Wine's cache of revocation lists (CryptnetUrlCache):
     // Wine 8 leaves one open per certificate revocation check, which WinHttp makes for a request

@@ -10,11 +10,15 @@
 // (and again once it is back), and saves new options while the edge runs (a restart). After each
 // stop no edge process may be left.
 //
-// After the warm-up cycles and at the end the launcher's figures are read at rest: handles, GDI
-// and USER objects, threads and private bytes as Windows gives them for another process, its
-// windows, and the open descriptors and private memory of the Wine process that runs it, from
-// Linux (Wine 8 answers 0 for another process's handle count and GUI objects). The test fails
-// when a figure grew by more than its allowance between the two readings.
+// After the warm-up cycles, every 10th cycle after them and at the end, the launcher's figures are
+// read at rest: handles, GDI and USER objects, threads and private bytes as Windows gives them for
+// another process; its handles and private bytes (PagefileUsage) in the system's process list; its
+// windows; and, from Linux, the open descriptors, threads and private data (VmData) of the Wine
+// process that runs it (Wine 8 answers 0 for another process's handle count, GUI objects and
+// private bytes). The test fails when a count grew from the first reading to the last by more than
+// its allowance, or a byte figure along the line fitted through all readings. The descriptors Wine
+// leaves open on its cache of revocation lists (one per revocation check that WinHttp makes, with
+// no handle of the launcher behind it) are shown apart and not judged.
 #include <windows.h>
 
 #include <gtest/gtest.h>
@@ -148,7 +152,7 @@ const Figure kFigures[] = {
      2, false},
     {"threads of the Wine process (Linux /proc/PID/task)",
      [](const ProcessFigures& f) { return f.linuxThreads; }, 0, false},
-    {"private memory of the Wine process (Linux smaps_rollup)",
+    {"private data of the Wine process (Linux VmData)",
      [](const ProcessFigures& f) { return f.linuxPrivateBytes; }, kMiB, true},
 };
 
