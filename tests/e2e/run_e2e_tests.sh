@@ -1,7 +1,8 @@
 #!/usr/bin/env bash
 # Runs an end-to-end test program under Wine in a private network:
-#   run_e2e_tests.sh [--web-service RECORDER_EXE] [--tap-adapter] [--log-pixels DPI] WINE_EXEC
-#       PREFIX WEB_HOST SUPERNODE_HOST_1 SUPERNODE_HOST_2 TEST_EXE [TEST_ARGS...]
+#   run_e2e_tests.sh [--web-service RECORDER_EXE] [--service-lifetime SECONDS] [--tap-adapter]
+#       [--log-pixels DPI] WINE_EXEC PREFIX WEB_HOST SUPERNODE_HOST_1 SUPERNODE_HOST_2 TEST_EXE
+#       [TEST_ARGS...]
 # vextral.exe asks the maker's web service at start-up; tests must not reach beyond this machine.
 # So the test runs in network and mount namespaces of its own (tests/support/
 # run_in_private_network.sh) where the web host and the two supernode hosts mean 127.0.0.1 and
@@ -10,11 +11,12 @@
 # sends cookies). With --web-service, tests/support/maker_web_service.py answers there under those
 # names (TLS validation stays on) and the test finds its control folder in
 # VEXTRAL_TEST_WEB_CONTROL_DIR and the recording browser in VEXTRAL_TEST_URL_RECORDER; without
-# it, nothing listens and every request is refused. With --tap-adapter the network also holds a
-# Linux TAP interface named TAP-Windows0, which Wine's GetAdaptersInfo shows with that description:
-# the TAP-Windows adapter the launcher and its edge look for; and echo requests to 127.0.0.2 are
-# dropped (a packet filter rule), so a test finds an address that never answers a ping in
-# VEXTRAL_TEST_SILENT_ADDRESS (left empty where no rule can be made).
+# it, nothing listens and every request is refused. The service ends after --service-lifetime
+# seconds (900). With --tap-adapter the network also holds a Linux TAP interface named
+# TAP-Windows0, which Wine's GetAdaptersInfo shows with that description: the TAP-Windows adapter
+# the launcher and its edge look for; and echo requests to 127.0.0.2 are dropped (a packet filter
+# rule), so a test finds an address that never answers a ping in VEXTRAL_TEST_SILENT_ADDRESS (left
+# empty where no rule can be made).
 # With --log-pixels the screen has that DPI (Wine reads LogPixels of HKCU\Control Panel\Desktop
 # when a program starts), in a prefix of its own (PREFIX-private-network-dpiDPI) so that the
 # other tests keep 96.
@@ -22,11 +24,13 @@
 # Without namespaces the tests are skipped (exit status 77).
 set -euo pipefail
 recorder_exe=
+service_lifetime=900
 tap_adapter=
 log_pixels=
 while true; do
   case $1 in
     --web-service) recorder_exe=$2; shift 2 ;;
+    --service-lifetime) service_lifetime=$2; shift 2 ;;
     --tap-adapter) tap_adapter=1; shift ;;
     --log-pixels) log_pixels=$2; shift 2 ;;
     *) break ;;
@@ -59,6 +63,7 @@ if [ -z "${VEXTRAL_PRIVATE_NETWORK:-}" ]; then
   export VEXTRAL_E2E_CERTIFICATES=$certificates
   arguments=("$wine_exec" "$prefix" "$web_host" "$supernode_1" "$supernode_2" "$test_exe" "$@")
   [ -n "$recorder_exe" ] && arguments=(--web-service "$recorder_exe" "${arguments[@]}")
+  arguments=(--service-lifetime "$service_lifetime" "${arguments[@]}")
   [ -n "$tap_adapter" ] && arguments=(--tap-adapter "${arguments[@]}")
   [ -n "$log_pixels" ] && arguments=(--log-pixels "$log_pixels" "${arguments[@]}")
   status=0
@@ -101,7 +106,7 @@ if [ -n "$recorder_exe" ]; then
   python3 "$support/maker_web_service.py" --control-dir "$control" \
     --cert "$certificates/web.pem" --key "$certificates/web.key" --crl "$certificates/ca.crl" \
     --web-host "$web_host" \
-    --supernode-host "$supernode_1" --supernode-host "$supernode_2" --lifetime 900 &
+    --supernode-host "$supernode_1" --supernode-host "$supernode_2" --lifetime "$service_lifetime" &
   service_pid=$!
   for _ in $(seq 100); do
     [ -f "$control/ready" ] && break

@@ -265,5 +265,28 @@ TEST(StatusWatchTest, FollowsWhetherAnEdgeOfTheLauncherRuns) {
     }
 }
 
+// A connect starts its edge and then begins its run. A watch tick that looked for a run before
+// the connect began it finds that very edge: the connect's run stays current, so that what its
+// monitor writes (the connected status, the address, the log) still lands.
+TEST(StatusWatchTest, ARunBegunWhileTheTickLooksForTheEdgeStaysCurrent) {
+    AppState app;
+    FakeMainWindow window;
+    std::shared_ptr<const EdgeRun> begun;
+    int stops = 0;
+    statusWatchTick(app, {window,
+                          [&]() -> std::shared_ptr<HeldProcess> {
+                              begun = app.edgeRuns.begin(std::make_shared<FakeHeldProcess>(4711),
+                                                         nullptr);
+                              return std::make_shared<FakeHeldProcess>(4711);
+                          },
+                          [&] { ++stops; }});
+    ASSERT_NE(begun, nullptr);
+    EXPECT_EQ(app.edgeRuns.current(), begun);
+    EXPECT_TRUE(app.edgeRuns.whileCurrent(begun->number, [] {}));
+    EXPECT_EQ(app.edgePid.load(), 4711u);
+    EXPECT_EQ(window.startButtonTag(), "1");
+    EXPECT_EQ(stops, 0);
+}
+
 }  // namespace
 }  // namespace vextral

@@ -26,6 +26,10 @@
 // default "n2n"); an accepted "stop" ends it gracefully. Each request is recorded. A port that is
 // taken is said on the output, as the real edge says it, but the fake runs on without one, so
 // that test runs side by side on one machine do not end each other's edges.
+//   VEXTRAL_FAKE_EDGE_RECORD_OUTPUT "1": every trace line is recorded too, as
+//                                  "output <process id>@<start time>: <line>" (the start time as
+//                                  a FILETIME number), so that a test can tell which lines a run
+//                                  wrote (flood lines are left out)
 //
 // A connection run holds a named mutex per TAP adapter it uses, so a second fake edge neither
 // lists nor takes that adapter. Without any TAP adapter (Wine on a plain machine) the run goes on
@@ -155,10 +159,34 @@ std::int64_t unixTime() {
     return static_cast<std::int64_t>((ticks.QuadPart - 116444736000000000ull) / 10000000ull);
 }
 
-std::size_t trace(const char* source, const std::string& message) {
+// Whether each trace line is recorded as well (VEXTRAL_FAKE_EDGE_RECORD_OUTPUT).
+bool recordsOutput() {
+    static const bool records = environmentSetting(L"VEXTRAL_FAKE_EDGE_RECORD_OUTPUT") == L"1";
+    return records;
+}
+
+std::size_t writeTrace(const char* source, const std::string& message) {
     const std::string line = traceLine(localTime(), source, message) + "\n";
     writeText(line);
     return line.size() + 1;
+}
+
+// This run's tag: the process id and start time (Wine soon hands a freed id to a new process).
+std::string runTag() {
+    FILETIME created{};
+    FILETIME ignored{};
+    GetProcessTimes(GetCurrentProcess(), &created, &ignored, &ignored, &ignored);
+    return std::to_string(GetCurrentProcessId()) + "@" +
+           std::to_string((static_cast<std::uint64_t>(created.dwHighDateTime) << 32) |
+                          created.dwLowDateTime);
+}
+
+std::size_t trace(const char* source, const std::string& message) {
+    if (recordsOutput()) {
+        static const std::string tag = runTag();
+        record("output " + tag + ": " + traceLine(localTime(), source, message));
+    }
+    return writeTrace(source, message);
 }
 
 // The machine's TAP-Windows adapters, then those a test laid out.
@@ -474,7 +502,7 @@ class Connection {
         const std::string line =
             "Tx PACKET of 80 bytes to FF:FF:FF:FF:FF:FF [" + options_.supernode + "]";
         while (written < bytes && !stopRequested()) {
-            written += trace("src/edge_utils.c:2144", line);
+            written += writeTrace("src/edge_utils.c:2144", line);
         }
         if (bytes > 0) {
             record("flood: " + std::to_string(written));
