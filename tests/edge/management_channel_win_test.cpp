@@ -34,13 +34,7 @@ class LoopbackPort {
     explicit LoopbackPort(std::function<void(const std::string& request, const Send& send)> answer)
         : answer_(std::move(answer)) {
         // A system thread: short-lived std::threads hang under Wine's winpthreads.
-        thread_.reset(CreateThread(
-            nullptr, 0,
-            [](void* self) -> DWORD {
-                static_cast<LoopbackPort*>(self)->serve();
-                return 0;
-            },
-            this, 0, nullptr));
+        thread_.reset(CreateThread(nullptr, 0, &LoopbackPort::threadStart, this, 0, nullptr));
     }
     ~LoopbackPort() {
         stop_ = true;
@@ -49,6 +43,12 @@ class LoopbackPort {
     std::uint16_t port() const { return socket_.port(); }
 
   private:
+    // A named function: on 32-bit Windows a thread's start must be stdcall, which a lambda is not.
+    static DWORD WINAPI threadStart(void* self) {
+        static_cast<LoopbackPort*>(self)->serve();
+        return 0;
+    }
+
     void serve() {
         while (!stop_) {
             fd_set readable;
