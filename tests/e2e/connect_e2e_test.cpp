@@ -128,7 +128,7 @@ TEST_F(ConnectEndToEnd, ProgramsPlantedBesideTheLauncherNeverRun) {
     fs::create_directories(downloads);
     fs::copy_file(programPath(), downloads / L"vextral.exe");
     for (const wchar_t* planted : {L"taskkill.exe", L"cmd.exe", L"ping.exe"}) {
-        fs::copy_file(edgeProgram, downloads / planted);
+        fs::copy_file(connectPrograms().edge, downloads / planted);
     }
     ASSERT_NO_FATAL_FAILURE(
         startLauncher(L"", (downloads / L"vextral.exe").wstring(), downloads.wstring()));
@@ -174,7 +174,7 @@ TEST_F(ConnectEndToEnd, AnEdgeFromAnotherFolderIsNeitherAdoptedNorKilled) {
     // Started beside the launcher's own edge, which holds the only TAP adapter meanwhile.
     const fs::path byHand = scratch / L"by_hand";
     fs::create_directories(byHand);
-    fs::copy_file(edgeProgram, byHand / wide(kEdgeName));
+    fs::copy_file(connectPrograms().edge, byHand / wide(kEdgeName));
     // It brings a TAP adapter of its own: the launcher's edge holds the machine's only one.
     const ScopedEnvironment ownAdapter(
         L"VEXTRAL_FAKE_EDGE_ADAPTERS",
@@ -299,10 +299,6 @@ TEST_F(ConnectEndToEnd, AnArgumentStartsItHiddenAndItConnectsOnItsOwn) {
 
 int main(int argc, char** argv) {
     ::testing::InitGoogleTest(&argc, argv);
-    if (argc > 3) {
-        vextral::setProgramPath(argv[1]);
-        vextral::edge_e2e::supernodeProgram = vextral::windowsPath(argv[2]);
-        vextral::edge_e2e::edgeProgram = vextral::windowsPath(argv[3]);
-    }
+    vextral::takeConnectPrograms(argc, argv);
     return RUN_ALL_TESTS();
 }

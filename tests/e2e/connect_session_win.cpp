@@ -38,11 +38,11 @@ void endEveryEdge() {
     }
 }
 
-Supernode::Supernode(const testing::ScratchFolder& scratch, int lifetimeSeconds)
-    : portFile_(scratch / L"supernode_port.txt"),
+Supernode::Supernode(const testing::ScratchFolder& scratch, int port, int lifetimeSeconds)
+    : portFile_(scratch / (L"supernode_port" + std::to_wstring(port) + L".txt")),
       process_(connectPrograms().supernode,
-               L"--port-file \"" + portFile_.wstring() + L"\" --lifetime " +
-                   std::to_wstring(lifetimeSeconds),
+               L"--port-file \"" + portFile_.wstring() + L"\" --port " + std::to_wstring(port) +
+                   L" --lifetime " + std::to_wstring(lifetimeSeconds),
                CREATE_NO_WINDOW) {
     testing::waitUntil(
         [&] { return testing::readShared(portFile_).find('\n') != std::string::npos; }, 30s);
@@ -71,7 +71,7 @@ bool takeConnectPrograms(int argc, char** argv) {
 }
 
 ConnectSession::ConnectSession(int supernodeLifetimeSeconds)
-    : supernode(scratch, supernodeLifetimeSeconds) {}
+    : supernode(scratch, 0, supernodeLifetimeSeconds) {}
 
 void ConnectSession::prepare() {
     ASSERT_FALSE(programPath().empty() || connectPrograms().supernode.empty() ||

@@ -52,10 +52,12 @@ inline constexpr int kWatchTicksMs = 2 * 1000 + 3000;
 std::vector<DWORD> edgeProcesses();
 void endEveryEdge();
 
-// The loopback supernode, on a port the system picks, until this object goes.
+// The loopback supernode, on a port the system picks (or the one given), until this object goes
+// or its lifetime ends.
 class Supernode {
   public:
-    explicit Supernode(const testing::ScratchFolder& scratch, int lifetimeSeconds = 600);
+    explicit Supernode(const testing::ScratchFolder& scratch, int port = 0,
+                       int lifetimeSeconds = 600);
     int port() const { return port_; }
 
   private:
