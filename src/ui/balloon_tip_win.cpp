@@ -32,11 +32,21 @@ BalloonTip::~BalloonTip() {
     }
 }
 
-bool BalloonTip::create(HWND owner) {
+void BalloonTip::create(HWND owner) {
     owner_ = owner;
+    dpi_ = windowDpi(owner);
+}
+
+bool BalloonTip::createControl() {
+    if (tip_) {
+        return true;
+    }
+    if (!owner_) {
+        return false;
+    }
     tip_ = CreateWindowExW(WS_EX_TOPMOST, TOOLTIPS_CLASSW, nullptr,
                            WS_POPUP | TTS_BALLOON | TTS_NOPREFIX | TTS_ALWAYSTIP | TTS_CLOSE,
-                           CW_USEDEFAULT, CW_USEDEFAULT, CW_USEDEFAULT, CW_USEDEFAULT, owner,
+                           CW_USEDEFAULT, CW_USEDEFAULT, CW_USEDEFAULT, CW_USEDEFAULT, owner_,
                            nullptr, GetModuleHandleW(nullptr), nullptr);
     if (!tip_) {
         return false;
@@ -44,24 +54,28 @@ bool BalloonTip::create(HWND owner) {
     TOOLINFOW tool = toolFor(owner_);
     tool.lpszText = const_cast<wchar_t*>(L"");
     SendMessageW(tip_, TTM_ADDTOOLW, 0, reinterpret_cast<LPARAM>(&tool));
-    setDpi(windowDpi(owner));
+    applyDpi();
     return true;
 }
 
 void BalloonTip::setDpi(int dpi) {
-    if (!tip_) {
-        return;
+    dpi_ = dpi;
+    if (tip_) {
+        applyDpi();
     }
-    SendMessageW(tip_, TTM_SETMAXTIPWIDTH, 0, scaleForDpi(320, dpi));
-    if (UniqueFont font = createTipFont(dpi)) {
+}
+
+void BalloonTip::applyDpi() {
+    SendMessageW(tip_, TTM_SETMAXTIPWIDTH, 0, scaleForDpi(320, dpi_));
+    if (UniqueFont font = createTipFont(dpi_)) {
         SendMessageW(tip_, WM_SETFONT, reinterpret_cast<WPARAM>(font.get()), FALSE);
         font_ = std::move(font);
     }
-    icon_.setScale(pictureScaleForDpi(dpi));
+    icon_.setScale(pictureScaleForDpi(dpi_));
 }
 
 void BalloonTip::show(std::string_view text, POINT at, bool autoHide) {
-    if (!tip_) {
+    if (!createControl()) {
         return;
     }
     hide();

@@ -20,9 +20,10 @@ class BalloonTip {
     BalloonTip(const BalloonTip&) = delete;
     BalloonTip& operator=(const BalloonTip&) = delete;
 
-    // Creates the control for the owner window; the owner forwards its timer kTimerId to
-    // onTimer.
-    bool create(HWND owner);
+    // Ties the tip to the owner window; the owner forwards its timer kTimerId to onTimer. The
+    // control itself (a top-level window) is made when the first tip shows: it is not needed to
+    // show the owner.
+    void create(HWND owner);
     // The owner's DPI: the tip's font, width and icon follow it. The point of show is a screen
     // point in the screen's own pixels (as GetCursorPos gives it), so it needs no scaling.
     void setDpi(int dpi);
@@ -35,7 +36,11 @@ class BalloonTip {
     static constexpr int kIconResource = 111;  // VEXTRAL_PNG_TIP
 
   private:
+    bool createControl();
+    void applyDpi();
+
     HWND owner_ = nullptr;
+    int dpi_ = 0;
     HWND tip_ = nullptr;
     LazyPicture icon_{kIconResource};
     UniqueFont font_;

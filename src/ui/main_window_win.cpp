@@ -60,9 +60,10 @@ bool MainWindow::create() {
         return false;
     }
     mainMenu_.reset(buildMainMenu());
+    font_ = createFormFont(dpi());
     createControls();
     tip_.create(handle());
-    layOut();
+    fitContentsToDpi();
     allowShellMessages();
     SetTimer(handle(), kStatusTimer, kStatusTimerStartMs, nullptr);
     return true;
@@ -110,6 +111,7 @@ void MainWindow::createControls() {
         const std::wstring text = toWide(layout.text);
         HWND child = createControl(extended, windowClass, text.c_str(), style, layout.x, layout.y,
                                    layout.width, height, controlId(layout.control));
+        SendMessageW(child, WM_SETFONT, reinterpret_cast<WPARAM>(font_.get()), FALSE);
         controls_[layout.control] = child;
         if (layout.picture != 0) {
             pictures_.emplace(layout.control, LazyPicture(layout.picture));
@@ -130,7 +132,10 @@ void MainWindow::layOut() {
         placeControl(control(layout.control), font_.get(), layout.x, layout.y, layout.width,
                      height);
     }
+    fitContentsToDpi();
+}
 
+void MainWindow::fitContentsToDpi() {
     // The combo box's field grows with its item height plus a frame whose size differs between
     // systems: measure it with a probe height, then set the height that gives the form's 27.
     HWND servers = control(Control::服务器框);

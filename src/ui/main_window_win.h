@@ -128,9 +128,13 @@ class MainWindow final : public WindowBase, public MainWindowPort {
 
     static LRESULT CALLBACK startButtonProc(HWND button, UINT message, WPARAM wParam, LPARAM lParam,
                                             UINT_PTR, DWORD_PTR self);
+    // Creates the controls in their places at the window's DPI, with the form's font.
     void createControls();
-    // Places the controls and makes the fonts and pictures for the window's DPI.
+    // Places the controls and makes the fonts and pictures for a new DPI of the window.
     void layOut();
+    // What follows the form's font and places: the combo box's field, the edit margins, the
+    // pictures and icons at the window's DPI.
+    void fitContentsToDpi();
     void allowShellMessages();
     void onCommand(int id, int code, HWND control);
     void onServerSelected(HWND box);
