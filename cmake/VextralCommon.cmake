@@ -45,6 +45,13 @@ endif()
 add_library(vextral_nlohmann INTERFACE)
 target_include_directories(vextral_nlohmann SYSTEM INTERFACE ${VEXTRAL_NLOHMANN_INCLUDE})
 
+# stb_image (header-only) decodes the program's PNG pictures. Debian keeps the stb headers in a
+# folder of their own, which the cross build may therefore see directly.
+find_path(VEXTRAL_STB_DIR stb_image.h PATHS /usr/include/stb NO_DEFAULT_PATH
+          NO_CMAKE_FIND_ROOT_PATH REQUIRED)
+add_library(vextral_stb_image INTERFACE)
+target_include_directories(vextral_stb_image SYSTEM INTERFACE ${VEXTRAL_STB_DIR})
+
 # GoogleTest from Debian's source package, built by each tree with its own compiler.
 set(VEXTRAL_GTEST_SOURCE /usr/src/googletest CACHE PATH "GoogleTest source tree")
 set(INSTALL_GTEST OFF CACHE BOOL "" FORCE)

@@ -9,8 +9,7 @@ namespace {
 // Windows: some of its delay-loaded imports and its optional libraries. Its other delay-loaded
 // imports (the shell, COM, Winsock) are KnownDLLs, which the system maps from its own folder
 // whatever the search.
-constexpr const wchar_t* kLibrariesLoadedLater[] = {L"winhttp.dll", L"iphlpapi.dll", L"gdiplus.dll",
-                                                    L"shcore.dll"};
+constexpr const wchar_t* kLibrariesLoadedLater[] = {L"winhttp.dll", L"iphlpapi.dll", L"shcore.dll"};
 
 }  // namespace
 

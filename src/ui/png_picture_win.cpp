@@ -1,131 +1,83 @@
 #include "ui/png_picture_win.h"
 
-#include <objidl.h>
-#include <shlwapi.h>
-
+#include <cstdint>
 #include <span>
-#include <type_traits>
 
 #include "core/resource_bytes_win.h"
-#include "core/system_paths_win.h"
 #include "res/resource_ids.h"
-
-// GDI+ decodes PNG on every Windows since XP. It is loaded when the first picture is needed, not
-// at program start: the window shows sooner. Its own headers do not build with NOMINMAX, so the few
-// flat functions used here are declared directly (C functions of gdiplus.dll).
-namespace {
-struct GdiplusStartupInput {
-    UINT32 GdiplusVersion = 1;
-    void* DebugEventCallback = nullptr;
-    BOOL SuppressBackgroundThread = FALSE;
-    BOOL SuppressExternalCodecs = FALSE;
-};
-using GpBitmap = void;
-}  // namespace
+#include "ui/png_decode.h"
 
 namespace vextral {
 namespace {
 
-constexpr int kOk = 0;
-constexpr INT kPixelFormat32bppArgb = 0x26200A;
-
-// gdiplus.dll with the functions used here. It stays loaded and started for the life of the
-// process once a picture was needed: workers may still draw when the process ends.
-struct Gdiplus {
-    int(WINAPI* startup)(ULONG_PTR*, const GdiplusStartupInput*, void*) = nullptr;
-    int(WINAPI* createBitmapFromStream)(IStream*, GpBitmap**) = nullptr;
-    int(WINAPI* createHiconFromBitmap)(GpBitmap*, HICON*) = nullptr;
-    int(WINAPI* cloneBitmapArea)(INT, INT, INT, INT, INT, GpBitmap*, GpBitmap**) = nullptr;
-    int(WINAPI* getImageWidth)(void*, UINT*) = nullptr;
-    int(WINAPI* getImageHeight)(void*, UINT*) = nullptr;
-    int(WINAPI* disposeImage)(void*) = nullptr;
-    bool started = false;
-
-    Gdiplus() {
-        HMODULE library = loadSystemLibrary(L"gdiplus.dll");
-        if (!library) {
-            return;
-        }
-        bool complete = true;
-        auto bind = [&](auto& function, const char* name) {
-            function = reinterpret_cast<std::remove_reference_t<decltype(function)>>(
-                reinterpret_cast<void*>(GetProcAddress(library, name)));
-            complete = complete && function != nullptr;
-        };
-        bind(startup, "GdiplusStartup");
-        bind(createBitmapFromStream, "GdipCreateBitmapFromStream");
-        bind(createHiconFromBitmap, "GdipCreateHICONFromBitmap");
-        bind(cloneBitmapArea, "GdipCloneBitmapAreaI");
-        bind(getImageWidth, "GdipGetImageWidth");
-        bind(getImageHeight, "GdipGetImageHeight");
-        bind(disposeImage, "GdipDisposeImage");
-        ULONG_PTR token = 0;
-        GdiplusStartupInput input;
-        started = complete && startup(&token, &input, nullptr) == kOk;
-    }
-};
-
-Gdiplus& gdiplus() {
-    static Gdiplus* const loaded = new Gdiplus();  // never unloaded, see above
-    return *loaded;
+inline void deleteBitmap(HBITMAP bitmap) {
+    DeleteObject(bitmap);
 }
+using UniqueBitmap = UniqueWinHandle<HBITMAP, &deleteBitmap>;
 
-struct StreamRelease {
-    void operator()(IStream* stream) const { stream->Release(); }
-};
-struct BitmapDispose {
-    void operator()(GpBitmap* bitmap) const { gdiplus().disposeImage(bitmap); }
-};
-using UniqueBitmap = std::unique_ptr<GpBitmap, BitmapDispose>;
-
-UniqueBitmap bitmapFromResource(int resourceId) {
-    const std::span<const unsigned char> bytes = rcdataResource(resourceId);
-    if (bytes.empty()) {
+// The columns [left, left + width) of the picture as an icon with alpha: a 32-bit colour bitmap
+// (blue, green, red, alpha) and a mask that marks the fully transparent pixels, for whatever
+// draws icons without alpha.
+UniqueIcon iconFromColumns(const RgbaPicture& picture, int left, int width) {
+    BITMAPINFO info{};
+    info.bmiHeader.biSize = sizeof(info.bmiHeader);
+    info.bmiHeader.biWidth = width;
+    info.bmiHeader.biHeight = -picture.height;  // top row first, as decoded
+    info.bmiHeader.biPlanes = 1;
+    info.bmiHeader.biBitCount = 32;
+    info.bmiHeader.biCompression = BI_RGB;
+    void* bits = nullptr;
+    const UniqueBitmap color(CreateDIBSection(nullptr, &info, DIB_RGB_COLORS, &bits, nullptr, 0));
+    if (!color || !bits) {
         return nullptr;
     }
-    std::unique_ptr<IStream, StreamRelease> stream(
-        SHCreateMemStream(bytes.data(), static_cast<UINT>(bytes.size())));
-    if (!stream) {
+    // Mask rows are padded to 16 bits; a set bit is a transparent pixel.
+    const int maskRowBytes = (width + 15) / 16 * 2;
+    std::vector<std::uint8_t> mask(static_cast<std::size_t>(maskRowBytes) * picture.height, 0);
+    auto* out = static_cast<std::uint8_t*>(bits);
+    for (int y = 0; y < picture.height; ++y) {
+        const std::uint8_t* in =
+            picture.pixels.data() + (static_cast<std::size_t>(y) * picture.width + left) * 4;
+        for (int x = 0; x < width; ++x, in += 4, out += 4) {
+            out[0] = in[2];
+            out[1] = in[1];
+            out[2] = in[0];
+            out[3] = in[3];
+            if (in[3] == 0) {
+                mask[static_cast<std::size_t>(y) * maskRowBytes + x / 8] |=
+                    static_cast<std::uint8_t>(0x80 >> (x % 8));
+            }
+        }
+    }
+    const UniqueBitmap maskBitmap(CreateBitmap(width, picture.height, 1, 1, mask.data()));
+    if (!maskBitmap) {
         return nullptr;
     }
-    GpBitmap* bitmap = nullptr;
-    if (gdiplus().createBitmapFromStream(stream.get(), &bitmap) != kOk) {
-        return nullptr;
-    }
-    return UniqueBitmap(bitmap);
+    ICONINFO icon{TRUE, 0, 0, maskBitmap.get(), color.get()};
+    return UniqueIcon(CreateIconIndirect(&icon));  // the icon keeps copies of both bitmaps
 }
 
 }  // namespace
 
-std::vector<UniqueIcon> iconsFromPngResource(int resourceId, int frameWidth) {
-    Gdiplus& library = gdiplus();
+std::vector<UniqueIcon> iconsFromPng(std::span<const unsigned char> png, int frameWidth) {
     std::vector<UniqueIcon> icons;
-    if (!library.started) {
+    const std::optional<RgbaPicture> picture = decodePng(png);
+    if (!picture) {
         return icons;
     }
-    UniqueBitmap picture = bitmapFromResource(resourceId);
-    UINT width = 0;
-    UINT height = 0;
-    if (!picture || library.getImageWidth(picture.get(), &width) != kOk ||
-        library.getImageHeight(picture.get(), &height) != kOk) {
-        return icons;
-    }
-    const UINT step = frameWidth > 0 ? static_cast<UINT>(frameWidth) : width;
-    for (UINT left = 0; left + step <= width; left += step) {
-        GpBitmap* frame = nullptr;
-        if (library.cloneBitmapArea(static_cast<INT>(left), 0, static_cast<INT>(step),
-                                    static_cast<INT>(height), kPixelFormat32bppArgb, picture.get(),
-                                    &frame) != kOk) {
+    const int step = frameWidth > 0 ? frameWidth : picture->width;
+    for (int left = 0; left + step <= picture->width; left += step) {
+        UniqueIcon icon = iconFromColumns(*picture, left, step);
+        if (!icon) {
             break;
         }
-        UniqueBitmap ownedFrame(frame);
-        HICON icon = nullptr;
-        if (library.createHiconFromBitmap(ownedFrame.get(), &icon) != kOk || !icon) {
-            break;
-        }
-        icons.emplace_back(icon);
+        icons.push_back(std::move(icon));
     }
     return icons;
+}
+
+std::vector<UniqueIcon> iconsFromPngResource(int resourceId, int frameWidth) {
+    return iconsFromPng(rcdataResource(resourceId), frameWidth);
 }
 
 UniqueIcon iconFromPngResource(int resourceId) {

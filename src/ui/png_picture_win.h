@@ -2,15 +2,19 @@
 
 #include <windows.h>
 
+#include <span>
 #include <vector>
 
 #include "core/unique_handle_win.h"
 
 namespace vextral {
 
-// Icons with alpha made from a PNG picture embedded as an RCDATA resource of this program.
-// The picture is cut into frames of frameWidth pixels from the left (one frame when frameWidth is
-// 0 or the picture's width). Empty when the resource is missing or not a picture.
+// Icons with alpha made from a PNG picture. The picture is cut into frames of frameWidth pixels
+// from the left (one frame when frameWidth is 0 or the picture's width). Empty when the bytes are
+// not a PNG picture.
+std::vector<UniqueIcon> iconsFromPng(std::span<const unsigned char> png, int frameWidth = 0);
+// The same for a PNG picture embedded as an RCDATA resource of this program; empty when the
+// resource is missing.
 std::vector<UniqueIcon> iconsFromPngResource(int resourceId, int frameWidth = 0);
 UniqueIcon iconFromPngResource(int resourceId);
 
