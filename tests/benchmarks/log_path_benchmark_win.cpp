@@ -25,6 +25,7 @@
 #include "edge/log_window_win.h"
 #include "edge/output_monitor.h"
 #include "settings/memory_settings_store.h"
+#include "text/json_codec.h"
 #include "ui/main_window_win.h"
 
 namespace vextral {
@@ -144,7 +145,7 @@ MonitorRun monitoredRun(const std::wstring& edge, std::size_t flood, MainWindow&
     run.bytesPerSecond = static_cast<double>(console->bytesRead()) / seconds;
     std::printf("monitor: %.1f MB in %.2f s; log %.2f MB; status \"%s\"\n",
                 megabytes(console->bytesRead()), seconds, megabytes(app.logText().size()),
-                main.text(Control::运行状态标签).c_str());
+                json::gbkToUtf8(main.text(Control::运行状态标签)).c_str());  // the terminal's text
     return run;
 }
 
@@ -225,7 +226,7 @@ int run(int argc, wchar_t** argv) {
     std::sort(ticks.begin(), ticks.end());
     std::printf(
         "\nthroughput: plain read loop %.1f MB/s, monitor %.1f MB/s, ratio monitor/plain "
-        "%.2f (goal >= 0.5)\n",
+        "%.2f (goal >= 0.8)\n",
         plain / 1e6, monitored.bytesPerSecond / 1e6, monitored.bytesPerSecond / plain);
     std::printf("line handling alone, in memory: %.2f MB/s\n", inMemory / 1e6);
     std::printf(
