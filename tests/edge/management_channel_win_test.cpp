@@ -18,6 +18,7 @@
 #include <vector>
 
 #include "core/unique_handle_win.h"
+#include "support/datagram_win.h"
 #include "support/loopback_udp_win.h"
 
 namespace vextral {
@@ -51,24 +52,12 @@ class LoopbackPort {
 
     void serve() {
         while (!stop_) {
-            fd_set readable;
-            FD_ZERO(&readable);
-            FD_SET(socket_.get(), &readable);
-            timeval wait{0, 50000};
-            if (select(0, &readable, nullptr, nullptr, &wait) != 1) {
+            const auto request = testing::receiveDatagram(socket_.get(), 50);
+            if (!request) {
                 continue;
             }
-            char buffer[512];
-            sockaddr_in from{};
-            int fromSize = sizeof(from);
-            const int size = recvfrom(socket_.get(), buffer, sizeof(buffer), 0,
-                                      reinterpret_cast<sockaddr*>(&from), &fromSize);
-            if (size <= 0) {
-                continue;
-            }
-            answer_(std::string(buffer, static_cast<std::size_t>(size)), [&](const std::string& d) {
-                sendto(socket_.get(), d.data(), static_cast<int>(d.size()), 0,
-                       reinterpret_cast<const sockaddr*>(&from), fromSize);
+            answer_(request->bytes, [&](const std::string& datagram) {
+                testing::answerDatagram(socket_.get(), *request, datagram);
             });
         }
     }

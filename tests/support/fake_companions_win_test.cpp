@@ -1,6 +1,7 @@
 // The fake edge, its loopback supernode and the fake TAP installer under Wine, started the way
 // the launcher starts the real programs.
 #include "child_process_win.h"
+#include "datagram_win.h"
 #include "fake_edge_core.h"
 #include "loopback_udp_win.h"
 #include "text/fixture_files.h"
@@ -82,21 +83,10 @@ class SilentSupernode {
     // The datagrams that arrived so far.
     std::vector<std::string> received() {
         std::vector<std::string> datagrams;
-        while (true) {
-            fd_set readable;
-            FD_ZERO(&readable);
-            FD_SET(socket_.get(), &readable);
-            timeval noWait{0, 0};
-            if (select(0, &readable, nullptr, nullptr, &noWait) != 1) {
-                return datagrams;
-            }
-            char buffer[512];
-            const int size = recv(socket_.get(), buffer, sizeof(buffer), 0);
-            if (size <= 0) {
-                return datagrams;
-            }
-            datagrams.emplace_back(buffer, static_cast<std::size_t>(size));
+        while (auto datagram = testing::receiveDatagram(socket_.get(), 0)) {
+            datagrams.push_back(std::move(datagram->bytes));
         }
+        return datagrams;
     }
 
   private:

@@ -35,6 +35,7 @@
 // lists nor takes that adapter. Without any TAP adapter (Wine on a plain machine) the run goes on
 // as if it had one. Supernode addresses outside 127.0.0.0/8 are never contacted.
 #include "core/unique_handle_win.h"
+#include "datagram_win.h"
 #include "environment_setting_win.h"
 #include "fake_edge_core.h"
 #include "fake_edge_management.h"
@@ -83,7 +84,10 @@ std::wstring widen(const std::string& text) {
     return result;
 }
 
+using vextral::testing::answerDatagram;
 using vextral::testing::environmentSetting;
+using vextral::testing::readDatagram;
+using vextral::testing::ReceivedDatagram;
 
 DWORD environmentNumber(const wchar_t* name, DWORD fallback) {
     const std::wstring text = environmentSetting(name);
@@ -408,15 +412,11 @@ class Connection {
     }
 
     void answerManagementRequest() {
-        char buffer[512];
-        sockaddr_in from{};
-        int fromSize = sizeof(from);
-        const int size = recvfrom(management_, buffer, sizeof(buffer), 0,
-                                  reinterpret_cast<sockaddr*>(&from), &fromSize);
-        if (size <= 0) {
+        const std::optional<ReceivedDatagram> received = readDatagram(management_);
+        if (!received) {
             return;
         }
-        const std::string request(buffer, static_cast<std::size_t>(size));
+        const std::string& request = received->bytes;
         if (silent_) {
             record("management: unanswered " + request);
             return;
@@ -425,8 +425,7 @@ class Connection {
         state_.now = unixTime();
         const ManagementAnswer answer = answerManagement(request, state_);
         for (const std::string& datagram : answer.datagrams) {
-            sendto(management_, datagram.data(), static_cast<int>(datagram.size()), 0,
-                   reinterpret_cast<const sockaddr*>(&from), fromSize);
+            answerDatagram(management_, *received, datagram);
         }
         if (answer.stop) {
             record("stop: management");
@@ -452,17 +451,14 @@ class Connection {
         if (!FD_ISSET(socket_, &readable)) {
             return;
         }
-        char buffer[512];
-        sockaddr_in from{};
-        int fromSize = sizeof(from);
         // A refused earlier datagram (nobody on the port) shows up here as an error: ignored.
-        const int size = recvfrom(socket_, buffer, sizeof(buffer), 0,
-                                  reinterpret_cast<sockaddr*>(&from), &fromSize);
-        if (size <= 0 || !supernode_ || from.sin_addr.s_addr != supernode_->sin_addr.s_addr ||
-            from.sin_port != supernode_->sin_port) {
+        const std::optional<ReceivedDatagram> received = readDatagram(socket_);
+        if (!received || !supernode_ ||
+            received->from.sin_addr.s_addr != supernode_->sin_addr.s_addr ||
+            received->from.sin_port != supernode_->sin_port) {
             return;
         }
-        const std::optional<RegisterAck> ack = parseRegisterAck(std::string_view(buffer, size));
+        const std::optional<RegisterAck> ack = parseRegisterAck(received->bytes);
         if (!ack) {
             return;
         }

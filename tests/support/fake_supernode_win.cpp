@@ -9,6 +9,7 @@
 // --mask (255.255.255.0). Requests are appended to the record file when one is named. It ends
 // after --lifetime seconds (600) or when it is terminated.
 #include "core/unique_handle_win.h"
+#include "datagram_win.h"
 #include "fake_edge_core.h"
 
 // clang-format off
@@ -17,7 +18,6 @@
 // clang-format on
 
 #include <string>
-#include <string_view>
 
 namespace {
 
@@ -88,31 +88,19 @@ int wmain(int argc, wchar_t** argv) {
 
     const DWORD start = GetTickCount();
     while (GetTickCount() - start < lifetimeMs) {
-        fd_set readable;
-        FD_ZERO(&readable);
-        FD_SET(listener, &readable);
-        timeval wait{0, 200000};
-        if (select(0, &readable, nullptr, nullptr, &wait) != 1) {
+        const auto datagram = vextral::testing::receiveDatagram(listener, 200);
+        if (!datagram) {
             continue;
         }
-        char buffer[512];
-        sockaddr_in from{};
-        int fromSize = sizeof(from);
-        const int received = recvfrom(listener, buffer, sizeof(buffer), 0,
-                                      reinterpret_cast<sockaddr*>(&from), &fromSize);
-        if (received <= 0) {
-            continue;
-        }
-        const std::string_view datagram(buffer, static_cast<std::size_t>(received));
-        const auto request = vextral::fake_edge::parseRegisterRequest(datagram);
+        const auto request = vextral::fake_edge::parseRegisterRequest(datagram->bytes);
         if (!request) {
             continue;
         }
-        writeFile(recordFile, std::string(datagram) + "\r\n", true);
-        const std::string answer = vextral::fake_edge::formatRegisterAck(
-            {request->address.empty() ? assign : request->address, mask});
-        sendto(listener, answer.data(), static_cast<int>(answer.size()), 0,
-               reinterpret_cast<const sockaddr*>(&from), fromSize);
+        writeFile(recordFile, datagram->bytes + "\r\n", true);
+        vextral::testing::answerDatagram(
+            listener, *datagram,
+            vextral::fake_edge::formatRegisterAck(
+                {request->address.empty() ? assign : request->address, mask}));
     }
     closesocket(listener);
     WSACleanup();

@@ -3,18 +3,15 @@
 #include <gtest/gtest.h>
 
 #include <algorithm>
-#include <fstream>
-#include <iterator>
 #include <string>
 #include <vector>
+
+#include "picture_files.h"
 
 namespace vextral {
 namespace {
 
-std::vector<unsigned char> pictureBytes(const std::string& name) {
-    std::ifstream in(std::string(VEXTRAL_PICTURES_DIR) + "/" + name, std::ios::binary);
-    return {std::istreambuf_iterator<char>(in), std::istreambuf_iterator<char>()};
-}
+using testing::pictureBytes;
 
 // The alpha of the pixel at (x, y).
 int alphaAt(const RgbaPicture& picture, int x, int y) {

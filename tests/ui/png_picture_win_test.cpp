@@ -2,20 +2,16 @@
 
 #include <gtest/gtest.h>
 
-#include <fstream>
-#include <iterator>
 #include <string>
 #include <vector>
 
+#include "picture_files.h"
 #include "ui/png_decode.h"
 
 namespace vextral {
 namespace {
 
-std::vector<unsigned char> pictureBytes(const std::string& name) {
-    std::ifstream in(std::string(VEXTRAL_PICTURES_DIR) + "/" + name, std::ios::binary);
-    return {std::istreambuf_iterator<char>(in), std::istreambuf_iterator<char>()};
-}
+using testing::pictureBytes;
 
 // An icon's colour pixels (blue, green, red, alpha; top row first) and its mask bits.
 struct IconPixels {
