@@ -6,9 +6,8 @@ namespace vextral {
 namespace {
 
 // The DLLs the program loads by name after start that are not a KnownDLL on every supported
-// Windows: some of its delay-loaded imports and its optional libraries. Its other delay-loaded
-// imports (the shell, COM, Winsock) are KnownDLLs, which the system maps from its own folder
-// whatever the search.
+// Windows: its delay-loaded imports and its optional libraries. Its load-time imports are
+// KnownDLLs, which the system maps from its own folder whatever the search.
 constexpr const wchar_t* kLibrariesLoadedLater[] = {L"winhttp.dll", L"iphlpapi.dll", L"shcore.dll"};
 
 }  // namespace
