@@ -19,6 +19,7 @@ void AppState::setTempDir(std::wstring_view directory) {
     edgePath = tempDir + widenAscii(kEdgeFileName);
     signalPath = tempDir + widenAscii(kSignalFileName);
     tapInstallerPath = tempDir + widenAscii(kTapInstallerFileName);
+    commandShellPath = tempDir + widenAscii(kCommandShellFileName);
 }
 
 }  // namespace vextral

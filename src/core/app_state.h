@@ -28,6 +28,8 @@ struct ScreenPoint {
 inline constexpr std::string_view kEdgeFileName = "edge_vextral.exe";
 inline constexpr std::string_view kSignalFileName = "signal_vextral.exe";
 inline constexpr std::string_view kTapInstallerFileName = "tap_vextral.exe";
+// The command shell the edge's system() calls start (its COMSPEC): cmd without AutoRun.
+inline constexpr std::string_view kCommandShellFileName = "cmd_vextral.exe";
 
 // The one process-wide state record, built at program entry and released at its end. Fields that
 // several threads touch carry their own guard; the rest belong to one thread or are written once
@@ -44,6 +46,7 @@ struct AppState {
     std::wstring edgePath;
     std::wstring signalPath;
     std::wstring tapInstallerPath;
+    std::wstring commandShellPath;
 
     // The id of the current run's edge as the status watch last saw it; 0 once a stop has ended.
     std::atomic<std::uint32_t> edgePid{0};

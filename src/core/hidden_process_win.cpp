@@ -3,42 +3,24 @@
 #include <memory>
 #include <string>
 
-#include "core/child_environment.h"
+#include "core/system_environment_win.h"
 
 namespace vextral {
-std::wstring environmentWithTempDirectory(std::wstring_view directory) {
-    const std::unique_ptr<wchar_t, decltype(&FreeEnvironmentStringsW)> own(
-        GetEnvironmentStringsW(), &FreeEnvironmentStringsW);
-    std::wstring_view block;
-    if (own) {
-        // The block ends at the first empty entry: two zero characters in a row.
-        const wchar_t* end = own.get();
-        while (*end != L'\0') {
-            end += std::wstring_view(end).size() + 1;
-        }
-        block = std::wstring_view(own.get(), static_cast<std::size_t>(end - own.get()) + 1);
-    }
-    return environmentWithTemp(block, directory);
-}
-
 UniqueHandle startHiddenProcess(std::wstring_view commandLine,
                                 const HiddenProcessOptions& options) {
     std::wstring mutableCommand(commandLine);  // CreateProcessW may write to it
     const std::wstring program(options.program);
     const std::wstring directory(options.workingDirectory);
-    std::wstring environment;
-    DWORD flags = CREATE_NO_WINDOW;
-    if (!options.tempDirectory.empty()) {
-        environment = environmentWithTempDirectory(options.tempDirectory);
-        flags |= CREATE_UNICODE_ENVIRONMENT;
-    }
+    // Never the launcher's own environment: that is the user's, and the user's programs write it.
+    std::wstring environment = childEnvironment(options.tempDirectory);
+    const DWORD flags = CREATE_NO_WINDOW | CREATE_UNICODE_ENVIRONMENT;
     STARTUPINFOW startup{};
     startup.cb = sizeof(startup);
     startup.dwFlags = STARTF_USESHOWWINDOW;
     startup.wShowWindow = SW_HIDE;
     PROCESS_INFORMATION info{};
     if (!CreateProcessW(program.empty() ? nullptr : program.c_str(), mutableCommand.data(), nullptr,
-                        nullptr, FALSE, flags, environment.empty() ? nullptr : environment.data(),
+                        nullptr, FALSE, flags, environment.data(),
                         directory.empty() ? nullptr : directory.c_str(), &startup, &info)) {
         return UniqueHandle();
     }

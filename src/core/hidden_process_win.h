@@ -20,13 +20,9 @@ struct HiddenProcessOptions {
     std::wstring_view program;
     // Empty: the launcher's own current directory.
     std::wstring_view workingDirectory;
-    // Not empty: TEMP and TMP of the child point there instead of the inherited ones.
+    // Not empty: the companion folder the child is a companion in (see childEnvironment).
     std::wstring_view tempDirectory;
 };
-
-// The launcher's own environment block with TEMP and TMP pointing at `directory`, for a child
-// started with CREATE_UNICODE_ENVIRONMENT.
-std::wstring environmentWithTempDirectory(std::wstring_view directory);
 
 // Starts a command line (wide: it may hold paths) with a hidden window and without handing any
 // handle on to it. The new process's handle, or none when it cannot start.

@@ -108,6 +108,8 @@ class WinCompanions final : public Companions {
                 return app_.signalPath;
             case Companion::TapInstaller:
                 return app_.tapInstallerPath;
+            case Companion::CommandShell:
+                return app_.commandShellPath;
         }
         return std::wstring();
     }

@@ -13,6 +13,8 @@ std::span<const unsigned char> companionPayload(Companion companion) {
             return rcdataResource(VEXTRAL_PAYLOAD_SIGNAL_TOOL);
         case Companion::TapInstaller:
             return rcdataResource(VEXTRAL_PAYLOAD_TAP_INSTALLER);
+        case Companion::CommandShell:
+            return rcdataResource(VEXTRAL_PAYLOAD_COMMAND_SHELL);
     }
     return {};
 }

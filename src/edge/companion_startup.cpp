@@ -12,6 +12,9 @@ std::string_view prepareCompanionsAtStartup(const TapDriverServices& services) {
     if (!services.companions.write(Companion::SignalTool)) {
         return texts::kSignalToolLoadFailed;
     }
+    if (!services.companions.write(Companion::CommandShell)) {
+        return texts::kCommandShellLoadFailed;
+    }
     return {};
 }
 

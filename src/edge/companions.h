@@ -9,8 +9,9 @@ namespace vextral {
 
 struct AppState;
 
-// The three programs the launcher carries inside itself and runs from the temporary directory.
-enum class Companion { Edge, SignalTool, TapInstaller };
+// The programs the launcher carries inside itself and runs from the temporary directory. The
+// command shell is run by the edge, as its COMSPEC.
+enum class Companion { Edge, SignalTool, TapInstaller, CommandShell };
 
 // How a run of a companion went.
 enum class CompanionRun {

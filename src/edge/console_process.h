@@ -35,12 +35,14 @@ class ConsoleProcess {
     // Starts `commandLine` (wide: it holds paths) with the window shown as `showWindow` (an SW_
     // value; the launcher passes SW_HIDE) in `workingDirectory`. An empty directory, or one that
     // does not exist, starts the child in the directory of the launcher's executable; otherwise
-    // the child's TEMP and TMP point at `workingDirectory` too. The launcher's own current
-    // directory is never changed. True when the child was created; on
-    // failure the object describes no child (processId 0, readOutput empty at once). The handles
-    // of the child described before are released either way.
+    // the child is a companion there: its TEMP, TMP and command shell are that folder's. The
+    // child's environment holds the system's variables, never the user's, and `edgeKey`, when
+    // not empty, as the edge's key (N2N_KEY), which so stays off the command line that other
+    // users can read. The launcher's own current directory is never changed. True when the child
+    // was created; on failure the object describes no child (processId 0, readOutput empty at
+    // once). The handles of the child described before are released either way.
     virtual bool start(std::wstring_view commandLine, std::wstring_view workingDirectory,
-                       int showWindow) = 0;
+                       int showWindow, std::wstring_view edgeKey = {}) = 0;
 
     // Writes the GBK text and "\r\n" to the child's standard input in one synchronous write
     // (which waits while the pipe is full). The outcome is not reported.

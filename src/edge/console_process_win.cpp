@@ -12,6 +12,7 @@
 #include "core/held_process_win.h"
 #include "core/hidden_process_win.h"
 #include "core/process_list.h"
+#include "core/system_environment_win.h"
 #include "core/unique_handle_win.h"
 #include "edge/console_process.h"
 #include "edge/console_text.h"
@@ -151,10 +152,10 @@ class WinConsoleChild final : public ConsoleChild {
 
 class WinConsoleProcess final : public ConsoleProcess {
   public:
-    bool start(std::wstring_view commandLine, std::wstring_view workingDirectory,
-               int showWindow) override {
+    bool start(std::wstring_view commandLine, std::wstring_view workingDirectory, int showWindow,
+               std::wstring_view edgeKey = {}) override {
         try {
-            return startChild(commandLine, workingDirectory, showWindow);
+            return startChild(commandLine, workingDirectory, showWindow, edgeKey);
         } catch (...) {
             // Out of memory: whatever was made is released on the way out.
             forget();
@@ -248,15 +249,17 @@ class WinConsoleProcess final : public ConsoleProcess {
     void forget() noexcept { record(Current()); }
 
     bool startChild(std::wstring_view commandLine, std::wstring_view workingDirectory,
-                    int showWindow) {
+                    int showWindow, std::wstring_view edgeKey) {
         std::wstring directory(workingDirectory);
-        // The child's TEMP and TMP are its working directory (the companions' folder), not the
-        // user's, which any program of the user can point anywhere.
+        // A companion's TEMP, TMP and command shell are in its working directory (the companions'
+        // folder); the rest of its environment is the system's. Never the user's: any program of
+        // the user can set those variables, and cmd's AutoRun.
         std::wstring environment;
         if (directory.empty() || !isDirectory(directory)) {
             directory = ownDirectory();
+            environment = childEnvironment({}, edgeKey);
         } else {
-            environment = environmentWithTempDirectory(directory);
+            environment = childEnvironment(directory, edgeKey);
         }
         std::wstring command(commandLine);  // CreateProcessW may write into it
 
@@ -293,17 +296,17 @@ class WinConsoleProcess final : public ConsoleProcess {
                 SetHandleInformation(handle, HANDLE_FLAG_INHERIT, HANDLE_FLAG_INHERIT);
             }
             const InheritList inheritList(inherited);
-            DWORD flags = environment.empty() ? 0 : CREATE_UNICODE_ENVIRONMENT;
+            DWORD flags = CREATE_UNICODE_ENVIRONMENT;
             if (inheritList.get()) {
                 startup.lpAttributeList = inheritList.get();
                 flags |= EXTENDED_STARTUPINFO_PRESENT;
             } else {
                 startup.StartupInfo.cb = sizeof(STARTUPINFOW);
             }
-            created = CreateProcessW(
-                nullptr, command.data(), nullptr, nullptr, inherited.empty() ? FALSE : TRUE, flags,
-                environment.empty() ? nullptr : environment.data(),
-                directory.empty() ? nullptr : directory.c_str(), &startup.StartupInfo, &info);
+            created = CreateProcessW(nullptr, command.data(), nullptr, nullptr,
+                                     inherited.empty() ? FALSE : TRUE, flags, environment.data(),
+                                     directory.empty() ? nullptr : directory.c_str(),
+                                     &startup.StartupInfo, &info);
             // The launcher's copies of the child's ends close at once, so the output pipe
             // breaks when the child (and whatever it passed them on to) has ended.
             input.readEnd.reset();

@@ -18,28 +18,51 @@ std::wstring block(const std::vector<std::wstring>& entries) {
     return result;
 }
 
-TEST(ChildEnvironment, ReplacesTempAndTmpInAnyCaseAndKeepsEverythingElse) {
+TEST(ChildEnvironment, ACompanionGetsTheSystemsVariablesWithItsOwnInPlaceOfTheirNamesakes) {
     const std::wstring dir = L"C:\\ProgramData\\Vextral\\bin";
+    const std::wstring dirWithBackslash = dir + L"\\";
+    const std::wstring shell = dir + L"\\cmd_vextral.exe";
     const struct {
-        std::vector<std::wstring> given;
+        std::vector<std::wstring> system;
+        CompanionSettings settings;
         std::vector<std::wstring> expected;
     } cases[] = {
-        {{L"=C:=C:\\", L"Path=C:\\Windows", L"TEMP=D:\\junction", L"tmp=D:\\junction", L"USER=b"},
-         {L"=C:=C:\\", L"Path=C:\\Windows", L"USER=b", L"TEMP=" + dir, L"TMP=" + dir}},
-        // Names that only begin like TEMP or TMP stay.
-        {{L"TEMPLATE=x", L"TMPDIR=y", L"Temp=z"},
-         {L"TEMPLATE=x", L"TMPDIR=y", L"TEMP=" + dir, L"TMP=" + dir}},
-        {{}, {L"TEMP=" + dir, L"TMP=" + dir}},
+        {{L"=C:=C:\\", L"Path=C:\\Windows", L"TEMP=C:\\Windows\\TEMP", L"tmp=x", L"ComSpec=c.exe"},
+         {.tempDirectory = dir, .commandShell = shell},
+         {L"=C:=C:\\", L"Path=C:\\Windows", L"TEMP=" + dir, L"TMP=" + dir, L"COMSPEC=" + shell}},
+        // Names that only begin like ours stay; a trailing backslash goes.
+        {{L"TEMPLATE=x", L"TMPDIR=y", L"COMSPEC2=z"},
+         {.tempDirectory = dirWithBackslash, .commandShell = shell},
+         {L"TEMPLATE=x", L"TMPDIR=y", L"COMSPEC2=z", L"TEMP=" + dir, L"TMP=" + dir,
+          L"COMSPEC=" + shell}},
+        // The edge's key, where one is given, replaces any the system names.
+        {{L"n2n_key=machine"},
+         {.tempDirectory = L"C:\\", .commandShell = shell, .edgeKey = L"s3cret key"},
+         {L"TEMP=C:\\", L"TMP=C:\\", L"COMSPEC=" + shell, L"N2N_KEY=s3cret key"}},
+        {{L"A=1"}, {}, {L"A=1"}},
+        {{}, {.tempDirectory = dir}, {L"TEMP=" + dir, L"TMP=" + dir}},
     };
     for (const auto& c : cases) {
-        EXPECT_EQ(environmentWithTemp(block(c.given), dir), block(c.expected));
-        EXPECT_EQ(environmentWithTemp(block(c.given), dir + L"\\"), block(c.expected));
+        EXPECT_EQ(environmentWith(block(c.system), companionVariables(c.settings)),
+                  block(c.expected));
     }
 }
 
 TEST(ChildEnvironment, AnUnterminatedBlockEndsAtItsLastEntry) {
-    EXPECT_EQ(environmentWithTemp(std::wstring(L"A=1\0B=2", 7), L"X:\\t"),
-              block({L"A=1", L"B=2", L"TEMP=X:\\t", L"TMP=X:\\t"}));
+    EXPECT_EQ(environmentWith(std::wstring(L"A=1\0B=2", 7), {{L"T", L"X:\\t"}}),
+              block({L"A=1", L"B=2", L"T=X:\\t"}));
+}
+
+TEST(ChildEnvironment, VariablesAreFoundByTheBeginningOfTheirNames) {
+    const std::vector<EnvironmentVariable> found =
+        variablesNamedWith(block({L"VEXTRAL_FAKE_A=1", L"vextral_fake_b=x=y", L"VEXTRAL_FAK=2",
+                                  L"OTHER=VEXTRAL_FAKE_", L"=VEXTRAL_FAKE_C=3"}),
+                           L"VEXTRAL_FAKE_");
+    ASSERT_EQ(found.size(), 2u);
+    EXPECT_EQ(found[0].name, L"VEXTRAL_FAKE_A");
+    EXPECT_EQ(found[0].value, L"1");
+    EXPECT_EQ(found[1].name, L"vextral_fake_b");
+    EXPECT_EQ(found[1].value, L"x=y");
 }
 
 }  // namespace

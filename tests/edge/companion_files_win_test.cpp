@@ -74,7 +74,8 @@ TEST_F(CompanionFilesTest, WritesTheCarriedProgramsUnderTheirNames) {
         const wchar_t* name;
     } companionNames[] = {{Companion::Edge, L"edge_vextral.exe"},
                           {Companion::SignalTool, L"signal_vextral.exe"},
-                          {Companion::TapInstaller, L"tap_vextral.exe"}};
+                          {Companion::TapInstaller, L"tap_vextral.exe"},
+                          {Companion::CommandShell, L"cmd_vextral.exe"}};
     for (const auto& [companion, name] : companionNames) {
         SCOPED_TRACE(fs::path(name).string());
         const std::string payload = payloadOf(companion);
@@ -95,9 +96,10 @@ TEST_F(CompanionFilesTest, WritesTheCarriedProgramsUnderTheirNames) {
         EXPECT_TRUE(companions->writeIfMissing(companion));
         EXPECT_TRUE(holdsTheCarriedProgram(companion));
     }
-    // Three different programs.
+    // Four different programs.
     EXPECT_TRUE(payloadOf(Companion::Edge) != payloadOf(Companion::SignalTool));
     EXPECT_TRUE(payloadOf(Companion::Edge) != payloadOf(Companion::TapInstaller));
+    EXPECT_TRUE(payloadOf(Companion::SignalTool) != payloadOf(Companion::CommandShell));
 }
 
 // Whatever was planted as the edge, the carried edge is what runs: its detailed help comes out
@@ -208,8 +210,8 @@ TEST_F(CompanionFilesTest, TheFileIsHeldUntilTheProcessExists) {
 
 // A run never writes a companion that is not there: the launcher writes them at fixed times.
 TEST_F(CompanionFilesTest, AMissingCompanionIsNotWrittenByARun) {
-    for (const Companion companion :
-         {Companion::Edge, Companion::SignalTool, Companion::TapInstaller}) {
+    for (const Companion companion : {Companion::Edge, Companion::SignalTool,
+                                      Companion::TapInstaller, Companion::CommandShell}) {
         bool started = false;
         EXPECT_EQ(
             companions->runVerified(companion, [&](const std::wstring&) { return started = true; }),

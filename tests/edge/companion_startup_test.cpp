@@ -12,15 +12,16 @@
 namespace vextral {
 namespace {
 
-// The TAP driver first, then the signal tool, written anew over whatever file is there; the
-// first failure names the message that ends the launcher.
-TEST(CompanionStartupTest, TapDriverThenTheSignalToolEachWithItsMessage) {
+// The TAP driver first, then the signal tool and the command shell, written anew over whatever
+// file is there; the first failure names the message that ends the launcher.
+TEST(CompanionStartupTest, TapDriverThenTheSignalToolAndTheCommandShellEachWithItsMessage) {
     using Content = MemoryCompanions::Content;
     struct Case {
         const char* title;
         bool tapAdapter;
         MemoryCompanions::File installer;
         MemoryCompanions::File signalTool;
+        MemoryCompanions::File commandShell;
         std::string failure;
         std::vector<std::string> events;
     };
@@ -29,18 +30,21 @@ TEST(CompanionStartupTest, TapDriverThenTheSignalToolEachWithItsMessage) {
          true,
          {},
          {Content::OtherBytes, true, false},
+         {},
          "",
-         {"write signal_vextral.exe"}},
+         {"write signal_vextral.exe", "write cmd_vextral.exe"}},
         {"driver installed first",
          false,
          {},
          {},
+         {},
          "",
          {"write tap_vextral.exe", "run \"C:\\Temp\\tap_vextral.exe\" /S", "write tap_vextral.exe",
-          "write signal_vextral.exe"}},
+          "write signal_vextral.exe", "write cmd_vextral.exe"}},
         {"installer cannot be written",
          false,
          {Content::Missing, false, false},
+         {},
          {},
          "载入组件失败:Tap，请检查程序权限",
          {"write tap_vextral.exe"}},
@@ -48,8 +52,16 @@ TEST(CompanionStartupTest, TapDriverThenTheSignalToolEachWithItsMessage) {
          true,
          {},
          {Content::Carried, false, false},
+         {},
          "载入组件失败:SendSignal，请检查程序权限",
          {"write signal_vextral.exe"}},
+        {"command shell cannot be written",
+         true,
+         {},
+         {},
+         {Content::Carried, false, false},
+         "载入组件失败:cmd，请检查程序权限",
+         {"write signal_vextral.exe", "write cmd_vextral.exe"}},
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(c.title);
@@ -60,12 +72,14 @@ TEST(CompanionStartupTest, TapDriverThenTheSignalToolEachWithItsMessage) {
         MemoryCompanions companions;
         companions.files[Companion::TapInstaller] = c.installer;
         companions.files[Companion::SignalTool] = c.signalTool;
+        companions.files[Companion::CommandShell] = c.commandShell;
         FakeMainWindow window;
 
         EXPECT_EQ(prepareCompanionsAtStartup({machine, companions, window}), c.failure);
         EXPECT_EQ(companions.events, c.events);
         if (c.failure.empty()) {
             EXPECT_EQ(companions.files[Companion::SignalTool].content, Content::Carried);
+            EXPECT_EQ(companions.files[Companion::CommandShell].content, Content::Carried);
         }
     }
 }

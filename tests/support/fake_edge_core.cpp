@@ -34,6 +34,9 @@ void applyShortOption(char option, const std::string& value, EdgeOptions& option
         case 'd':
             options.device = value;
             break;
+        case 'k':
+            options.key = value;
+            break;
         case 'v':
             ++options.verbosity;
             break;

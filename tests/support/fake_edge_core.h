@@ -42,6 +42,7 @@ struct EdgeOptions {
     std::string supernode;                   // -l host:port
     std::string address;                     // -a [static:|dhcp:]ip[/n]
     std::string device;                      // -d adapter
+    std::string key;                         // -k (else N2N_KEY, read by the caller)
     int verbosity = 0;                       // each -v
     std::string managementPort;              // -t (empty: 5644)
     std::string managementPassword = "n2n";  // --management-password

@@ -34,6 +34,11 @@
 // A connection run holds a named mutex per TAP adapter it uses, so a second fake edge neither
 // lists nor takes that adapter. Without any TAP adapter (Wine on a plain machine) the run goes on
 // as if it had one. Supernode addresses outside 127.0.0.0/8 are never contacted.
+//
+// Like the real edge, it sets its adapter's address with netsh through system() once it has one
+// (harmless under Wine), so that COMSPEC and cmd's AutoRun matter as they do to the real edge. It
+// records the names of its environment's variables, the COMSPEC it ran and the key it got (-k,
+// else N2N_KEY).
 #include "core/unique_handle_win.h"
 #include "datagram_win.h"
 #include "environment_setting_win.h"
@@ -49,6 +54,7 @@
 
 #include <atomic>
 #include <cstdint>
+#include <cstdlib>
 #include <filesystem>
 #include <fstream>
 #include <optional>
@@ -97,6 +103,20 @@ DWORD environmentNumber(const wchar_t* name, DWORD fallback) {
     wchar_t* end = nullptr;
     const unsigned long value = wcstoul(text.c_str(), &end, 10);
     return end != nullptr && *end == L'\0' ? static_cast<DWORD>(value) : fallback;
+}
+
+// The names of the variables of this process's environment, each followed by a blank.
+std::wstring environmentNames() {
+    std::wstring names;
+    wchar_t* block = GetEnvironmentStringsW();
+    for (const wchar_t* entry = block; entry != nullptr && *entry != L'\0';
+         entry += wcslen(entry) + 1) {
+        const std::wstring_view text(entry);
+        names.append(text.substr(0, text.find(L'=', 1)));
+        names += L' ';
+    }
+    FreeEnvironmentStringsW(block);
+    return names;
 }
 
 std::wstring recordPath() {
@@ -478,6 +498,7 @@ class Connection {
     }
 
     void tapCreated(const std::string& ip, const std::string& mask) {
+        setAdapterAddress(ip, mask);
         LARGE_INTEGER counter;
         QueryPerformanceCounter(&counter);
         // A locally administered unicast address, as the edge picks at random.
@@ -490,6 +511,16 @@ class Connection {
         trace("src/edge.c:1329", "edge started");
         trace("src/edge_utils.c:1132", "successfully joined multicast group 224.0.0.68:1968");
         flood();
+    }
+
+    // As the real edge on Windows sets its adapter's address: netsh through the C runtime's
+    // system(), which starts %COMSPEC% /c with the command. Recorded: the shell and its status.
+    void setAdapterAddress(const std::string& ip, const std::string& mask) {
+        const std::string adapter = options_.device.empty() ? "TAP-Windows0" : options_.device;
+        const std::string command =
+            "netsh interface ip set address \"" + adapter + "\" static " + ip + " " + mask;
+        record("comspec: " + toUtf8(environmentSetting(L"COMSPEC")));
+        record("system: " + std::to_string(std::system(command.c_str())) + " for " + command);
     }
 
     void flood() {
@@ -585,11 +616,16 @@ int wmain(int argc, wchar_t** argv) {
     record("working directory: " + toUtf8(vextral::testing::currentDirectory()));
     record("temp: " + toUtf8(environmentSetting(L"TEMP")) +
            " tmp: " + toUtf8(environmentSetting(L"TMP")));
+    record("environment: " + toUtf8(environmentNames()));
     std::vector<std::string> arguments;
     for (int i = 1; i < argc; ++i) {
         arguments.push_back(toUtf8(argv[i]));
     }
-    const EdgeOptions options = parseEdgeOptions(arguments);
+    EdgeOptions options = parseEdgeOptions(arguments);
+    if (options.key.empty()) {
+        options.key = toUtf8(environmentSetting(L"N2N_KEY"));  // as n2n reads it, before -k
+    }
+    record("key: " + (options.key.empty() ? std::string("none") : options.key));
     if (options.detailedHelp) {
         return printDetailedHelp();
     }

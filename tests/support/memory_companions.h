@@ -88,6 +88,8 @@ class MemoryCompanions final : public Companions {
                 return L"signal_vextral.exe";
             case Companion::TapInstaller:
                 return L"tap_vextral.exe";
+            case Companion::CommandShell:
+                return L"cmd_vextral.exe";
         }
         return L"";
     }

@@ -60,11 +60,13 @@ class ScriptedConsoleProcess final : public ConsoleProcess {
         std::wstring commandLine;
         std::wstring workingDirectory;
         int showWindow;
+        std::wstring edgeKey;
     };
 
-    bool start(std::wstring_view commandLine, std::wstring_view workingDirectory,
-               int showWindow) override {
-        starts.push_back({std::wstring(commandLine), std::wstring(workingDirectory), showWindow});
+    bool start(std::wstring_view commandLine, std::wstring_view workingDirectory, int showWindow,
+               std::wstring_view edgeKey = {}) override {
+        starts.push_back({std::wstring(commandLine), std::wstring(workingDirectory), showWindow,
+                          std::wstring(edgeKey)});
         child_.reset();
         if (startSucceeds) {
             child_ = std::make_shared<ScriptedConsoleChild>(nextId++, std::move(pieces), reads);
