@@ -102,12 +102,13 @@ TEST(RegistrationWatchTest, FailsAfterFifteenSecondsAndALaterRegistrationSucceed
          {failed},
          connected,
          2},
-        // The edge's "not responding" stands until it registers.
+        // A failure the edge reported stands: a registration is no success over it.
         {"a failure on the output, then registered",
          {{0, failed}, {1797478040, ""}},
          {failed},
-         connected,
+         failed,
          2},
+        {"registered, and a failure on the output since", {{1797478034, failed}}, {}, failed, 1},
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(c.name);
