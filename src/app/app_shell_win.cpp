@@ -202,10 +202,10 @@ void AppShell::startConnectRequest() {
                               },
                               [] { return systemMachineFacts().localAddresses(); },
                               [this](std::shared_ptr<const EdgeRun> run) {
-                                  startOutputMonitor(std::move(run));
+                                  return startOutputMonitor(std::move(run));
                               },
                               [this](std::shared_ptr<const EdgeRun> run) {
-                                  startRegistrationWatch(std::move(run));
+                                  return startRegistrationWatch(std::move(run));
                               }});
     });
 }
@@ -234,12 +234,12 @@ void AppShell::saveExtraParams() {
          [](int milliseconds) { return waitPumping(milliseconds); }});
 }
 
-void AppShell::startOutputMonitor(std::shared_ptr<const EdgeRun> run) {
-    startWorker([this, run = std::move(run)] { monitorOutput(app_, window_, *run); });
+bool AppShell::startOutputMonitor(std::shared_ptr<const EdgeRun> run) {
+    return startWorker([this, run = std::move(run)] { monitorOutput(app_, window_, *run); });
 }
 
-void AppShell::startRegistrationWatch(std::shared_ptr<const EdgeRun> run) {
-    startWorker([this, run = std::move(run)] {
+bool AppShell::startRegistrationWatch(std::shared_ptr<const EdgeRun> run) {
+    return startWorker([this, run = std::move(run)] {
         watchRegistration(app_, {window_, askEdge(), [](int milliseconds) { Sleep(milliseconds); }},
                           *run);
     });

@@ -47,10 +47,12 @@ class AppShell {
     void startConnectRequest();
     void startStopSequence(StopPurpose purpose, std::uint64_t runNumber);
 
-    // Starts the output monitor of the run just begun, on a worker thread of its own.
-    void startOutputMonitor(std::shared_ptr<const EdgeRun> run);
-    // Starts the registration watch of the run just begun, on a worker thread of its own.
-    void startRegistrationWatch(std::shared_ptr<const EdgeRun> run);
+    // Starts the output monitor of the run just begun, on a worker thread of its own; false when
+    // no thread could be started.
+    bool startOutputMonitor(std::shared_ptr<const EdgeRun> run);
+    // Starts the registration watch of the run just begun, on a worker thread of its own; false
+    // when no thread could be started.
+    bool startRegistrationWatch(std::shared_ptr<const EdgeRun> run);
 
     // A press on 图片框4: closes the peer list, or checks and starts the peer query on a worker
     // thread of its own.
