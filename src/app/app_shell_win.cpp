@@ -76,14 +76,16 @@ int AppShell::run() {
     window_.hooks.versionClicked = [this] { startVersionCheck(VersionCheckMode::Asked); };
     window_.hooks.startRequested = [this](bool running) {
         if (running) {
-            startStopSequence(StopPurpose::Stop);
+            startStopSequence(StopPurpose::Stop, app_.edgeRuns.currentNumber());
         } else {
             startConnectRequest();
         }
     };
     window_.hooks.statusTick = [this] {
         statusWatchTick(app_, {window_, [this] { return findRunningProgram(app_.edgePath); },
-                               [this] { startStopSequence(StopPurpose::Stop); }});
+                               [this](std::uint64_t runNumber) {
+                                   startStopSequence(StopPurpose::Stop, runNumber);
+                               }});
     };
     window_.hooks.extraParamsClicked = [this] { window_.toggleSideWindow(extraParams_); };
     if (!onMainWindowCreated()) {
@@ -193,49 +195,51 @@ void AppShell::startEdgeJob(std::function<void()> job) {
 
 void AppShell::startConnectRequest() {
     startEdgeJob([this] {
-        connectRequest(
-            app_,
-            {window_, settings_, *app_.companions, *app_.console,
-             [this] {
-                 return isTapAdapterUnavailable(*app_.companions, *app_.console, app_.tempDir);
-             },
-             [] { return systemMachineFacts().localAddresses(); },
-             [this](std::shared_ptr<const EdgeRun> run) { startOutputMonitor(std::move(run)); },
-             [this](std::shared_ptr<const EdgeRun> run) {
-                 startRegistrationWatch(std::move(run));
-             }});
+        connectRequest(app_, {window_, settings_, *app_.companions, *app_.console,
+                              [this] {
+                                  return isTapAdapterUnavailable(*app_.companions, *app_.console,
+                                                                 app_.tempDir);
+                              },
+                              [] { return systemMachineFacts().localAddresses(); },
+                              [this](std::shared_ptr<const EdgeRun> run) {
+                                  return startOutputMonitor(std::move(run));
+                              },
+                              [this](std::shared_ptr<const EdgeRun> run) {
+                                  return startRegistrationWatch(std::move(run));
+                              }});
     });
 }
 
-void AppShell::startStopSequence(StopPurpose purpose) {
-    startEdgeJob([this, purpose] {
+void AppShell::startStopSequence(StopPurpose purpose, std::uint64_t runNumber) {
+    startEdgeJob([this, purpose, runNumber] {
         stopSequence(app_,
                      {window_, *app_.companions, systemDirectory(),
                       [](const SystemProgramRun& run) { return runHiddenAndWait(run); }, askEdge()},
-                     purpose);
+                     runNumber, purpose);
     });
 }
 
 void AppShell::saveExtraParams() {
     window_.recordTipPoint();
     vextral::saveExtraParams(
-        app_, {window_, settings_, [this] { return extraParams_.boxText(); },
-               [this](std::string_view text) { extraParams_.setBoxText(text); },
-               [this] { extraParams_.destroy(); },
-               [this](std::string_view text) {
-                   messageBox(extraParams_.handle(), text, MB_OK | MB_ICONEXCLAMATION);
-               },
-               [this] { startStopSequence(StopPurpose::Restart); },
-               [this] { startConnectRequest(); }, [this] { return app_.edgeRuns.currentRuns(); },
-               [](int milliseconds) { return waitPumping(milliseconds); }});
+        app_,
+        {window_, settings_, [this] { return extraParams_.boxText(); },
+         [this](std::string_view text) { extraParams_.setBoxText(text); },
+         [this] { extraParams_.destroy(); },
+         [this](std::string_view text) {
+             messageBox(extraParams_.handle(), text, MB_OK | MB_ICONEXCLAMATION);
+         },
+         [this](std::uint64_t runNumber) { startStopSequence(StopPurpose::Restart, runNumber); },
+         [this] { startConnectRequest(); }, [this] { return app_.edgeRuns.currentRuns(); },
+         [](int milliseconds) { return waitPumping(milliseconds); }});
 }
 
-void AppShell::startOutputMonitor(std::shared_ptr<const EdgeRun> run) {
-    startWorker([this, run = std::move(run)] { monitorOutput(app_, window_, *run); });
+bool AppShell::startOutputMonitor(std::shared_ptr<const EdgeRun> run) {
+    return startWorker([this, run = std::move(run)] { monitorOutput(app_, window_, *run); });
 }
 
-void AppShell::startRegistrationWatch(std::shared_ptr<const EdgeRun> run) {
-    startWorker([this, run = std::move(run)] {
+bool AppShell::startRegistrationWatch(std::shared_ptr<const EdgeRun> run) {
+    return startWorker([this, run = std::move(run)] {
         watchRegistration(app_, {window_, askEdge(), [](int milliseconds) { Sleep(milliseconds); }},
                           *run);
     });

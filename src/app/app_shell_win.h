@@ -2,6 +2,7 @@
 
 #include <windows.h>
 
+#include <cstdint>
 #include <functional>
 #include <memory>
 #include <string>
@@ -40,15 +41,18 @@ class AppShell {
     // Starts a load of the server list on a worker thread of its own (at start-up, on 图片框3 and
     // after the custom servers were saved).
     void startServerListLoad();
-    // Start the connect request, resp. the stop sequence, on a worker thread of their own; UI
-    // thread. 加载图标 shows while each runs.
+    // Start the connect request, resp. the stop sequence (for the run of this number, the
+    // current one when the stop was asked for), on a worker thread of their own; UI thread.
+    // 加载图标 shows while each runs.
     void startConnectRequest();
-    void startStopSequence(StopPurpose purpose);
+    void startStopSequence(StopPurpose purpose, std::uint64_t runNumber);
 
-    // Starts the output monitor of the run just begun, on a worker thread of its own.
-    void startOutputMonitor(std::shared_ptr<const EdgeRun> run);
-    // Starts the registration watch of the run just begun, on a worker thread of its own.
-    void startRegistrationWatch(std::shared_ptr<const EdgeRun> run);
+    // Starts the output monitor of the run just begun, on a worker thread of its own; false when
+    // no thread could be started.
+    bool startOutputMonitor(std::shared_ptr<const EdgeRun> run);
+    // Starts the registration watch of the run just begun, on a worker thread of its own; false
+    // when no thread could be started.
+    bool startRegistrationWatch(std::shared_ptr<const EdgeRun> run);
 
     // A press on 图片框4: closes the peer list, or checks and starts the peer query on a worker
     // thread of its own.

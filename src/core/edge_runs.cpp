@@ -41,9 +41,22 @@ std::shared_ptr<const EdgeRun> EdgeRuns::current() const {
     return run_;
 }
 
+std::uint64_t EdgeRuns::currentNumber() const {
+    const std::lock_guard lock(runMutex_);
+    return run_ ? run_->number : 0;
+}
+
 bool EdgeRuns::currentRuns() const {
     const std::shared_ptr<const EdgeRun> run = current();
     return run && run->process && run->process->isRunning();
+}
+
+void EdgeRuns::beginStop(std::uint64_t number) {
+    const std::lock_guard writes(writeMutex_);
+    const std::lock_guard lock(runMutex_);
+    if (run_ && run_->number == number) {
+        stopping_ = number;
+    }
 }
 
 void EdgeRuns::end(std::uint64_t number) {
@@ -58,7 +71,7 @@ bool EdgeRuns::whileCurrent(std::uint64_t number, const std::function<void()>& w
     const std::lock_guard writes(writeMutex_);
     {
         const std::lock_guard lock(runMutex_);
-        if (!run_ || run_->number != number) {
+        if (!run_ || run_->number != number || stopping_ == number) {
             return false;
         }
     }

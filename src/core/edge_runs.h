@@ -26,8 +26,9 @@ struct EdgeRun {
 };
 
 // The current edge run, if any. A connect begins a run, the watch adopts one, a stop ends it.
-// Whatever a run's monitor writes (status, address, log) goes through whileCurrent, so nothing of
-// a run that has ended reaches the window or the next run's log.
+// Whatever a run's monitor and registration watch write (status, address, log) goes through
+// whileCurrent, so nothing of a run that is being stopped or has ended reaches the window or the
+// next run's log.
 class EdgeRuns {
   public:
     // Makes the process (with its output, if the launcher reads it) the current run under a new
@@ -45,14 +46,20 @@ class EdgeRuns {
                                          std::optional<std::uint64_t> seen = std::nullopt);
     // The current run; null when there is none.
     std::shared_ptr<const EdgeRun> current() const;
+    // The current run's number; 0 when there is none.
+    std::uint64_t currentNumber() const;
     // Whether the current run's edge process runs.
     bool currentRuns() const;
+    // A stop of run `number` has begun: when it is the current one, it stays current (the stop
+    // works with it) but takes no more writes. A write for it in progress finishes first. Not on
+    // the UI thread.
+    void beginStop(std::uint64_t number);
     // Ends run `number` when it is still the current one. A write for it in progress finishes
     // first; writes for it after this are dropped. Not on the UI thread (the write it waits for
     // may wait for the UI thread).
     void end(std::uint64_t number);
-    // Runs `write` while run `number` is the current one; false (and nothing runs) when it is
-    // not. Not on the UI thread, for the same reason.
+    // Runs `write` while run `number` is the current one and no stop of it has begun; false (and
+    // nothing runs) otherwise. Not on the UI thread, for the same reason.
     bool whileCurrent(std::uint64_t number, const std::function<void()>& write);
 
   private:
@@ -60,6 +67,7 @@ class EdgeRuns {
     std::mutex writeMutex_;        // one gated write at a time, and end() between them
     std::shared_ptr<const EdgeRun> run_;
     std::uint64_t lastNumber_ = 0;
+    std::uint64_t stopping_ = 0;  // the number of the run whose stop has begun
 };
 
 }  // namespace vextral

@@ -22,6 +22,9 @@ namespace {
 // SW_HIDE: the edge's console window is never shown.
 constexpr int kHiddenWindow = 0;
 
+// How long a connect waits for an edge it ended to be gone, so that the watch does not adopt it.
+constexpr int kEndedEdgeWaitMs = 2000;
+
 void endRequest(MainWindowPort& window) {
     window.showBusy(false);
     window.setEnabled(Control::开始按钮, true);
@@ -30,6 +33,11 @@ void endRequest(MainWindowPort& window) {
 void refuse(MainWindowPort& window, std::string_view message) {
     endRequest(window);
     window.showTip(message, false);
+}
+
+void showStartFailed(AppState& app, MainWindowPort& window) {
+    setRunState(window, app, false);
+    window.setText(Control::运行状态标签, texts::kStatusStartFailed);
 }
 
 // A run of ASCII letters, digits and underscores and nothing else, as "(\w+)" finds it.
@@ -125,16 +133,23 @@ void connectRequest(AppState& app, const ConnectServices& services) {
         setRunState(window, app, true);
         window.setText(Control::运行状态标签, texts::kStatusConnecting);
         // Started after the status is set: what the monitor shows comes later and stays.
-        if (services.startOutputMonitor) {
-            services.startOutputMonitor(run);
-        }
+        bool watchersStarted = !services.startOutputMonitor || services.startOutputMonitor(run);
         // Only an edge with a fixed address says when its supernode does not answer.
-        if (!options.address && services.startRegistrationWatch) {
-            services.startRegistrationWatch(run);
+        if (watchersStarted && !options.address && services.startRegistrationWatch) {
+            watchersStarted = services.startRegistrationWatch(run);
+        }
+        if (!watchersStarted) {
+            // Its writes stop, then the edge goes, and only then does its run end: a dying edge
+            // left without a run would be adopted by the status watch.
+            app.edgeRuns.beginStop(run->number);
+            edge->terminate();
+            edge->waitForEnd(kEndedEdgeWaitMs);
+            app.edgeRuns.end(run->number);
+            window.setTrayImage(TrayImage::Idle);
+            showStartFailed(app, window);
         }
     } else {
-        setRunState(window, app, false);
-        window.setText(Control::运行状态标签, texts::kStatusStartFailed);
+        showStartFailed(app, window);
     }
     endRequest(window);
 }

@@ -67,7 +67,7 @@ void saveExtraParams(AppState& app, const ExtraParamsServices& services) {
             window.showBusy(false);
         }
     } restartEnds{app, window};
-    services.startStop();
+    services.startStop(app.edgeRuns.currentNumber());
     for (int step = 0; services.edgeRunning(); ++step) {
         if (step == kEdgeGoneSteps) {
             giveUpRestart(app, window);

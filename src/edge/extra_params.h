@@ -1,5 +1,6 @@
 #pragma once
 
+#include <cstdint>
 #include <functional>
 #include <string>
 #include <string_view>
@@ -20,9 +21,9 @@ struct ExtraParamsServices {
     std::function<void()> closeWindow;
     // A message box over the window, with the exclamation icon.
     std::function<void(std::string_view text)> showMessage;
-    // The restart: starts the stop sequence, resp. a connect request, on a thread of its own
-    // (each shows 加载图标 while it runs).
-    std::function<void()> startStop;
+    // The restart: starts the stop sequence for the run of this number, resp. a connect request,
+    // on a thread of its own (each shows 加载图标 while it runs).
+    std::function<void(std::uint64_t runNumber)> startStop;
     std::function<void()> startConnect;
     // A process named like the edge runs.
     std::function<bool()> edgeRunning;

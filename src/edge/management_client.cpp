@@ -10,7 +10,7 @@ ManagementReply ManagementClient::ask(std::string_view extraParams, ManagementAc
         managementRequestLine(access, tag, target.password, command);
     ManagementReply notSent;
     notSent.outcome = ManagementOutcome::NotSent;
-    if (!line) {
+    if (!line || target.port == 0) {
         return notSent;
     }
     const std::unique_ptr<ManagementChannel> channel = open_(target.port, kManagementTimeLimitMs);

@@ -1,24 +1,36 @@
 #include "edge/management_request.h"
 
-#include <charconv>
-#include <vector>
+#include <algorithm>
+#include <limits>
 
 #include "app/command_line.h"
+#include "edge/edge_option_reader.h"
 
 namespace vextral {
 namespace {
 
-constexpr std::string_view kPortOption = "-t";
-constexpr std::string_view kPasswordOption = "--management-password";
+constexpr std::string_view kPortOption = "t";
+constexpr std::string_view kPasswordOption = "management-password";
 
-std::optional<std::uint16_t> portNumber(std::string_view text) {
-    unsigned value = 0;
-    const auto [end, error] = std::from_chars(text.data(), text.data() + text.size(), value);
-    if (text.empty() || error != std::errc() || end != text.data() + text.size() || value == 0 ||
-        value > 65535) {
-        return std::nullopt;
+// The value C's atoi gives for the text: blanks skipped, a sign, then digits up to the first
+// other character; a value beyond an int stays at the int's limit, as the Windows C runtime's
+// does.
+int atoiValue(std::string_view text) {
+    std::size_t at = text.find_first_not_of(" \t\n\v\f\r");
+    if (at == std::string_view::npos) {
+        return 0;
     }
-    return static_cast<std::uint16_t>(value);
+    const bool negative = text[at] == '-';
+    if (text[at] == '-' || text[at] == '+') {
+        ++at;
+    }
+    constexpr long long kLimit = static_cast<long long>(std::numeric_limits<int>::max()) + 1;
+    long long value = 0;
+    for (; at < text.size() && text[at] >= '0' && text[at] <= '9'; ++at) {
+        value = std::min(value * 10 + (text[at] - '0'), kLimit);
+    }
+    value = negative ? -value : std::min(value, kLimit - 1);
+    return static_cast<int>(value);
 }
 
 bool holdsAny(std::string_view text, std::string_view characters) {
@@ -29,25 +41,12 @@ bool holdsAny(std::string_view text, std::string_view characters) {
 
 ManagementTarget managementTarget(std::string_view extraParams) {
     ManagementTarget target;
-    const std::vector<std::string> words = splitCommandLine(extraParams);
-    for (std::size_t i = 0; i < words.size(); ++i) {
-        const std::string_view word = words[i];
-        const bool hasNext = i + 1 < words.size();
-        std::optional<std::string_view> port;
-        if (word == kPortOption && hasNext) {
-            port = words[++i];
-        } else if (word.size() > kPortOption.size() && word.starts_with(kPortOption) &&
-                   word[kPortOption.size()] != '-') {
-            port = word.substr(kPortOption.size());
-        } else if (word == kPasswordOption && hasNext) {
-            target.password = words[++i];
-        } else if (word.starts_with(kPasswordOption) && word.size() > kPasswordOption.size() &&
-                   word[kPasswordOption.size()] == '=') {
-            target.password = word.substr(kPasswordOption.size() + 1);
-        }
-        if (port) {
-            // The edge reads the number as it is; one it cannot use leaves its default here.
-            target.port = portNumber(*port).value_or(kDefaultManagementPort);
+    for (const EdgeOption& option : readEdgeOptions(splitCommandLine(extraParams))) {
+        if (option.name == kPortOption) {
+            // The edge keeps an int, which binding cuts to a port's 16 bits (mod 65536).
+            target.port = static_cast<std::uint16_t>(atoiValue(*option.argument));
+        } else if (option.name == kPasswordOption) {
+            target.password = *option.argument;
         }
     }
     return target;

@@ -16,15 +16,17 @@ inline constexpr std::string_view kDefaultManagementPassword = "n2n";
 inline constexpr std::size_t kLongestManagementRequest = 79;
 
 struct ManagementTarget {
+    // 0: the edge binds a port the system picks, which the launcher cannot know.
     std::uint16_t port = kDefaultManagementPort;
     std::string password{kDefaultManagementPassword};
 
     bool operator==(const ManagementTarget&) const = default;
 };
 
-// The port and password of an edge started with these extra options: "-t PORT" (or "-tPORT")
-// and "--management-password WORD" (or "--management-password=WORD"), the last of each counting,
-// as the edge's option parser takes them. A port that is no number from 1 to 65535 leaves 5644.
+// The port and password of an edge started with these extra options, read as the edge reads
+// its options (see readEdgeOptions): the last "-t" and "--management-password" count. The edge
+// takes the port with C's atoi ("5645x" and "+5645" give 5645, "port" gives 0) and binds it
+// modulo 65536.
 ManagementTarget managementTarget(std::string_view extraParams);
 
 // A read ("r") is answered without a password; a write ("w") needs it.

@@ -26,6 +26,9 @@ std::optional<bool> registeredFromTimestamps(const ManagementReply& reply) {
 void watchRegistration(AppState& app, const RegistrationWatchServices& services,
                        const EdgeRun& run) {
     MainWindowPort& window = services.window;
+    // Whether the failure shown is the watch's own, which a registration may take back; one the
+    // edge reported on its output stands.
+    bool failureShown = false;
     services.sleep(kRegistrationWaitMs);
     while (stillCurrent(app, run)) {
         const std::optional<bool> registered =
@@ -33,12 +36,14 @@ void watchRegistration(AppState& app, const RegistrationWatchServices& services,
         app.edgeRuns.whileCurrent(run.number, [&] {
             const std::string status = window.text(Control::运行状态标签);
             if (registered.value_or(false)) {
-                if (status != texts::kStatusConnected) {
+                if (status == texts::kStatusConnecting ||
+                    (failureShown && status == texts::kStatusConnectFailed)) {
                     window.setText(Control::运行状态标签, texts::kStatusConnected);
                 }
             } else if (status == texts::kStatusConnecting) {
                 // Not registered, or (the port silent) no success on the output either.
                 window.setText(Control::运行状态标签, texts::kStatusConnectFailed);
+                failureShown = true;
             }
         });
         if (registered.value_or(false)) {

@@ -31,9 +31,11 @@ std::optional<bool> registeredFromTimestamps(const ManagementReply& reply);
 // The watch of a run started without a fixed address, on a thread of its own from the start
 // until its run is over. While the edge has not registered (or its management port does not
 // answer) and 运行状态标签 still says " 正在连接……", the status becomes
-// " 连接失败！点此查看日志"; a registration turns it to " 连接成功！点此查看日志" and ends the
-// watch. What the output monitor shows stays otherwise. Nothing is shown once the run is not the
-// current one.
+// " 连接失败！点此查看日志"; a registration ends the watch, turning the status to
+// " 连接成功！点此查看日志" when it still says " 正在连接……" or the failure the watch set itself.
+// What the output monitor shows stays otherwise: a registration the edge has since lost is no
+// success over a failure it reported. Nothing is shown once the run is not the current one or
+// its stop has begun.
 void watchRegistration(AppState& app, const RegistrationWatchServices& services,
                        const EdgeRun& run);
 

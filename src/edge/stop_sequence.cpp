@@ -34,11 +34,21 @@ std::wstring killEdgeOnlyArguments(ProcessId id) {
     return L"/f /pid " + std::to_wstring(id);
 }
 
-void stopSequence(AppState& app, const StopServices& services, StopPurpose purpose) {
+void stopSequence(AppState& app, const StopServices& services, std::uint64_t runNumber,
+                  StopPurpose purpose) {
     MainWindowPort& window = services.window;
     const std::lock_guard lock(app.jobLock);
 
     const std::shared_ptr<const EdgeRun> run = app.edgeRuns.current();
+    if ((run ? run->number : 0) != runNumber) {
+        // The run this stop was asked for is over; the current one is not this stop's to end.
+        window.showBusy(false);
+        return;
+    }
+    if (run) {
+        // What the run's watches would show now (a failed registration) is no longer true.
+        app.edgeRuns.beginStop(run->number);
+    }
     if (isRunning(run) && !stopGracefully(*run, services)) {
         const ProcessId id = run->process->processId();
         const std::wstring edgeId = std::to_wstring(id);
@@ -86,8 +96,10 @@ void statusWatchTick(AppState& app, const StatusWatchServices& services) {
         setRunState(services.window, app, true);
         return;
     }
-    if (services.window.startButtonTag() == "1") {
-        services.startStop();
+    // A restart pumps messages while its stop runs: a stop from here would end the restart's
+    // wait with the start button enabled before its connect.
+    if (services.window.startButtonTag() == "1" && !app.restartRunning) {
+        services.startStop(run ? run->number : 0);
         setRunState(services.window, app, false);
     }
 }

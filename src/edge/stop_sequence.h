@@ -1,5 +1,6 @@
 #pragma once
 
+#include <cstdint>
 #include <functional>
 #include <memory>
 #include <string>
@@ -41,20 +42,23 @@ inline constexpr int kGracefulStopWaitMs = 2000;
 // Whether the stop ends the edge for good or for a restart.
 enum class StopPurpose { Stop, Restart };
 
-// The stop sequence, on a stop thread of its own, under jobLock. While the current run's edge
-// (started or adopted) runs, it is first asked to stop on its management port ("stop" with the
-// password of the run's options), and given kGracefulStopWaitMs to end. An edge that ended so
-// ended gracefully (it said goodbye to its supernode) and is neither signalled nor killed.
-// Otherwise (no answer, a refused password, still running): the signal tool three times with its id
-// (Ctrl+Break to the edge), then, when it still runs, taskkill of that process (again without /t
-// when taskkill refused the command line), each waited for a bounded time. Edges the launcher did
-// not start from its own companion file are never signalled or killed. Then the run ends (its
-// monitor's later writes are dropped), edgePid goes back to 0, and the idle look shows with "
-// 等待开启", the idle tray icon and "等待分配..." back in 虚拟IP in assigned mode, and its 加载图标
-// ended (showBusy, started by its starter). A stop enables 开始按钮; a restart keeps it disabled
-// until its connect ends. It does not check that the edge has gone: a survivor is found by the next
-// watch tick.
-void stopSequence(AppState& app, const StopServices& services,
+// The stop sequence, on a stop thread of its own, under jobLock, for the run that was current
+// when the stop was asked for (`runNumber`, recorded on the UI thread; 0: none). When another run
+// is current by the time the stop holds jobLock (a connect clicked meanwhile began one, or an
+// earlier stop ended this one), the stop only ends its 加载图标. Otherwise the run takes no more
+// writes from its monitor and watches (a run being stopped shows nothing new), and while its
+// edge (started or adopted) runs, it is first asked to stop on its management port ("stop" with
+// the password of the run's options), and given kGracefulStopWaitMs to end. An edge that ended
+// so ended gracefully (it said goodbye to its supernode) and is neither signalled nor killed.
+// Otherwise (no answer, a refused password, still running): the signal tool three times with its
+// id (Ctrl+Break to the edge), then, when it still runs, taskkill of that process (again without
+// /t when taskkill refused the command line), each waited for a bounded time. Edges the launcher
+// did not start from its own companion file are never signalled or killed. Then the run ends,
+// edgePid goes back to 0, and the idle look shows with " 等待开启", the idle tray icon and
+// "等待分配..." back in 虚拟IP in assigned mode, and its 加载图标 ended (showBusy, started by its
+// starter). A stop enables 开始按钮; a restart keeps it disabled until its connect ends. It does
+// not check that the edge has gone: a survivor is found by the next watch tick.
+void stopSequence(AppState& app, const StopServices& services, std::uint64_t runNumber,
                   StopPurpose purpose = StopPurpose::Stop);
 
 // What a tick of the status watch works with.
@@ -62,16 +66,17 @@ struct StatusWatchServices {
     MainWindowPort& window;
     // A running edge started from the launcher's own companion file, held; null when none runs.
     std::function<std::shared_ptr<HeldProcess>()> findOwnEdge;
-    // Starts the stop sequence on a thread of its own.
-    std::function<void()> startStop;
+    // Starts the stop sequence for the run of this number (0: none) on a thread of its own.
+    std::function<void(std::uint64_t runNumber)> startStop;
 };
 
 // A tick of the status watch (运行状态时钟, UI thread): while the current run's edge runs, its id
 // is recorded and the running look kept. Otherwise an edge running from the launcher's own
 // companion file (left by an earlier launcher) becomes the current run, except while the adapter
 // check's help run lives; edges from anywhere else are no business of the launcher. When no edge
-// of the launcher runs but the window still shows the running look, the stop sequence starts and
-// the idle look shows.
+// of the launcher runs but the window still shows the running look, the stop sequence starts for
+// the run the tick saw and the idle look shows; not while a restart runs, whose own stop is under
+// way and whose connect follows it.
 void statusWatchTick(AppState& app, const StatusWatchServices& services);
 
 }  // namespace vextral

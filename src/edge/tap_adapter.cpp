@@ -1,5 +1,6 @@
 #include "edge/tap_adapter.h"
 
+#include <memory>
 #include <string>
 #include <vector>
 
@@ -53,6 +54,7 @@ bool isTapAdapterUnavailable(Companions& companions, ConsoleProcess& console,
     if (run != CompanionRun::Started) {
         return false;
     }
+    const std::shared_ptr<ConsoleChild> helpRun = console.currentChild();
     // The help is read until its last line, also when the edge has already ended: what it
     // wrote stays in the pipe, and a quick edge often ends before the first read. A read
     // comes back empty once the edge has ended and its output is drained.
@@ -66,6 +68,12 @@ bool isTapAdapterUnavailable(Companions& companions, ConsoleProcess& console,
         if (containsIgnoringCase(help, kEdgeHelpEndMark)) {
             break;
         }
+    }
+    // The help run bears the edge's name and path until it has gone: waited for here, it stays
+    // covered by the caller's helpRunActive, and the status watch never adopts it.
+    if (helpRun && !helpRun->waitForEnd(kEdgeHelpEndWaitMs)) {
+        helpRun->terminate();
+        helpRun->waitForEnd(kEdgeHelpEndWaitMs);
     }
     return helpListsNoTapAdapter(help);
 }

@@ -22,6 +22,8 @@ inline constexpr std::string_view kAdapterGuidPattern =
 // The help is read in at most this many pieces of at most this many bytes.
 inline constexpr int kEdgeHelpReads = 10;
 inline constexpr std::size_t kEdgeHelpPieceBytes = 2048;
+// Once its help is read, the help run is given this long to end by itself, then ended.
+inline constexpr int kEdgeHelpEndWaitMs = 2000;
 
 // Whether some adapter of the machine is a TAP-Windows adapter.
 bool isTapAdapterInstalled(const MachineFacts& machine);
@@ -34,6 +36,7 @@ bool helpListsNoTapAdapter(std::string_view help);
 // Asks the edge in the temporary directory (`tempDir`, ending in a backslash) for its detailed
 // help and whether it lists a TAP adapter it can use. True only when the complete help lists
 // none; false when the edge cannot run (not yet written, not in place) or its help is cut short.
+// Returns only once the help run has ended (ended by force after kEdgeHelpEndWaitMs).
 bool isTapAdapterUnavailable(Companions& companions, ConsoleProcess& console,
                              const std::wstring& tempDir);
 

@@ -124,6 +124,11 @@ std::optional<std::string> traceLineInLogForm(std::string_view line) {
     if (!match) {
         return std::nullopt;
     }
+    // The regular-expression path puts the month into its replacement text, where "$" begins a
+    // reference ("$1", "$&", "$$", ...); such a month is left to it rather than copied here.
+    if (match->month.find('$') != kNone) {
+        return traceLineInLogFormByRegex(line);
+    }
     // Every replacement takes the month of the first match. A later match starts where the one
     // before ended, since its first group takes whatever lies between.
     const std::string month = monthNumber(match->month);

@@ -16,7 +16,8 @@ namespace vextral {
 std::optional<std::string> traceLineInLogForm(std::string_view line);
 
 // The same rewrite, through the regular-expression object. traceLineInLogForm finds the matches
-// of plain ASCII lines directly and leaves every other line to this.
+// of plain ASCII lines directly and leaves every other line to this, as well as a line whose
+// month holds a "$" (which the replacement text would read as a reference).
 std::optional<std::string> traceLineInLogFormByRegex(std::string_view line);
 
 // "Jan" … "Dec" (exactly so) as "01" … "12"; any other name followed by "a".

@@ -37,6 +37,27 @@ TEST(EdgeRuns, EachRunGetsANewNumberAndOnlyTheCurrentOneWrites) {
     EXPECT_EQ(written, (std::vector<std::string>{"first", "second"}));
 }
 
+// A stop works with its run until it ends it, but the run's monitor and watches show nothing
+// more from the moment the stop began.
+TEST(EdgeRuns, ARunWhoseStopBeganStaysCurrentButTakesNoWrites) {
+    EdgeRuns runs;
+    EXPECT_EQ(runs.currentNumber(), 0u);
+    const auto first = runs.begin(nullptr, nullptr);
+    runs.beginStop(first->number + 1);  // no such run: nothing changes
+    EXPECT_TRUE(runs.whileCurrent(first->number, [] {}));
+
+    runs.beginStop(first->number);
+    EXPECT_EQ(runs.current(), first);
+    EXPECT_EQ(runs.currentNumber(), first->number);
+    bool written = false;
+    EXPECT_FALSE(runs.whileCurrent(first->number, [&] { written = true; }));
+    EXPECT_FALSE(written);
+
+    // The next run writes as any run does.
+    const auto second = runs.begin(nullptr, nullptr);
+    EXPECT_TRUE(runs.whileCurrent(second->number, [] {}));
+}
+
 // The status watch looks for an edge while no run is current; a connect that begins its run
 // meanwhile keeps it (its monitor writes for it), and the edge found is not adopted over it.
 TEST(EdgeRuns, AnEdgeFoundMeanwhileIsNotAdoptedOverARunThatBegan) {

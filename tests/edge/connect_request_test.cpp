@@ -70,8 +70,8 @@ TEST_P(ConnectChecksTest, RefusesOrStartsTheEdge) {
     int watchesStarted = 0;
     connectRequest(app, {window, settings, companions, console, [] { return false; },
                          [&] { return c.localAddresses; },
-                         [&](std::shared_ptr<const EdgeRun>) { ++monitorsStarted; },
-                         [&](std::shared_ptr<const EdgeRun>) { ++watchesStarted; }});
+                         [&](std::shared_ptr<const EdgeRun>) { return ++monitorsStarted > 0; },
+                         [&](std::shared_ptr<const EdgeRun>) { return ++watchesStarted > 0; }});
 
     EXPECT_EQ(window.busyJobs, 0) << "加载图标 ended once";
     EXPECT_TRUE(window.isEnabled(Control::开始按钮));
@@ -199,6 +199,9 @@ struct Request {
     bool tapUnavailable = false;
     std::vector<std::string> steps;
     std::shared_ptr<const EdgeRun> monitored;
+    // Whether a thread could be started for the monitor, resp. the registration watch.
+    bool monitorStarts = true;
+    bool watchStarts = true;
 
     Request() {
         app.setTempDir(L"C:\\Temp\\");
@@ -220,6 +223,11 @@ struct Request {
                              [this](std::shared_ptr<const EdgeRun> run) {
                                  steps.push_back("monitor");
                                  monitored = std::move(run);
+                                 return monitorStarts;
+                             },
+                             [this](std::shared_ptr<const EdgeRun>) {
+                                 steps.push_back("watch");
+                                 return watchStarts;
                              }});
     }
 
@@ -300,7 +308,7 @@ TEST(ConnectRequestTest, TheStartedEdgeBecomesTheCurrentRunThatItsMonitorReads) 
             EXPECT_EQ(request.window.startButtonTag(), "0");
             continue;
         }
-        EXPECT_EQ(request.steps, (std::vector<std::string>{"tap check", "monitor"}));
+        EXPECT_EQ(request.steps, (std::vector<std::string>{"tap check", "monitor", "watch"}));
         ASSERT_NE(request.monitored, nullptr);
         EXPECT_EQ(request.app.edgeRuns.current(), request.monitored);
         EXPECT_EQ(request.monitored->output, request.console.currentChild());
@@ -322,6 +330,41 @@ TEST(ConnectRequestTest, AnEdgeThatDoesNotStartShowsTheFailureAndBeginsNoRun) {
     EXPECT_EQ(request.window.trayImage, TrayImage::Idle);
     // Stored before the start, so kept when it fails.
     EXPECT_EQ(request.settings.storedText("Name"), "g");
+}
+
+// Unread, the edge would block on its full output pipe; unwatched, an unregistered edge would
+// show " 正在连接……" for good. Either thread failing to start ends the run with its edge.
+TEST(ConnectRequestTest, AMonitorOrWatchThatCannotStartEndsTheRun) {
+    struct Case {
+        const char* title;
+        bool monitorStarts;
+        bool watchStarts;
+        std::vector<std::string> steps;
+    };
+    const Case cases[] = {
+        {"no thread for the monitor", false, true, {"tap check", "monitor"}},
+        {"no thread for the registration watch", true, false, {"tap check", "monitor", "watch"}},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.title);
+        Request request;
+        request.monitorStarts = c.monitorStarts;
+        request.watchStarts = c.watchStarts;
+        request.window.showBusy(true);
+        request.window.setEnabled(Control::开始按钮, false);
+        request.run();
+        EXPECT_EQ(request.steps, c.steps);
+        const auto edge = request.console.scriptedChild();
+        ASSERT_NE(edge, nullptr);
+        EXPECT_FALSE(edge->isRunning());
+        EXPECT_EQ(edge->terminations, 1);
+        EXPECT_EQ(request.app.edgeRuns.current(), nullptr);
+        EXPECT_EQ(request.window.text(Control::运行状态标签), texts::kStatusStartFailed);
+        EXPECT_EQ(request.window.startButtonTag(), "0");
+        EXPECT_EQ(request.window.trayImage, TrayImage::Idle);
+        EXPECT_EQ(request.window.busyJobs, 0);
+        EXPECT_TRUE(request.window.isEnabled(Control::开始按钮));
+    }
 }
 
 TEST(ConnectRequestTest, AnEdgeFileThatCannotBePutInPlaceIsNotTakenForAStartedEdge) {

@@ -11,7 +11,9 @@
 
 #include "core/app_state.h"
 #include "edge/edge_texts.h"
+#include "edge/stop_sequence.h"
 #include "settings/memory_settings_store.h"
+#include "support/fake_held_process.h"
 #include "support/fake_main_window.h"
 
 namespace vextral {
@@ -33,6 +35,8 @@ struct Save {
     std::function<void()> duringFirstWait;
     // Whether 加载图标 showed as the stop, resp. the connect, was started.
     std::vector<bool> busyAtStarts;
+    // The runs the stops were started for.
+    std::vector<std::uint64_t> stoppedRuns;
 
     Save() {
         app.extraParams.set("-r");
@@ -45,7 +49,8 @@ struct Save {
             {window, settings, [this] { return box; },
              [this](std::string_view text) { box = std::string(text); }, [this] { closed = true; },
              [this](std::string_view text) { messages.emplace_back(text); },
-             [this] {
+             [this](std::uint64_t runNumber) {
+                 stoppedRuns.push_back(runNumber);
                  steps.push_back("stop [" + window.text(Control::运行状态标签) + "]");
                  busyAtStarts.push_back(window.isVisible(Control::加载图标));
              },
@@ -138,6 +143,29 @@ TEST(SaveExtraParamsTest, WhileRunningRestartsOnceTheEdgeHasGoneAndASecondPassed
     // connect's start; the restart's own share ends once the connect (which has its own) started.
     EXPECT_EQ(save.busyAtStarts, (std::vector<bool>{true, true}));
     EXPECT_EQ(save.window.busyJobs, 0);
+}
+
+// The restart pumps messages while it waits, so the status watch ticks. After the stop ended the
+// edge but before it ended the run, a tick sees a run whose edge is gone; it must start no
+// second stop, which would enable 开始按钮 before the restart's connect.
+TEST(SaveExtraParamsTest, TheWatchStartsNoStopWhileARestartRuns) {
+    Save save;
+    const auto edge = std::make_shared<FakeHeldProcess>(4711);
+    const auto run = save.app.edgeRuns.begin(edge, nullptr, "-r");
+    save.window.setStartButtonLook(true);
+    save.box = "-r -v";
+    save.edgeChecksUntilGone = 1;
+    int watchStops = 0;
+    save.duringFirstWait = [&] {
+        edge->running = false;
+        statusWatchTick(save.app, {save.window, [] { return std::shared_ptr<HeldProcess>(); },
+                                   [&](std::uint64_t) { ++watchStops; }});
+    };
+    save.run();
+    EXPECT_EQ(watchStops, 0);
+    EXPECT_EQ(save.stoppedRuns, std::vector<std::uint64_t>{run->number});
+    EXPECT_EQ(save.steps.back(), "connect with -r -v");
+    EXPECT_FALSE(save.window.isEnabled(Control::开始按钮));
 }
 
 // A second save while the restart waits for the edge (the options window opened again and saved)

@@ -183,7 +183,9 @@ TEST(ManagementReplyTest, KeepsTheFirstRowsUpToTheLimitsAndStillEnds) {
     EXPECT_TRUE(bounded.rowsCapped);
 }
 
-TEST(ManagementRequestTest, PortAndPasswordComeFromTheExtraOptions) {
+// The edge's own reading of its options (getopt_long with its option table, "-t" through atoi
+// into an int that binding cuts to 16 bits), row by row.
+TEST(ManagementRequestTest, PortAndPasswordAreReadAsTheEdgeReadsThem) {
     struct Case {
         const char* options;
         ManagementTarget target;
@@ -194,14 +196,43 @@ TEST(ManagementRequestTest, PortAndPasswordComeFromTheExtraOptions) {
         {"-r -t 5645", {5645, "n2n"}},
         {"-t5646 -r", {5646, "n2n"}},
         {"-t 5645 -t 6000", {6000, "n2n"}},
-        {"-t 0", {5644, "n2n"}},
-        {"-t 70000", {5644, "n2n"}},
-        {"-t port", {5644, "n2n"}},
+        // atoi: blanks, a sign, digits up to the first other character; an int cut to 16 bits
+        {"-t 5645x", {5645, "n2n"}},
+        {"-t +5645", {5645, "n2n"}},
+        {"-t \" 5645\"", {5645, "n2n"}},
+        {"-t 70000", {4464, "n2n"}},
+        {"-t -1", {65535, "n2n"}},
+        {"-t 99999999999", {65535, "n2n"}},
+        {"-t 0", {0, "n2n"}},
+        {"-t port", {0, "n2n"}},
         {"-t", {5644, "n2n"}},
+        // grouped short options, and what takes an argument
+        {"-rvt5650", {5650, "n2n"}},
+        {"-rvt 5650", {5650, "n2n"}},
+        {"-rS1t5650", {5644, "n2n"}},
+        {"-S -t 5650", {5650, "n2n"}},
+        {"-k -t 5650", {5644, "n2n"}},
+        {"-x 0 -t 5650", {5650, "n2n"}},
+        {"-Q -t 5650", {5650, "n2n"}},
+        // the first word that is no option, and "--", end the options
+        {"-r extra -t 5650", {5644, "n2n"}},
+        {"-S 1 -t 5650", {5644, "n2n"}},
+        {"-T 1 -t 5650", {5644, "n2n"}},
+        {"-r -- -t 5650", {5644, "n2n"}},
+        {"-r - -t 5650", {5644, "n2n"}},
+        // long options, whole or shortened
+        {"--verbose -t 5650", {5650, "n2n"}},
+        {"--community -t 5650", {5644, "n2n"}},
+        {"--community=g -t 5650", {5650, "n2n"}},
+        {"--help=x -t 5650", {5650, "n2n"}},
+        {"--e x -t 5650", {5644, "n2n"}},
         {"--management-password x", {5644, "x"}},
         {"--management-password=secret -t 7000", {7000, "secret"}},
         {"--management-password \"two words\"", {5644, "two words"}},
+        {"--management-password a --manag b", {5644, "b"}},
+        {"--management-password=", {5644, ""}},
         {"-k key --management-password", {5644, "n2n"}},
+        {"-r x --management-password y", {5644, "n2n"}},
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(c.options);
@@ -330,6 +361,7 @@ TEST(ManagementClientTest, EveryFailureIsOneResult) {
         {"a failed send", [](ScriptedPort& p) { p.sends = false; }, "", ManagementOutcome::NotSent},
         {"a password the line cannot carry", [](ScriptedPort&) {}, "--management-password a:b",
          ManagementOutcome::NotSent},
+        {"a port the system picked", [](ScriptedPort&) {}, "-t 0", ManagementOutcome::NotSent},
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(c.name);

@@ -3,6 +3,7 @@
 #include <gtest/gtest.h>
 
 #include <algorithm>
+#include <functional>
 #include <string>
 #include <vector>
 
@@ -31,6 +32,8 @@ struct Watch {
     std::vector<int> sleeps;
     // The status after each answer.
     std::vector<std::string> statuses;
+    // Runs as each question is asked, as what happens meanwhile on other threads.
+    std::function<void()> whileAsked;
 
     Watch() { window.setText(Control::运行状态标签, texts::kStatusConnecting); }
 
@@ -42,6 +45,9 @@ struct Watch {
                  EXPECT_EQ(asking.number, run->number);
                  EXPECT_EQ(access, ManagementAccess::Read);
                  EXPECT_EQ(command, "timestamps");
+                 if (whileAsked) {
+                     whileAsked();
+                 }
                  ManagementReply reply;
                  if (asked > 0) {
                      statuses.push_back(window.text(Control::运行状态标签));
@@ -102,12 +108,13 @@ TEST(RegistrationWatchTest, FailsAfterFifteenSecondsAndALaterRegistrationSucceed
          {failed},
          connected,
          2},
-        // The edge's "not responding" stands until it registers.
+        // A failure the edge reported stands: a registration is no success over it.
         {"a failure on the output, then registered",
          {{0, failed}, {1797478040, ""}},
          {failed},
-         connected,
+         failed,
          2},
+        {"registered, and a failure on the output since", {{1797478034, failed}}, {}, failed, 1},
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(c.name);
@@ -144,6 +151,19 @@ TEST(RegistrationWatchTest, NothingOfARunThatIsOver) {
     replaced.run_();
     EXPECT_EQ(replaced.asked, 0u);
     EXPECT_EQ(replaced.window.text(Control::运行状态标签), texts::kStatusConnecting);
+}
+
+// Pressing stop while the edge has not registered: the stop is under way while the watch asks,
+// and " 连接失败！点此查看日志" must not show while the edge is being stopped.
+TEST(RegistrationWatchTest, NothingOnceTheRunsStopHasBegun) {
+    for (const std::optional<int> lastSuper : {std::optional<int>(0), std::optional<int>()}) {
+        SCOPED_TRACE(lastSuper ? "not registered" : "the port silent");
+        Watch watch;
+        watch.answers = {{lastSuper, ""}};
+        watch.whileAsked = [&watch] { watch.app.edgeRuns.beginStop(watch.run->number); };
+        watch.run_();
+        EXPECT_EQ(watch.window.text(Control::运行状态标签), texts::kStatusConnecting);
+    }
 }
 
 TEST(RegistrationWatchTest, OnlyANumberInLastSuperTells) {

@@ -42,6 +42,8 @@ struct Stop {
     // Whether the edge ends when it accepts "stop".
     bool endsOnManagementStop = true;
     std::vector<std::string> managementRequests;
+    // Whether a write of the run (its registration watch's) still landed while the edge was asked.
+    std::vector<bool> writesWhileAsked;
     std::shared_ptr<FakeHeldProcess> edge;
 
     // The edge of the current run, started by the launcher.
@@ -58,6 +60,7 @@ struct Stop {
         return [this](const EdgeRun& run, ManagementAccess access, std::string_view command) {
             managementRequests.push_back((access == ManagementAccess::Write ? "w " : "r ") +
                                          std::string(command) + " with " + run.extraParams);
+            writesWhileAsked.push_back(app.edgeRuns.whileCurrent(run.number, [] {}));
             ManagementReply reply;
             reply.outcome = managementAnswer();
             if (reply.answered() && command == "stop" && endsOnManagementStop) {
@@ -67,7 +70,12 @@ struct Stop {
         };
     }
 
+    // A stop for the current run, asked for just now.
     void run(StopPurpose purpose = StopPurpose::Stop) {
+        runFor(app.edgeRuns.currentNumber(), purpose);
+    }
+
+    void runFor(std::uint64_t runNumber, StopPurpose purpose = StopPurpose::Stop) {
         stopSequence(app,
                      {window, companions, L"C:\\Windows\\system32",
                       [this](const SystemProgramRun& run) {
@@ -79,7 +87,7 @@ struct Stop {
                           return std::exchange(firstKillExitCode, 0);
                       },
                       askEdge()},
-                     purpose);
+                     runNumber, purpose);
     }
 };
 
@@ -213,6 +221,62 @@ TEST(StopSequenceTest, AnEdgeThatStopsOnItsManagementPortIsNeitherSignalledNorKi
     EXPECT_TRUE(none.managementRequests.empty());
 }
 
+// A stop waits for jobLock (behind a peer query, say). When the run it was asked for is over by
+// then, the current run is none of its business: it ends only its own 加载图标.
+TEST(StopSequenceTest, AStopForARunThatIsOverOnlyEndsItsBusyLook) {
+    struct Case {
+        const char* title;
+        std::function<std::uint64_t(Stop&)> arrange;  // gives the run the stop was asked for
+    };
+    const Case cases[] = {
+        {"asked for with no run; a connect clicked meanwhile began one",
+         [](Stop& stop) {
+             stop.startEdge(4711);
+             return std::uint64_t{0};
+         }},
+        {"a later run replaced it",
+         [](Stop& stop) {
+             stop.startEdge(4710);
+             const std::uint64_t asked = stop.app.edgeRuns.currentNumber();
+             stop.startEdge(4711);
+             return asked;
+         }},
+        {"an earlier stop ended it",
+         [](Stop& stop) {
+             stop.startEdge(4711);
+             const std::uint64_t asked = stop.app.edgeRuns.currentNumber();
+             stop.app.edgeRuns.end(asked);
+             return asked;
+         }},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.title);
+        Stop stop;
+        stop.managementAnswer = [] { return ManagementOutcome::Answered; };
+        const std::uint64_t asked = c.arrange(stop);
+        const std::uint64_t current = stop.app.edgeRuns.currentNumber();
+        stop.runFor(asked);
+        EXPECT_TRUE(stop.managementRequests.empty());
+        EXPECT_TRUE(stop.companions.events.empty());
+        EXPECT_TRUE(stop.edge->running);
+        EXPECT_EQ(stop.app.edgeRuns.currentNumber(), current);
+        EXPECT_EQ(stop.window.busyJobs, 0);
+        EXPECT_EQ(stop.window.startButtonTag(), "1");
+        EXPECT_EQ(stop.window.text(Control::运行状态标签), " 连接成功！点此查看日志");
+        EXPECT_EQ(stop.app.logText(), "[2026-12-16 10:00:00] edge started\r\n");
+    }
+}
+
+// From the moment its stop begins, a run takes no writes: the registration watch cannot show a
+// failure while the edge is asked to stop, signalled or killed.
+TEST(StopSequenceTest, ARunBeingStoppedTakesNoMoreWrites) {
+    Stop stop;
+    stop.startEdge(4711);
+    stop.managementAnswer = [] { return ManagementOutcome::NoAnswer; };
+    stop.run();
+    EXPECT_EQ(stop.writesWhileAsked, std::vector<bool>{false});
+}
+
 // One tick of the status watch: whether the current run's edge runs, whether an edge of the
 // launcher's own file runs otherwise, and which look the window shows before; then the id
 // recorded, the look after and whether a stop was started.
@@ -254,7 +318,7 @@ TEST(StatusWatchTest, FollowsWhetherAnEdgeOfTheLauncherRuns) {
                                   return c.ownEdgeFound ? std::make_shared<FakeHeldProcess>(5150)
                                                         : nullptr;
                               },
-                              [&] { ++stops; }});
+                              [&](std::uint64_t) { ++stops; }});
         EXPECT_EQ(app.edgePid.load(), c.pidAfter);
         EXPECT_EQ(window.startButtonTag(), c.runningLookAfter ? "1" : "0");
         EXPECT_EQ(window.isEnabled(Control::组名称), !c.runningLookAfter);
@@ -279,13 +343,33 @@ TEST(StatusWatchTest, ARunBegunWhileTheTickLooksForTheEdgeStaysCurrent) {
                                                          nullptr);
                               return std::make_shared<FakeHeldProcess>(4711);
                           },
-                          [&] { ++stops; }});
+                          [&](std::uint64_t) { ++stops; }});
     ASSERT_NE(begun, nullptr);
     EXPECT_EQ(app.edgeRuns.current(), begun);
     EXPECT_TRUE(app.edgeRuns.whileCurrent(begun->number, [] {}));
     EXPECT_EQ(app.edgePid.load(), 4711u);
     EXPECT_EQ(window.startButtonTag(), "1");
     EXPECT_EQ(stops, 0);
+}
+
+// The watch stops the run it saw end, and the stop learns which one; while a restart runs, its
+// own stop is under way and its connect follows, so the watch starts none.
+TEST(StatusWatchTest, AnEndedRunIsStoppedByNumberExceptDuringARestart) {
+    for (const bool restartRunning : {false, true}) {
+        SCOPED_TRACE(restartRunning ? "during a restart" : "no restart");
+        AppState app;
+        app.restartRunning = restartRunning;
+        const auto run =
+            app.edgeRuns.begin(std::make_shared<FakeHeldProcess>(4711, false), nullptr);
+        FakeMainWindow window;
+        window.setStartButtonLook(true);
+        std::vector<std::uint64_t> stopped;
+        statusWatchTick(app, {window, [] { return std::shared_ptr<HeldProcess>(); },
+                              [&](std::uint64_t runNumber) { stopped.push_back(runNumber); }});
+        EXPECT_EQ(stopped, restartRunning ? std::vector<std::uint64_t>{}
+                                          : std::vector<std::uint64_t>{run->number});
+        EXPECT_EQ(window.startButtonTag(), restartRunning ? "1" : "0");
+    }
 }
 
 }  // namespace

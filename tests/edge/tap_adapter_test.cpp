@@ -93,6 +93,39 @@ INSTANTIATE_TEST_SUITE_P(
         return "case" + std::to_string(info.index);
     });
 
+// The help run bears the edge's name and path: it must be gone when the check returns, since the
+// status watch would adopt it from then on. One that does not end within the wait is ended.
+TEST(EdgeHelpRunTest, TheHelpRunHasEndedWhenTheCheckReturns) {
+    struct Case {
+        const char* title;
+        bool runningAfterItsHelp;
+        bool endsWhenWaitedFor;
+        int terminations;
+    };
+    const Case cases[] = {
+        {"ended before its help was read", false, false, 0},
+        {"ends while it is waited for", true, true, 0},
+        {"still running after the wait", true, false, 1},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.title);
+        MemoryCompanions companions;
+        companions.files[Companion::Edge].content = MemoryCompanions::Content::Carried;
+        ScriptedConsoleProcess console;
+        console.pieces = {readFixture("n2n-3.0/win-edge-help.txt")};
+        console.childRunning = c.runningAfterItsHelp;
+        console.childEndsWhenWaitedFor = c.endsWhenWaitedFor;
+
+        EXPECT_TRUE(isTapAdapterUnavailable(companions, console, kTempDir));
+        const auto helpRun = console.scriptedChild();
+        ASSERT_NE(helpRun, nullptr);
+        EXPECT_FALSE(helpRun->isRunning());
+        EXPECT_EQ(helpRun->terminations, c.terminations);
+        ASSERT_FALSE(helpRun->waits.empty());
+        EXPECT_EQ(helpRun->waits.front(), kEdgeHelpEndWaitMs);
+    }
+}
+
 TEST(EdgeHelpRunTest, AnEdgeThatDoesNotRunSaysNothingAgainstTheAdapter) {
     struct Case {
         const char* title;

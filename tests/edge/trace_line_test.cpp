@@ -49,6 +49,10 @@ TEST(TraceLine, AgreesWithTheRegexOnLinesThatTestTheLazyGroups) {
         "/a/b/2026 t [f:1]",
         "a/b/c/2026 t [f:1]",
         "17/Dec/2026 09:26:14 [edge.c:1234]\r stray CR",
+        // a month the regular expression's replacement reads as a reference
+        "05/$1/2024 09:15:30 [edge.c:120] hello",
+        "05/$$/2024 t [f:1]",
+        "05/a$'/2024 t [f:1] b/$&/2025 u [g:2]",
     };
     for (const std::string& line : lines) {
         expectSameAsRegex(line);
@@ -68,17 +72,34 @@ TEST(TraceLine, AgreesWithTheRegexOnTheRecordedOutput) {
     }
 }
 
-// Lines made of the pattern's own pieces, so that near misses of every part are frequent.
+// Lines made of the pattern's own pieces, so that near misses of every part are frequent. The
+// "$" pieces are references in the regular expression's replacement text. Every other line has
+// the shape of a trace line, with random pieces between the parts of its shape, so that many
+// lines match and their fields (the month above all) hold every piece.
 TEST(TraceLine, AgreesWithTheRegexOnRandomLinesOfItsPieces) {
-    const std::vector<std::string> pieces = {"/", " [",   "[", " ", ":",
-                                             "]", "2026", "7", "a", "Dec"};
+    const std::vector<std::string> pieces = {"/",    " [", "[",  " ",   ":",  "]",
+                                             "2026", "7",  "a",  "Dec", "$",  "$1",
+                                             "$6",   "$7", "$&", "$`",  "$'", "$$"};
+    const std::vector<std::string> shape = {"/", "/2026", " [", ":", "]"};
     std::mt19937 random(20261217);
     std::uniform_int_distribution<std::size_t> pick(0, pieces.size() - 1);
     std::uniform_int_distribution<std::size_t> length(0, 16);
+    std::uniform_int_distribution<std::size_t> between(0, 2);
+    const auto addPieces = [&](std::string& line, std::size_t count) {
+        for (; count > 0; --count) {
+            line += pieces[pick(random)];
+        }
+    };
     for (int i = 0; i < 20000; ++i) {
         std::string line;
-        for (std::size_t n = length(random); n > 0; --n) {
-            line += pieces[pick(random)];
+        if (i % 2 == 0) {
+            addPieces(line, length(random));
+        } else {
+            addPieces(line, between(random));
+            for (const std::string& part : shape) {
+                line += part;
+                addPieces(line, between(random));
+            }
         }
         expectSameAsRegex(line);
         if (HasFailure()) {

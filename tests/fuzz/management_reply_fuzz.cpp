@@ -41,7 +41,6 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
     }
 
     const ManagementTarget target = managementTarget(input);
-    FUZZ_CHECK(target.port != 0);
     for (const ManagementAccess access : {ManagementAccess::Read, ManagementAccess::Write}) {
         if (const auto line = managementRequestLine(access, "7", target.password, "stop")) {
             FUZZ_CHECK(line->size() <= kLongestManagementRequest);

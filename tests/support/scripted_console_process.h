@@ -21,7 +21,13 @@ class ScriptedConsoleChild final : public ConsoleChild {
 
     ProcessId processId() const override { return id_; }
     bool isRunning() const override { return running; }
-    bool waitForEnd(int) override { return !running; }
+    bool waitForEnd(int milliseconds) override {
+        waits.push_back(milliseconds);
+        if (endsWhenWaitedFor) {
+            running = false;
+        }
+        return !running;
+    }
     bool terminate() override {
         running = false;
         ++terminations;
@@ -42,7 +48,9 @@ class ScriptedConsoleChild final : public ConsoleChild {
     }
 
     bool running = true;
+    bool endsWhenWaitedFor = false;  // a wait for its end sees it end
     int terminations = 0;
+    std::vector<int> waits;  // the time limit of each wait for its end
 
   private:
     ProcessId id_;
@@ -71,6 +79,7 @@ class ScriptedConsoleProcess final : public ConsoleProcess {
         if (startSucceeds) {
             child_ = std::make_shared<ScriptedConsoleChild>(nextId++, std::move(pieces), reads);
             child_->running = childRunning;
+            child_->endsWhenWaitedFor = childEndsWhenWaitedFor;
         }
         pieces.clear();
         return startSucceeds;
@@ -91,8 +100,9 @@ class ScriptedConsoleProcess final : public ConsoleProcess {
     std::shared_ptr<ScriptedConsoleChild> scriptedChild() const { return child_; }
 
     bool startSucceeds = true;
-    bool childRunning = true;         // what the next child's isRunning answers once started
-    std::vector<std::string> pieces;  // what the next child writes
+    bool childRunning = true;             // what the next child's isRunning answers once started
+    bool childEndsWhenWaitedFor = false;  // whether the next child ends when waited for
+    std::vector<std::string> pieces;      // what the next child writes
     std::vector<Start> starts;
     int reads = 0;
     ProcessId nextId = 4242;
