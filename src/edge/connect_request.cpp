@@ -8,9 +8,11 @@
 #include "edge/address_checks.h"
 #include "edge/companions.h"
 #include "edge/console_process.h"
+#include "edge/edge_arguments.h"
 #include "edge/edge_command_line.h"
 #include "edge/edge_texts.h"
 #include "settings/settings_store.h"
+#include "text/gbk.h"
 #include "text/regex_object.h"
 #include "ui/main_window_port.h"
 #include "ui/main_window_texts.h"
@@ -110,6 +112,11 @@ void connectRequest(AppState& app, const ConnectServices& services) {
     options.relayOnly =
         window.isChecked(Control::强制中转) && services.settings.readSetting("P2P", "yes") == "no";
     options.extraParams = app.extraParams.get();
+    // A key goes to the edge through its environment: a command line is readable by every user.
+    const EdgeKeySplit keySplit = takeEdgeKey(gbkToUtf16(options.extraParams));
+    if (!keySplit.key.empty()) {
+        options.extraParams = utf16ToGbk(keySplit.options);
+    }
     services.settings.writeSetting("Name", groupName);
 
     const std::u16string arguments = edgeOptions(options);
@@ -117,7 +124,7 @@ void connectRequest(AppState& app, const ConnectServices& services) {
     services.companions.runVerified(Companion::Edge, [&](const std::wstring& edgePath) {
         // The options begin with their blank; companionCommandLine puts one after the path.
         if (!services.console.start(companionCommandLine(edgePath, toWide(arguments.substr(1))),
-                                    app.tempDir, kHiddenWindow)) {
+                                    app.tempDir, kHiddenWindow, toWide(keySplit.key))) {
             return false;
         }
         edge = services.console.currentChild();

@@ -10,43 +10,43 @@ namespace {
 
 // The Windows edge's short options: a letter followed by ":" takes an argument, by "::" an
 // argument that only an attached one gives.
-constexpr std::string_view kShortOptions =
-    "k:a:c:Eu:g:m:M:s:d:l:p:fvhrt:i:I:J:P:S::DL:z::A::Hn:R:e:x:";
+constexpr std::u16string_view kShortOptions =
+    u"k:a:c:Eu:g:m:M:s:d:l:p:fvhrt:i:I:J:P:S::DL:z::A::Hn:R:e:x:";
 
 enum class Argument { None, Required, Optional };
 
-std::optional<Argument> shortOption(char letter) {
-    const std::size_t at = letter == ':' ? std::string_view::npos : kShortOptions.find(letter);
-    if (at == std::string_view::npos) {
+std::optional<Argument> shortOption(char16_t letter) {
+    const std::size_t at = letter == u':' ? std::u16string_view::npos : kShortOptions.find(letter);
+    if (at == std::u16string_view::npos) {
         return std::nullopt;
     }
-    const std::string_view after = kShortOptions.substr(at + 1);
-    if (after.starts_with("::")) {
+    const std::u16string_view after = kShortOptions.substr(at + 1);
+    if (after.starts_with(u"::")) {
         return Argument::Optional;
     }
-    return after.starts_with(':') ? Argument::Required : Argument::None;
+    return after.starts_with(u':') ? Argument::Required : Argument::None;
 }
 
 struct LongOption {
-    std::string_view name;
+    std::u16string_view name;
     bool takesArgument;
-    char letter;  // '\0': the option has no letter
+    char16_t letter;  // 0: the option has no letter
 };
 
 constexpr std::array<LongOption, 9> kLongOptions = {{
-    {"community", true, 'c'},
-    {"supernode-list", true, 'l'},
-    {"tap-device", true, 'd'},
-    {"euid", true, 'u'},
-    {"egid", true, 'g'},
-    {"verbose", false, 'v'},
-    {"help", false, '\0'},
-    {"select-rtt", false, '\0'},
-    {"management-password", true, '\0'},
+    {u"community", true, u'c'},
+    {u"supernode-list", true, u'l'},
+    {u"tap-device", true, u'd'},
+    {u"euid", true, u'u'},
+    {u"egid", true, u'g'},
+    {u"verbose", false, u'v'},
+    {u"help", false, 0},
+    {u"select-rtt", false, 0},
+    {u"management-password", true, 0},
 }};
 
 // The long option the name stands for: its full name, or the start of exactly one.
-const LongOption* longOption(std::string_view name) {
+const LongOption* longOption(std::u16string_view name) {
     const LongOption* shortened = nullptr;
     int candidates = 0;
     for (const LongOption& option : kLongOptions) {
@@ -63,15 +63,16 @@ const LongOption* longOption(std::string_view name) {
 
 class OptionReader {
   public:
-    explicit OptionReader(const std::vector<std::string>& words) : words_(words) {}
+    explicit OptionReader(const std::vector<std::u16string>& words) : words_(words) {}
 
     std::vector<EdgeOption> readAll() {
         while (next_ < words_.size()) {
-            const std::string_view word = words_[next_++];
-            if (word == "--" || !word.starts_with('-') || word.size() == 1) {
+            first_ = next_;
+            const std::u16string_view word = words_[next_++];
+            if (word == u"--" || !word.starts_with(u'-') || word.size() == 1) {
                 break;
             }
-            if (word.starts_with("--")) {
+            if (word.starts_with(u"--")) {
                 readLong(word.substr(2));
             } else {
                 readGroup(word.substr(1));
@@ -81,62 +82,67 @@ class OptionReader {
     }
 
   private:
-    void readLong(std::string_view text) {
-        const std::size_t equals = text.find('=');
+    void readLong(std::u16string_view text) {
+        const std::size_t equals = text.find(u'=');
         const LongOption* option = longOption(text.substr(0, equals));
         if (option == nullptr) {
             return;
         }
-        const std::string name =
-            option->letter != '\0' ? std::string(1, option->letter) : std::string(option->name);
+        const std::u16string name =
+            option->letter != 0 ? std::u16string(1, option->letter) : std::u16string(option->name);
         if (!option->takesArgument) {
-            if (equals == std::string_view::npos) {
-                options_.push_back({name, std::nullopt});
+            if (equals == std::u16string_view::npos) {
+                add(name, std::nullopt);
             }
             return;
         }
-        if (equals != std::string_view::npos) {
-            options_.push_back({name, std::string(text.substr(equals + 1))});
+        if (equals != std::u16string_view::npos) {
+            add(name, std::u16string(text.substr(equals + 1)));
         } else if (next_ < words_.size()) {
-            options_.push_back({name, words_[next_++]});
+            add(name, words_[next_++]);
         }
     }
 
-    void readGroup(std::string_view letters) {
+    void readGroup(std::u16string_view letters) {
         for (std::size_t i = 0; i < letters.size(); ++i) {
             const std::optional<Argument> argument = shortOption(letters[i]);
             if (!argument) {
                 continue;
             }
-            const std::string name(1, letters[i]);
-            const std::string_view rest = letters.substr(i + 1);
+            const std::u16string name(1, letters[i]);
+            const std::u16string_view rest = letters.substr(i + 1);
             switch (*argument) {
                 case Argument::None:
-                    options_.push_back({name, std::nullopt});
+                    add(name, std::nullopt);
                     continue;
                 case Argument::Optional:
-                    options_.push_back(
-                        {name, rest.empty() ? std::nullopt : std::optional(std::string(rest))});
+                    add(name, rest.empty() ? std::nullopt : std::optional(std::u16string(rest)));
                     return;
                 case Argument::Required:
                     if (!rest.empty()) {
-                        options_.push_back({name, std::string(rest)});
+                        add(name, std::u16string(rest));
                     } else if (next_ < words_.size()) {
-                        options_.push_back({name, words_[next_++]});
+                        add(name, words_[next_++]);
                     }
                     return;
             }
         }
     }
 
-    const std::vector<std::string>& words_;
+    // An option read from the words since first_ up to next_.
+    void add(const std::u16string& name, std::optional<std::u16string> argument) {
+        options_.push_back({name, std::move(argument), first_, next_ - first_});
+    }
+
+    const std::vector<std::u16string>& words_;
     std::size_t next_ = 0;
+    std::size_t first_ = 0;
     std::vector<EdgeOption> options_;
 };
 
 }  // namespace
 
-std::vector<EdgeOption> readEdgeOptions(const std::vector<std::string>& words) {
+std::vector<EdgeOption> readEdgeOptions(const std::vector<std::u16string>& words) {
     return OptionReader(words).readAll();
 }
 

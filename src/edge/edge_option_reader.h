@@ -1,5 +1,6 @@
 #pragma once
 
+#include <cstddef>
 #include <optional>
 #include <string>
 #include <vector>
@@ -9,19 +10,22 @@ namespace vextral {
 // One option as the n2n 3.0 edge reads it: its letter ("t"), or for an option that has only a
 // long name that name ("management-password"), and its argument when it has one.
 struct EdgeOption {
-    std::string name;
-    std::optional<std::string> argument;
-
-    bool operator==(const EdgeOption&) const = default;
+    std::u16string name;
+    std::optional<std::u16string> argument;
+    // The words it was read from: [firstWord, firstWord + wordCount). A grouped option shares its
+    // word with the others of the group.
+    std::size_t firstWord = 0;
+    std::size_t wordCount = 1;
 };
 
 // The options the Windows edge reads from these words of its command line, in order, as its
 // getopt_long does with the edge's option table: short options may be grouped ("-rv"), an
 // argument may be attached ("-t5650") or be the next word ("-t 5650"), whatever that word holds;
-// a long option takes "=VALUE" or the next word and may be shortened while it stays unambiguous;
-// long names that stand for a letter give that letter. The first word that is no option (one
-// that does not begin with "-", or "-" alone) and "--" end the options. An unknown option, or one
-// whose argument is missing, is left out, and reading goes on after it.
-std::vector<EdgeOption> readEdgeOptions(const std::vector<std::string>& words);
+// "-S", "-z" and "-A" take only an attached one. A long option takes "=VALUE" or the next word
+// and may be shortened while it stays unambiguous; long names that stand for a letter give that
+// letter. The first word that is no option (one that does not begin with "-", or "-" alone) and
+// "--" end the options. An unknown option, or one whose argument is missing, is left out, and
+// reading goes on after it.
+std::vector<EdgeOption> readEdgeOptions(const std::vector<std::u16string>& words);
 
 }  // namespace vextral

@@ -3,14 +3,15 @@
 #include <algorithm>
 #include <limits>
 
-#include "app/command_line.h"
+#include "edge/edge_arguments.h"
 #include "edge/edge_option_reader.h"
+#include "text/gbk.h"
 
 namespace vextral {
 namespace {
 
-constexpr std::string_view kPortOption = "t";
-constexpr std::string_view kPasswordOption = "management-password";
+constexpr std::u16string_view kPortOption = u"t";
+constexpr std::u16string_view kPasswordOption = u"management-password";
 
 // The value C's atoi gives for the text: blanks skipped, a sign, then digits up to the first
 // other character; a value beyond an int stays at the int's limit, as the Windows C runtime's
@@ -41,12 +42,13 @@ bool holdsAny(std::string_view text, std::string_view characters) {
 
 ManagementTarget managementTarget(std::string_view extraParams) {
     ManagementTarget target;
-    for (const EdgeOption& option : readEdgeOptions(splitCommandLine(extraParams))) {
+    const std::vector<std::u16string> words = splitEdgeArguments(gbkToUtf16(extraParams));
+    for (const EdgeOption& option : readEdgeOptions(words)) {
         if (option.name == kPortOption) {
             // The edge keeps an int, which binding cuts to a port's 16 bits (mod 65536).
-            target.port = static_cast<std::uint16_t>(atoiValue(*option.argument));
+            target.port = static_cast<std::uint16_t>(atoiValue(utf16ToGbk(*option.argument)));
         } else if (option.name == kPasswordOption) {
-            target.password = *option.argument;
+            target.password = utf16ToGbk(*option.argument);
         }
     }
     return target;

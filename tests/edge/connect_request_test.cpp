@@ -35,6 +35,9 @@ struct ConnectCase {
     // Expected: the tip of a refusal, or the edge's command line.
     std::string tip{};
     std::string commandLine{};
+    std::string edgeKey{};  // what the edge gets as N2N_KEY
+    // The extra options the run keeps, when not extraParams: those the edge was started with.
+    std::optional<std::string> runExtraParams{};
     std::optional<std::string> storedIp{};
     bool dhcpCheckedAfter = true;
     std::string virtualIpAfter = "等待分配...";
@@ -94,12 +97,13 @@ TEST_P(ConnectChecksTest, RefusesOrStartsTheEdge) {
     EXPECT_EQ(narrow(console.starts[0].commandLine), kEdge + c.commandLine);
     EXPECT_EQ(console.starts[0].workingDirectory, L"C:\\Temp\\");
     EXPECT_EQ(console.starts[0].showWindow, 0);
+    EXPECT_EQ(narrow(console.starts[0].edgeKey), c.edgeKey);
     EXPECT_EQ(monitorsStarted, 1);
     // Only an edge that waits for an assigned address has its registration watched.
     EXPECT_EQ(watchesStarted, c.commandLine.find(" -a ") == std::string::npos ? 1 : 0);
     // The run keeps the options it was started with: its management port and password.
     ASSERT_NE(app.edgeRuns.current(), nullptr);
-    EXPECT_EQ(app.edgeRuns.current()->extraParams, c.extraParams);
+    EXPECT_EQ(app.edgeRuns.current()->extraParams, c.runExtraParams.value_or(c.extraParams));
     EXPECT_EQ(settings.storedText("Name"), c.groupName);
     EXPECT_EQ(window.startButtonTag(), "1");
     EXPECT_EQ(window.text(Control::运行状态标签), texts::kStatusConnecting);
@@ -171,6 +175,12 @@ std::vector<ConnectCase> connectCases() {
                      .groupName = "g",
                      .forceRelayChecked = true,
                      .commandLine = " -x 1 -l sn.example.com:7777 -c g -r"});
+    cases.push_back({.title = "a key goes to the environment, off the command line",
+                     .groupName = "g",
+                     .extraParams = "-rk s3cret -m \"a b\"",
+                     .commandLine = " -x 1 -l sn.example.com:7777 -c g -r -m \"a b\"",
+                     .edgeKey = "s3cret",
+                     .runExtraParams = "-r -m \"a b\""});
     cases.push_back({.title = "no extra options",
                      .groupName = "g",
                      .extraParams = "",

@@ -1,4 +1,5 @@
 #include "edge/edge_arguments.h"
+#include "edge/edge_option_reader.h"
 
 #include <gtest/gtest.h>
 
@@ -23,7 +24,7 @@ TEST(EdgeArgumentsTest, SplitsAsTheSystemSplitsArguments) {
 std::vector<std::u16string> optionsOf(std::u16string_view line) {
     std::vector<std::u16string> found;
     for (const EdgeOption& option : readEdgeOptions(splitEdgeArguments(line))) {
-        found.push_back(option.value ? option.name + u"=" + *option.value : option.name);
+        found.push_back(option.argument ? option.name + u"=" + *option.argument : option.name);
     }
     return found;
 }
@@ -40,7 +41,7 @@ TEST(EdgeArgumentsTest, ReadsOptionsAsTheEdgesGetoptDoes) {
         // -S, -z and -A take only an attached value: the next word is no value of theirs.
         {u"-S 1 -t 1", {u"S"}},
         {u"--management-password pw --select-rtt --community=g",
-         {u"management-password=pw", u"select-rtt", u"community=g"}},
+         {u"management-password=pw", u"select-rtt", u"c=g"}},
         // The value may itself look like an option.
         {u"-k -t -t 9", {u"k=-t", u"t=9"}},
         // A word that is no option, or "--", ends the options; so does a missing value.
