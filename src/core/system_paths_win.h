@@ -6,8 +6,9 @@
 
 namespace vextral {
 
-// The system folder (GetSystemDirectoryW: System32, or SysWOW64 for a 32-bit program on 64-bit
-// Windows), without a trailing backslash. Empty only when the system cannot say.
+// The system folder (GetSystemDirectoryW: System32, which the system redirects to SysWOW64 for a
+// 32-bit program on 64-bit Windows), without a trailing backslash. Empty only when the system
+// cannot say.
 std::wstring systemDirectory();
 
 // Loads a DLL of the system folder and nowhere else: never one of the same name beside the

@@ -71,9 +71,9 @@ bool store(Json& root, const Path& path, Json&& value) {
         if (last.index >= items.size()) {
             if (last.index >= maxGrownItems)
                 return false;
-            items.resize(last.index + 1);
+            items.resize(static_cast<std::size_t>(last.index) + 1);
         }
-        items[last.index] = std::move(value);
+        items[static_cast<std::size_t>(last.index)] = std::move(value);
         return true;
     }
     return false;
@@ -95,7 +95,7 @@ struct JsonDocument::State {
             return std::nullopt;
         json::PathStep step;
         step.isIndex = true;
-        step.index = static_cast<std::size_t>(index);
+        step.index = static_cast<std::uint64_t>(index);
         steps->push_back(std::move(step));
         return steps;
     }

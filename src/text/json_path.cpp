@@ -15,7 +15,7 @@ Json* followStep(Json& value, const PathStep& step) {
         return member == value.end() ? nullptr : &*member;
     }
     if (value.is_array() && step.isIndex && step.index < value.size())
-        return &value[step.index];
+        return &value[static_cast<std::size_t>(step.index)];
     return nullptr;
 }
 
@@ -37,7 +37,7 @@ std::optional<Path> parseSteps(std::string_view utf8) {
             const std::size_t start = ++at;
             constexpr std::size_t maxDigits = 15;  // keeps the index far from overflow
             while (at < utf8.size() && utf8[at] >= '0' && utf8[at] <= '9')
-                step.index = step.index * 10 + static_cast<std::size_t>(utf8[at++] - '0');
+                step.index = step.index * 10 + static_cast<std::uint64_t>(utf8[at++] - '0');
             if (at == start || at - start > maxDigits || at >= utf8.size() || utf8[at] != ']')
                 return std::nullopt;
             ++at;

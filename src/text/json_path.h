@@ -1,6 +1,7 @@
 #pragma once
 
 #include <cstddef>
+#include <cstdint>
 #include <optional>
 #include <string>
 #include <string_view>
@@ -14,7 +15,8 @@ namespace vextral::json {
 struct PathStep {
     bool isIndex = false;
     std::string name;  // member steps, UTF-8
-    std::size_t index = 0;
+    // 64 bits in every build: a 32-bit size_t would wrap a long index onto item 0.
+    std::uint64_t index = 0;
 };
 using Path = std::vector<PathStep>;
 

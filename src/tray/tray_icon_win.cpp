@@ -102,9 +102,12 @@ class RemoteBuffer {
 
     explicit operator bool() const { return address_ != nullptr; }
     LPARAM address() const { return reinterpret_cast<LPARAM>(address_); }
-    bool read(void* target) const {
+    // Reads the first `bytes` of the buffer (all of it when 0).
+    bool read(void* target, std::size_t bytes = 0) const {
+        const std::size_t wanted = bytes == 0 || bytes > size_ ? size_ : bytes;
         SIZE_T done = 0;
-        return ReadProcessMemory(process_.get(), address_, target, size_, &done) && done == size_;
+        return ReadProcessMemory(process_.get(), address_, target, wanted, &done) &&
+               done == wanted;
     }
 
   private:
@@ -427,13 +430,22 @@ void TrayIcon::sweepToolbar(bool overflow) {
 }
 
 int TrayIcon::buttonCommandId(int index) {
+    // Explorer writes its own TBBUTTON: 20 bytes when it is a 32-bit program, 32 when it is a
+    // 64-bit one, whatever this program's own size is. Its first two fields stand alike in both;
+    // the buffer holds the larger layout and only those two are read.
+    struct ButtonHead {
+        int bitmap;
+        int commandId;
+    };
+    constexpr std::size_t kLargestButton = 32;
+    static_assert(sizeof(TBBUTTON) <= kLargestButton);
     HWND toolbar = hwnd(notifyToolbar_);
-    RemoteBuffer buffer(toolbar, sizeof(TBBUTTON));
+    RemoteBuffer buffer(toolbar, kLargestButton);
     if (!buffer || !SendMessageW(toolbar, TB_GETBUTTON, index, buffer.address())) {
         return -1;
     }
-    TBBUTTON button{};
-    return buffer.read(&button) ? button.idCommand : -1;
+    ButtonHead head{};
+    return buffer.read(&head, sizeof(head)) ? head.commandId : -1;
 }
 
 int TrayIcon::buttonCount(bool overflow) {

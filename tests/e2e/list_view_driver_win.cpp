@@ -12,14 +12,27 @@
 namespace vextral {
 namespace {
 
-// Memory inside the launcher's process, for list-view messages that carry pointers.
+// Whether the process runs under WoW64 (a 32-bit program on 64-bit Windows).
+bool runsUnderWow64(HANDLE process) {
+    BOOL wow64 = FALSE;
+    return IsWow64Process(process, &wow64) && wow64;
+}
+
+// Memory inside the launcher's process, for list-view messages that carry pointers. The structures
+// written there are this test's own, so the launcher must be a program of the same word size.
 class RemoteBuffer {
   public:
     explicit RemoteBuffer(HWND window) {
         DWORD processId = 0;
         GetWindowThreadProcessId(window, &processId);
-        process_ = OpenProcess(PROCESS_VM_OPERATION | PROCESS_VM_READ | PROCESS_VM_WRITE, FALSE,
-                               processId);
+        process_ = OpenProcess(PROCESS_QUERY_LIMITED_INFORMATION | PROCESS_VM_OPERATION |
+                                   PROCESS_VM_READ | PROCESS_VM_WRITE,
+                               FALSE, processId);
+        if (process_ && runsUnderWow64(process_) != runsUnderWow64(GetCurrentProcess())) {
+            ADD_FAILURE() << "the launcher and this test differ in word size: their list-view "
+                             "structures do not match";
+            return;
+        }
         if (process_) {
             at_ = static_cast<char*>(
                 VirtualAllocEx(process_, nullptr, kSize, MEM_COMMIT | MEM_RESERVE, PAGE_READWRITE));

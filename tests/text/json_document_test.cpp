@@ -100,6 +100,9 @@ TEST(JsonDocument, ResolvesPaths) {
         {"n", jsonKindNull, ""},
         {"missing", jsonKindNull, ""},       // the last step names nothing
         {"a.b[2]", jsonKindNull, ""},        // past the end
+        // Indexes past 32 bits name nothing, in a 32-bit build too (no wrap onto item 0 or "7").
+        {"a.b[4294967296]", jsonKindNull, ""},
+        {"[4294967303]", jsonKindNull, ""},
         {"a.b.length", jsonKindNull, ""},    // arrays have no members
         {"a.b[1].c.d", jsonKindNull, ""},    // nothing is taken from a string
         {"missing.x", jsonKindUnknown, ""},  // an earlier step is missing
