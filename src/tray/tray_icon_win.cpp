@@ -106,8 +106,7 @@ class RemoteBuffer {
     bool read(void* target, std::size_t bytes = 0) const {
         const std::size_t wanted = bytes == 0 || bytes > size_ ? size_ : bytes;
         SIZE_T done = 0;
-        return ReadProcessMemory(process_.get(), address_, target, wanted, &done) &&
-               done == wanted;
+        return ReadProcessMemory(process_.get(), address_, target, wanted, &done) && done == wanted;
     }
 
   private:

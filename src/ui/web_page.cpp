@@ -42,16 +42,17 @@ WebPageOpening openWebPage(std::string_view url, const WebPageOpeners& openers) 
     if (!isWebPageUrl(url)) {
         return WebPageOpening::NotAWebPage;
     }
-    switch (openers.throughDesktopShell(url)) {
-        case DesktopShellOpening::Opened:
-            return WebPageOpening::ThroughDesktopShell;
-        case DesktopShellOpening::NoDesktopShell:
-            openers.directly(url);
-            return WebPageOpening::Directly;
-        case DesktopShellOpening::Failed:
-            break;
+    if (openers.throughDesktopShell(url) == DesktopShellOpening::Opened) {
+        return WebPageOpening::ThroughDesktopShell;
     }
-    return WebPageOpening::NotOpened;
+    openers.showAddress(url);
+    return WebPageOpening::AddressShown;
+}
+
+std::string pageAddressNotice(std::string_view url) {
+    return "无法通过桌面打开网页。Vextral以管理员身份运行，为安全起见不会自行打开浏览器。\r\n"
+           "请在浏览器中打开以下地址（按Ctrl+C可复制本消息）：\r\n\r\n" +
+           std::string(url);
 }
 
 }  // namespace vextral

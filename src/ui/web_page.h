@@ -1,6 +1,7 @@
 #pragma once
 
 #include <functional>
+#include <string>
 #include <string_view>
 
 namespace vextral {
@@ -18,19 +19,23 @@ enum class DesktopShellOpening {
 };
 
 // How a web page was opened, or why it was not.
-enum class WebPageOpening { NotAWebPage, ThroughDesktopShell, Directly, NotOpened };
+enum class WebPageOpening { NotAWebPage, ThroughDesktopShell, AddressShown };
 
 struct WebPageOpeners {
     std::function<DesktopShellOpening(std::string_view url)> throughDesktopShell;
-    // Opens it from this process, with this process's rights.
-    std::function<void(std::string_view url)> directly;
+    // Shows the user the address, to open it by hand.
+    std::function<void(std::string_view url)> showAddress;
 };
 
 // Opens a web page for the user. The launcher runs elevated, and a browser it starts itself would
-// run elevated too; the desktop's shell runs with the user's own rights, so it is asked to open
-// the page. Only where there is no desktop shell is the page opened directly. A desktop shell that
-// is there but fails is not bypassed: the page then stays closed rather than open elevated.
-// Anything but an http or https address is never opened.
+// run elevated too, with whatever program the user's settings name as the browser; the desktop's
+// shell runs with the user's own rights, so it is asked to open the page. Where no desktop shell
+// opens it (none is there, as when the administrator is another account, or it fails), the page
+// is never opened from this process: the address is shown, for the user to open. Anything but an
+// http or https address is neither opened nor shown.
 WebPageOpening openWebPage(std::string_view url, const WebPageOpeners& openers);
+
+// The notice that shows an address the desktop's shell could not open (GBK), saying why.
+std::string pageAddressNotice(std::string_view url);
 
 }  // namespace vextral

@@ -3,7 +3,6 @@
 #include <exdisp.h>
 #include <oleauto.h>
 #include <servprov.h>
-#include <shellapi.h>
 #include <shldisp.h>
 #include <shlguid.h>
 #include <shlobj.h>
@@ -13,6 +12,7 @@
 
 #include "http/com_initialization_win.h"
 #include "text/wide_text_win.h"
+#include "ui/message_box_win.h"
 
 namespace vextral {
 namespace {
@@ -143,13 +143,13 @@ DesktopShellOpening openThroughDesktopShell(std::string_view url) {
     return SUCCEEDED(result) ? DesktopShellOpening::Opened : DesktopShellOpening::Failed;
 }
 
-void openDirectly(HWND owner, std::string_view url) {
-    ShellExecuteW(owner, L"open", toWide(url).c_str(), nullptr, nullptr, SW_SHOWNORMAL);
+void showPageAddress(HWND owner, std::string_view url) {
+    messageBox(owner, pageAddressNotice(url), MB_OK | MB_ICONINFORMATION);
 }
 
 WebPageOpening openWebPage(HWND owner, std::string_view url) {
     return openWebPage(url, {[](std::string_view page) { return openThroughDesktopShell(page); },
-                             [owner](std::string_view page) { openDirectly(owner, page); }});
+                             [owner](std::string_view page) { showPageAddress(owner, page); }});
 }
 
 }  // namespace vextral

@@ -9,7 +9,7 @@
 namespace vextral {
 
 // Opens an http or https address for the user, as openWebPage of ui/web_page.h decides: through
-// the desktop's shell, directly (ShellExecuteW) only where there is none.
+// the desktop's shell, or else shows it in a message box owned by `owner`.
 WebPageOpening openWebPage(HWND owner, std::string_view url);
 
 // Asks the desktop's shell to open the address with its "open" action: the ShellWindows object
@@ -17,7 +17,8 @@ WebPageOpening openWebPage(HWND owner, std::string_view url);
 // (IShellDispatch2), whose ShellExecute runs in the shell's process, with the user's token.
 DesktopShellOpening openThroughDesktopShell(std::string_view url);
 
-// The shell's "open" action from this process (ShellExecuteW), with this process's token.
-void openDirectly(HWND owner, std::string_view url);
+// A message box owned by `owner` that shows the address and says why it was not opened; its text
+// can be copied with Ctrl+C.
+void showPageAddress(HWND owner, std::string_view url);
 
 }  // namespace vextral

@@ -98,8 +98,8 @@ TEST(JsonDocument, ResolvesPaths) {
         {"名称", jsonKindString, "值"},
         {"[7]", jsonKindString, "seven"},  // an index step on an object names that member
         {"n", jsonKindNull, ""},
-        {"missing", jsonKindNull, ""},       // the last step names nothing
-        {"a.b[2]", jsonKindNull, ""},        // past the end
+        {"missing", jsonKindNull, ""},  // the last step names nothing
+        {"a.b[2]", jsonKindNull, ""},   // past the end
         // Indexes past 32 bits name nothing, in a 32-bit build too (no wrap onto item 0 or "7").
         {"a.b[4294967296]", jsonKindNull, ""},
         {"[4294967303]", jsonKindNull, ""},

@@ -38,7 +38,7 @@ TEST(WebPageTest, OnlyAbsoluteHttpAndHttpsAddressesAreWebPages) {
 }
 
 // Which way a page takes, with openers that record what they were asked.
-TEST(WebPageTest, TheDesktopShellOpensPagesAndOnlyItsAbsenceOpensThemDirectly) {
+TEST(WebPageTest, TheDesktopShellOpensPagesOrTheAddressIsShown) {
     const std::string page = "https://www.example.com/download";
     struct Case {
         const char* title;
@@ -53,16 +53,16 @@ TEST(WebPageTest, TheDesktopShellOpensPagesAndOnlyItsAbsenceOpensThemDirectly) {
          DesktopShellOpening::Opened,
          WebPageOpening::ThroughDesktopShell,
          {"shell " + page}},
-        {"no desktop shell: opened directly",
+        {"no desktop shell: the address is shown, never opened from here",
          page,
          DesktopShellOpening::NoDesktopShell,
-         WebPageOpening::Directly,
-         {"shell " + page, "directly " + page}},
-        {"a desktop shell that fails is not bypassed",
+         WebPageOpening::AddressShown,
+         {"shell " + page, "shown " + page}},
+        {"a desktop shell that fails: the address is shown",
          page,
          DesktopShellOpening::Failed,
-         WebPageOpening::NotOpened,
-         {"shell " + page}},
+         WebPageOpening::AddressShown,
+         {"shell " + page, "shown " + page}},
         {"a program path is asked of no one",
          "C:\\Windows\\System32\\calc.exe",
          DesktopShellOpening::NoDesktopShell,
@@ -82,7 +82,7 @@ TEST(WebPageTest, TheDesktopShellOpensPagesAndOnlyItsAbsenceOpensThemDirectly) {
                 asked.push_back("shell " + std::string(url));
                 return c.shell;
             },
-            [&](std::string_view url) { asked.push_back("directly " + std::string(url)); }};
+            [&](std::string_view url) { asked.push_back("shown " + std::string(url)); }};
         EXPECT_EQ(openWebPage(c.url, openers), c.way);
         EXPECT_EQ(asked, c.asked);
     }
