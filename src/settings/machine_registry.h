@@ -28,4 +28,8 @@ WriteResult writeMachineWideText(std::string_view key, std::string_view valueNam
 // failure (access denied, for one) gives false.
 bool deleteMachineValue(std::string_view key, std::string_view valueName);
 
+// Creates the key when it is missing, and gives it (new or old) the access list of `sddl`, a
+// security descriptor's text; subkeys made later inherit what it lets them. False when it cannot.
+bool protectMachineKey(std::string_view key, std::wstring_view sddl);
+
 }  // namespace vextral

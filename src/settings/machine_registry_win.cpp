@@ -2,6 +2,8 @@
 
 #include <windows.h>
 
+#include <sddl.h>
+
 #include <cstring>
 #include <memory>
 #include <type_traits>
@@ -123,6 +125,25 @@ bool deleteMachineValue(std::string_view key, std::string_view valueName) {
     }
     status = RegDeleteValueW(handle.get(), toWide(valueName).c_str());
     return status == ERROR_SUCCESS || status == ERROR_FILE_NOT_FOUND;
+}
+
+bool protectMachineKey(std::string_view key, std::wstring_view sddl) {
+    PSECURITY_DESCRIPTOR descriptor = nullptr;
+    if (!ConvertStringSecurityDescriptorToSecurityDescriptorW(
+            std::wstring(sddl).c_str(), SDDL_REVISION_1, &descriptor, nullptr)) {
+        return false;
+    }
+    const std::unique_ptr<void, decltype(&LocalFree)> owned(descriptor, &LocalFree);
+    SECURITY_ATTRIBUTES attributes{sizeof(attributes), descriptor, FALSE};
+    HKEY created = nullptr;
+    if (RegCreateKeyExW(HKEY_LOCAL_MACHINE, toWide(key).c_str(), 0, nullptr,
+                        REG_OPTION_NON_VOLATILE, READ_CONTROL | WRITE_DAC | KEY_WOW64_32KEY,
+                        &attributes, &created, nullptr) != ERROR_SUCCESS) {
+        return false;
+    }
+    const UniqueKey handle(created);
+    // A key made before (by an older launcher, or by anyone) gets the list too.
+    return RegSetKeySecurity(handle.get(), DACL_SECURITY_INFORMATION, descriptor) == ERROR_SUCCESS;
 }
 
 }  // namespace vextral

@@ -12,6 +12,8 @@ namespace vextral {
 // view (a 64-bit build lands in the redirected software branch, as the 32-bit program does).
 // REG_SZ and REG_EXPAND_SZ (expanded) are text; any other type reads as empty. Texts are GBK and
 // stored through the wide registry functions, so they are the same on every system code page.
+// The key is made, and one made before repaired, with an access list of administrators and SYSTEM
+// alone (see settings_key_access.h) when the store is made and before each write.
 // Windows build only.
 class RegistrySettingsStore final : public SettingsStore {
   public:

@@ -3,10 +3,22 @@
 #include <utility>
 
 #include "settings/machine_registry.h"
+#include "settings/settings_key_access.h"
 
 namespace vextral {
 
-RegistrySettingsStore::RegistrySettingsStore(std::string keyText) : keyText_(std::move(keyText)) {}
+namespace {
+
+// The key itself: the key text without its final backslash.
+std::string keyOf(std::string_view keyText) {
+    return std::string(keyText.ends_with('\\') ? keyText.substr(0, keyText.size() - 1) : keyText);
+}
+
+}  // namespace
+
+RegistrySettingsStore::RegistrySettingsStore(std::string keyText) : keyText_(std::move(keyText)) {
+    protectMachineKey(keyOf(keyText_), kSettingsKeyAccess);
+}
 
 std::string RegistrySettingsStore::readSetting(std::string_view name,
                                                std::string_view defaultValue) const {
@@ -20,6 +32,8 @@ std::string RegistrySettingsStore::readSetting(std::string_view name,
 
 WriteResult RegistrySettingsStore::writeSetting(std::string_view name, std::string_view value) {
     const RegistryValuePath path = settingValuePath(keyText_, name);
+    // Made anew when it went, the key gets its list before it holds anything.
+    protectMachineKey(keyOf(keyText_), kSettingsKeyAccess);
     return writeMachineText(path.key, path.valueName, value);
 }
 

@@ -2,11 +2,15 @@
 
 #include <windows.h>
 
+#include <sddl.h>
+
 #include <gtest/gtest.h>
 
 #include <string>
+#include <vector>
 
 #include "settings/machine_registry.h"
+#include "settings/settings_key_access.h"
 #include "text/gbk.h"
 
 namespace vextral {
@@ -110,6 +114,60 @@ TEST_F(RegistrySettingsStoreTest, EmptyTextReadsAsDefaultAndDeleteRemovesTheValu
     EXPECT_TRUE(store.deleteSetting("Param"));
     EXPECT_EQ(readMachineText("software\\Pelladon\\VextralTest\\setting", "Param"), std::nullopt);
     EXPECT_TRUE(store.deleteSetting("Param"));
+}
+
+// The access list of a key in the 32-bit view, as a security descriptor's text.
+std::wstring accessListOf(const wchar_t* keyPath) {
+    HKEY key = nullptr;
+    if (RegOpenKeyExW(HKEY_LOCAL_MACHINE, keyPath, 0, READ_CONTROL | KEY_WOW64_32KEY, &key) !=
+        ERROR_SUCCESS) {
+        return L"<missing>";
+    }
+    std::vector<BYTE> descriptor(4096);
+    DWORD size = static_cast<DWORD>(descriptor.size());
+    const LONG status = RegGetKeySecurity(key, DACL_SECURITY_INFORMATION, descriptor.data(), &size);
+    RegCloseKey(key);
+    wchar_t* text = nullptr;
+    if (status != ERROR_SUCCESS ||
+        !ConvertSecurityDescriptorToStringSecurityDescriptorW(
+            descriptor.data(), SDDL_REVISION_1, DACL_SECURITY_INFORMATION, &text, nullptr)) {
+        return L"<unreadable>";
+    }
+    std::wstring result(text);
+    LocalFree(text);
+    return result;
+}
+
+void setAccessList(const wchar_t* keyPath, const wchar_t* sddl) {
+    HKEY key = nullptr;
+    ASSERT_EQ(RegOpenKeyExW(HKEY_LOCAL_MACHINE, keyPath, 0, WRITE_DAC | KEY_WOW64_32KEY, &key),
+              ERROR_SUCCESS);
+    PSECURITY_DESCRIPTOR descriptor = nullptr;
+    ASSERT_TRUE(ConvertStringSecurityDescriptorToSecurityDescriptorW(sddl, SDDL_REVISION_1,
+                                                                     &descriptor, nullptr));
+    EXPECT_EQ(RegSetKeySecurity(key, DACL_SECURITY_INFORMATION, descriptor), ERROR_SUCCESS);
+    LocalFree(descriptor);
+    RegCloseKey(key);
+}
+
+// The settings hold the extra options, and with them often the VPN's key: only administrators
+// and SYSTEM may read them. A key left readable by an older launcher is repaired, its values kept.
+TEST_F(RegistrySettingsStoreTest, OnlyAdministratorsAndSystemMayOpenTheKey) {
+    const std::wstring param = L"-k secret";
+    writeRaw(L"Param", REG_SZ, param.c_str(),
+             static_cast<DWORD>((param.size() + 1) * sizeof(wchar_t)));
+    setAccessList(kTestKey, L"D:(A;OICI;KR;;;BU)(A;OICI;KA;;;BA)(A;OICI;KA;;;SY)");
+    ASSERT_NE(accessListOf(kTestKey).find(L";BU)"), std::wstring::npos)
+        << "this registry keeps no access lists of keys";
+
+    const RegistrySettingsStore repairing{kTestKeyText};
+    EXPECT_EQ(accessListOf(kTestKey), kSettingsKeyAccess);
+    EXPECT_EQ(readWith(KEY_WOW64_32KEY, kTestKey, L"Param"), param);
+
+    // A key made by a write has the list from the start.
+    deleteTestKeys();
+    ASSERT_TRUE(store.writeSetting("Name", "group"));
+    EXPECT_EQ(accessListOf(kTestKey), kSettingsKeyAccess);
 }
 
 TEST(RegistrySettingsStore, DefaultKeyIsTheLaunchersSettingsKey) {
