@@ -1,6 +1,7 @@
 #pragma once
 
 #include <cstdint>
+#include <optional>
 #include <string>
 #include <vector>
 
@@ -39,5 +40,25 @@ std::string companionFolderSddl();
 // answers every folder's list from the Unix permissions), what such a list could tell is not
 // there to check.
 bool isTrustedCompanionFolder(const FolderFacts& facts, bool accessListsKept);
+
+// How far folders can be judged by their owner and access list on this machine.
+enum class AccessListCheck {
+    Full,      // the volume keeps lists, and a list set just now read back as set
+    Unusable,  // lists are not kept: the volume keeps none, or the system is Wine
+    Refuse,    // the volume should keep lists, but one set just now read back otherwise
+};
+
+// The volume's word (FILE_PERSISTENT_ACLS) and whether the system is Wine decide whether lists
+// are kept at all; where they should be, a probe folder made with the launcher's list must read
+// back as trusted (`probeReadBackTrusted`; nullopt when no probe could be made, which holds every
+// folder to the full check). An unexpected difference fails closed: it could make a folder a
+// user made look like one the launcher made.
+AccessListCheck accessListCheck(bool volumeKeepsLists, bool runsOnWine,
+                                std::optional<bool> probeReadBackTrusted);
+
+// Whether the folder the companion folder is made in (the program-data folder) is the system's
+// own: a real folder, no redirection, owned by SYSTEM, Administrators or TrustedInstaller where
+// lists are kept. Anything else could let a user reach into what is made there.
+bool isTrustedProgramDataFolder(const FolderFacts& facts, bool accessListsKept);
 
 }  // namespace vextral

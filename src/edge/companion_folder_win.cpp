@@ -3,10 +3,13 @@
 #include <windows.h>
 
 #include <aclapi.h>
+#include <ntsecapi.h>
 #include <sddl.h>
 #include <shlobj.h>
 
+#include <cstring>
 #include <memory>
+#include <optional>
 
 #include "edge/companion_folder_policy.h"
 
@@ -96,35 +99,61 @@ bool createWithOwnList(const std::wstring& path) {
     return CreateDirectoryW(path.c_str(), &attributes) != FALSE;
 }
 
-std::wstring uniqueSuffix(int attempt) {
-    return std::to_wstring(GetCurrentProcessId()) + L"-" +
-           std::to_wstring(GetTickCount64() + static_cast<ULONGLONG>(attempt));
+// A name part no one can guess before: another user could otherwise make the folder of that name
+// first, and so stop the launcher from moving a folder aside or probing its volume.
+std::wstring unpredictableSuffix() {
+    unsigned char bytes[16] = {};
+    if (!RtlGenRandom(bytes, sizeof(bytes))) {
+        LARGE_INTEGER counter{};
+        QueryPerformanceCounter(&counter);
+        std::memcpy(bytes, &counter, sizeof(counter));
+    }
+    static constexpr wchar_t kDigits[] = L"0123456789abcdef";
+    std::wstring suffix;
+    for (const unsigned char byte : bytes) {
+        suffix += kDigits[byte >> 4];
+        suffix += kDigits[byte & 0xF];
+    }
+    return suffix;
 }
 
-// Whether the file system keeps the access list the launcher sets: a folder made with it, just
-// now, must read back as trusted. Wine's does not (it answers from the Unix permissions).
-bool accessListsKept(const std::wstring& parent) {
+bool runsOnWine() {
+    const HMODULE ntdll = GetModuleHandleW(L"ntdll.dll");
+    return ntdll != nullptr && GetProcAddress(ntdll, "wine_get_version") != nullptr;
+}
+
+bool volumeKeepsAccessLists(const std::wstring& path) {
+    wchar_t root[MAX_PATH] = {};
+    DWORD flags = 0;
+    return GetVolumePathNameW(path.c_str(), root, MAX_PATH) &&
+           GetVolumeInformationW(root, nullptr, 0, nullptr, nullptr, &flags, nullptr, 0) &&
+           (flags & FILE_PERSISTENT_ACLS) != 0;
+}
+
+// Whether a folder made with the launcher's list, just now, reads back as trusted; nullopt when
+// no probe could be made.
+std::optional<bool> probeReadsBackTrusted(const std::wstring& parent) {
     for (int attempt = 0; attempt < 8; ++attempt) {
-        const std::wstring probe = parent + L"\\Vextral.probe-" + uniqueSuffix(attempt);
+        const std::wstring probe = parent + L"\\Vextral.probe-" + unpredictableSuffix();
         if (!createWithOwnList(probe)) {
             if (GetLastError() == ERROR_ALREADY_EXISTS) {
                 continue;
             }
-            return true;  // nothing learned: hold every folder to the full check
+            return std::nullopt;
         }
         FolderFacts facts;
         const bool read = readFacts(probe, facts) == Presence::Present;
         RemoveDirectoryW(probe.c_str());
-        return !read || isTrustedCompanionFolder(facts, true);
+        return read && isTrustedCompanionFolder(facts, true);
     }
-    return true;
+    return std::nullopt;
 }
 
 // Moves an untrusted folder (or file, or link) out of the way under a name of its own in the same
 // parent; what it holds is kept, never followed or deleted.
 bool moveAside(const std::wstring& path) {
     for (int attempt = 0; attempt < 8; ++attempt) {
-        const std::wstring aside = path + L".untrusted-" + uniqueSuffix(attempt);
+        const std::wstring aside = path + L".untrusted-" + unpredictableSuffix();
         if (MoveFileExW(path.c_str(), aside.c_str(), 0)) {
             return true;
         }
@@ -191,7 +220,18 @@ std::optional<std::wstring> prepareCompanionFolder(const std::wstring& base) {
     while (folder.size() > 3 && folder.back() == L'\\') {
         folder.pop_back();
     }
-    const bool listsKept = accessListsKept(folder);
+    const AccessListCheck check =
+        accessListCheck(volumeKeepsAccessLists(folder), runsOnWine(),
+                        runsOnWine() ? std::nullopt : probeReadsBackTrusted(folder));
+    if (check == AccessListCheck::Refuse) {
+        return std::nullopt;
+    }
+    const bool listsKept = check == AccessListCheck::Full;
+    FolderFacts parent;
+    if (readFacts(folder, parent) != Presence::Present ||
+        !isTrustedProgramDataFolder(parent, listsKept)) {
+        return std::nullopt;
+    }
     for (const wchar_t* level : {L"Vextral", L"bin"}) {
         folder += L'\\';
         folder += level;

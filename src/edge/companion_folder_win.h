@@ -14,10 +14,12 @@ std::optional<std::wstring> programDataFolder();
 // write, and returns its path ending in a backslash; nullopt when it cannot.
 //
 // The launcher runs its companion programs from there with administrator rights, so nothing a
-// program of the user writes may reach into it. Each of `<base>\Vextral` and `<base>\Vextral\bin`
-// is kept only when isTrustedCompanionFolder says so of it. A folder that is not is moved aside
-// (a junction is moved as the link, never followed) and made anew with the launcher's access
-// list; a folder the launcher has just made with that list is trusted as made.
+// program of the user writes may reach into it. `base` itself must be the system's (see
+// isTrustedProgramDataFolder), and where the volume should keep access lists but a probe shows it
+// does not keep the launcher's, nothing is trusted. Each of `<base>\Vextral` and
+// `<base>\Vextral\bin` is kept only when isTrustedCompanionFolder says so of it. A folder that is
+// not is moved aside (a junction is moved as the link, never followed) and made anew with the
+// launcher's access list; a folder the launcher has just made with that list is trusted as made.
 std::optional<std::wstring> prepareCompanionFolder(const std::wstring& base);
 
 }  // namespace vextral

@@ -58,5 +58,57 @@ TEST(CompanionFolderPolicy, TrustsOnlyAFolderAsTheLauncherMakesIt) {
     }
 }
 
+// Lists are set aside only where they are not kept at all; an unexpected read-back fails closed.
+TEST(CompanionFolderPolicy, OnlyAVolumeWithoutListsOrWineSkipsTheListCheck) {
+    const struct {
+        bool volumeKeepsLists;
+        bool runsOnWine;
+        std::optional<bool> probeTrusted;
+        AccessListCheck check;
+    } cases[] = {
+        {true, false, true, AccessListCheck::Full},
+        {true, false, std::nullopt, AccessListCheck::Full},  // no probe: the full check
+        {true, false, false, AccessListCheck::Refuse},
+        {false, false, false, AccessListCheck::Unusable},  // FAT: no lists at all
+        {true, true, false, AccessListCheck::Unusable},    // Wine answers from Unix permissions
+        {true, true, true, AccessListCheck::Unusable},
+    };
+    for (const auto& c : cases) {
+        EXPECT_EQ(accessListCheck(c.volumeKeepsLists, c.runsOnWine, c.probeTrusted), c.check)
+            << c.volumeKeepsLists << c.runsOnWine << c.probeTrusted.value_or(-1);
+    }
+}
+
+TEST(CompanionFolderPolicy, TheProgramDataFolderMustBeTheSystems) {
+    const struct {
+        const char* title;
+        std::function<void(FolderFacts&)> change;
+        bool trustedWhereListsAreKept;
+        bool trustedWhereNoneAreKept;
+    } cases[] = {
+        {"owned by SYSTEM", [](FolderFacts&) {}, true, true},
+        {"owned by Administrators", [](FolderFacts& f) { f.ownerSid = "S-1-5-32-544"; }, true,
+         true},
+        {"owned by TrustedInstaller",
+         [](FolderFacts& f) {
+             f.ownerSid = "S-1-5-80-956008885-3418522649-1831038044-1853292631-2271478464";
+         },
+         true, true},
+        {"owned by a user", [](FolderFacts& f) { f.ownerSid = "S-1-5-21-1-2-3-1001"; }, false,
+         true},
+        {"a junction", [](FolderFacts& f) { f.isReparsePoint = true; }, false, false},
+        {"a file", [](FolderFacts& f) { f.isDirectory = false; }, false, false},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.title);
+        FolderFacts facts;
+        facts.isDirectory = true;
+        facts.ownerSid = "S-1-5-18";
+        c.change(facts);
+        EXPECT_EQ(isTrustedProgramDataFolder(facts, true), c.trustedWhereListsAreKept);
+        EXPECT_EQ(isTrustedProgramDataFolder(facts, false), c.trustedWhereNoneAreKept);
+    }
+}
+
 }  // namespace
 }  // namespace vextral
