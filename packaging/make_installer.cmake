@@ -22,6 +22,17 @@ source_value(settings_key src/settings/settings_path.h "kSettingsKey = \"([^\"]+
 source_value(run_key src/ui/run_key_autostart_entry.h "kRunKey = \"([^\"]+)\"")
 source_value(run_value src/ui/run_key_autostart_entry.h "kRunValueName = \"([^\"]+)\"")
 source_value(edge_file src/core/app_state.h "kEdgeFileName = \"([^\"]+)\"")
+source_value(signal_file src/core/app_state.h "kSignalFileName = \"([^\"]+)\"")
+source_value(tap_file src/core/app_state.h "kTapInstallerFileName = \"([^\"]+)\"")
+source_value(command_shell_file src/core/app_state.h "kCommandShellFileName = \"([^\"]+)\"")
+# The companion folder's access list: the literal's two halves, joined.
+file(READ ${SOURCE_DIR}/src/edge/companion_folder_policy.h policy_header)
+string(REGEX MATCH "kCompanionFolderSddl =[ \n]*\"([^\"]+)\"[ \n]*\"([^\"]+)\"" matched
+       "${policy_header}")
+if(NOT matched)
+    message(FATAL_ERROR "companion_folder_policy.h holds no kCompanionFolderSddl")
+endif()
+set(companion_folder_sddl "${CMAKE_MATCH_1}${CMAKE_MATCH_2}")
 # C++ escapes the backslashes; the registry key has no trailing one.
 string(REPLACE "\\\\" "\\" settings_key "${settings_key}")
 string(REGEX REPLACE "\\\\$" "" settings_key "${settings_key}")
@@ -42,6 +53,10 @@ execute_process(
         -DVEXTRAL_RUN_KEY=${run_key}
         -DVEXTRAL_RUN_VALUE=${run_value}
         -DVEXTRAL_EDGE_FILE=${edge_file}
+        -DVEXTRAL_SIGNAL_FILE=${signal_file}
+        -DVEXTRAL_TAP_FILE=${tap_file}
+        -DVEXTRAL_COMMAND_SHELL_FILE=${command_shell_file}
+        -DVEXTRAL_COMPANION_FOLDER_SDDL=${companion_folder_sddl}
         ${SOURCE_DIR}/packaging/vextral.nsi
     RESULT_VARIABLE status)
 if(NOT status EQUAL 0)

@@ -13,7 +13,12 @@
 ;   VEXTRAL_SETTINGS_KEY     its settings key below HKLM (32-bit view)
 ;   VEXTRAL_RUN_KEY          the key and value of its autostart entry (HKLM, 32-bit view)
 ;   VEXTRAL_RUN_VALUE
-;   VEXTRAL_EDGE_FILE        the edge's file name in the companion folder
+;   VEXTRAL_EDGE_FILE        the companion programs' file names in the companion folder
+;   VEXTRAL_SIGNAL_FILE
+;   VEXTRAL_TAP_FILE
+;   VEXTRAL_COMMAND_SHELL_FILE
+;   VEXTRAL_COMPANION_FOLDER_SDDL  the companion folder's security descriptor, as the launcher
+;                            makes it
 ;
 ; Everything the launcher keeps in the registry lies in HKLM's 32-bit view (the launcher opens it
 ; with KEY_WOW64_32KEY in every build), so the installer works in that view too, also when its own
@@ -58,6 +63,7 @@ VIFileVersion "${VEXTRAL_FILE_VERSION}"
 !define MUI_FINISHPAGE_RUN_TEXT "运行 Vextral"
 
 !insertmacro MUI_PAGE_WELCOME
+!define MUI_DIRECTORYPAGE_TEXT_TOP "Vextral 以管理员身份运行，只能安装在 Program Files 中的文件夹里：其他文件夹可能被普通程序写入，它们就能替换 Vextral。"
 !insertmacro MUI_PAGE_DIRECTORY
 !insertmacro MUI_PAGE_COMPONENTS
 !insertmacro MUI_PAGE_INSTFILES
@@ -186,6 +192,97 @@ FunctionEnd
   ${EndIf}
 !macroend
 
+; The Program Files folder of a kind (a CSIDL number) to $R1, as the system gives it; empty when
+; it gives none.
+!macro VextralProgramFilesFolder csidl
+  StrCpy $R1 ""
+  System::Call 'shell32::SHGetSpecialFolderPathW(p 0, w .R1, i ${csidl}, i 0) i .R2'
+  ${If} $R2 = 0
+    StrCpy $R1 ""
+  ${EndIf}
+!macroend
+
+; $R0 becomes 1 when the full path $R3 lies inside the folder $R1 (letters in any case).
+!macro VextralInsideFolder
+  ${If} $R1 != ""
+    StrLen $R2 $R1
+    StrCpy $R4 $R3 $R2
+    StrCpy $R5 $R3 1 $R2
+    ${If} $R4 == $R1
+    ${AndIf} $R5 == "\"
+      StrCpy $R0 1
+    ${EndIf}
+  ${EndIf}
+!macroend
+
+; 1 on the stack when the path on the stack lies inside a Program Files folder (32-bit or 64-bit),
+; else 0. Only administrators can write there: the program installed there, which runs as
+; administrator and which autostart and the shortcuts start, cannot be replaced by another
+; program. The path is made full first, so that ".." cannot lead out of the folder.
+Function IsUnderProgramFiles
+  Exch $R3
+  Push $R0
+  Push $R1
+  Push $R2
+  Push $R4
+  Push $R5
+  StrCpy $R0 0
+  System::Call 'kernel32::GetFullPathNameW(w R3, i ${NSIS_MAX_STRLEN}, w .R3, p 0) i .R2'
+  ${If} $R2 <> 0
+    !insertmacro VextralProgramFilesFolder 0x26 ; CSIDL_PROGRAM_FILES
+    !insertmacro VextralInsideFolder
+    !insertmacro VextralProgramFilesFolder 0x2a ; CSIDL_PROGRAM_FILESX86
+    !insertmacro VextralInsideFolder
+    StrCpy $R1 $PROGRAMFILES64
+    !insertmacro VextralInsideFolder
+  ${EndIf}
+  StrCpy $R3 $R0
+  Pop $R5
+  Pop $R4
+  Pop $R2
+  Pop $R1
+  Pop $R0
+  Exch $R3
+FunctionEnd
+
+Function .onVerifyInstDir
+  Push $INSTDIR
+  Call IsUnderProgramFiles
+  Pop $0
+  ${If} $0 = 0
+    Abort
+  ${EndIf}
+FunctionEnd
+
+; Makes the folder (a full path) with the companion folder's access list, unless it is there: no
+; one but administrators can then make it first, or put anything in it. The launcher checks it,
+; and makes it anew when it is not as it should be, at every start.
+Function MakeProtectedFolder
+  Exch $0
+  Push $1
+  Push $2
+  Push $3
+  Push $4
+  StrCpy $4 "${VEXTRAL_COMPANION_FOLDER_SDDL}"
+  System::Call 'advapi32::ConvertStringSecurityDescriptorToSecurityDescriptorW(w r4, i 1, *p .r1, p 0) i .r2'
+  ${If} $2 <> 0
+    ; SECURITY_ATTRIBUTES: nLength, lpSecurityDescriptor, bInheritHandle.
+!if "${VEXTRAL_NSIS_TARGET}" == "amd64-unicode"
+    System::Call '*(i 24, i 0, p r1, i 0, i 0) p .r3'
+!else
+    System::Call '*(i 12, p r1, i 0) p .r3'
+!endif
+    System::Call 'kernel32::CreateDirectoryW(w r0, p r3) i .r2'
+    System::Free $3
+    System::Call 'kernel32::LocalFree(p r1)'
+  ${EndIf}
+  Pop $4
+  Pop $3
+  Pop $2
+  Pop $1
+  Pop $0
+FunctionEnd
+
 Function .onInit
   !insertmacro VextralRequireAdministrator
   SetRegView 32
@@ -206,6 +303,17 @@ Function .onInit
       StrCpy $INSTDIR $0
     ${EndIf}
   ${EndIf}
+  ; A silent install has no directory page to refuse a folder: it ends, and says so in its exit
+  ; code.
+  ${If} ${Silent}
+    Push $INSTDIR
+    Call IsUnderProgramFiles
+    Pop $0
+    ${If} $0 = 0
+      SetErrorLevel 2
+      Quit
+    ${EndIf}
+  ${EndIf}
 FunctionEnd
 
 Section "Vextral" SectionProgram
@@ -213,6 +321,12 @@ Section "Vextral" SectionProgram
   SetRegView 32
   SetShellVarContext all
   Call CloseRunningLaunchers
+
+  ; The companion folder, made here by an administrator before any user could make it.
+  Push "$APPDATA\Vextral"
+  Call MakeProtectedFolder
+  Push "$APPDATA\Vextral\bin"
+  Call MakeProtectedFolder
 
   SetOutPath "$INSTDIR"
   SetOverwrite on
@@ -333,13 +447,12 @@ FunctionEnd
 
 ; Removes the companion folder, %ProgramData%\Vextral\bin, and %ProgramData%\Vextral when that is
 ; empty then. Neither is followed when it is a junction or link (another program could have put
-; one there before the launcher made the folder); inside bin a folder that is a link loses only
-; the link. Folders the launcher moved aside as untrusted stay for the administrator to look at.
+; one there before the launcher made the folder). Only the companions' own files are deleted, by
+; name, and the folders only when empty: nothing else in them is followed or removed. Folders the
+; launcher moved aside as untrusted stay for the administrator to look at.
 Function un.RemoveCompanionFolder
   Push $0
   Push $1
-  Push $2
-  Push $3
   StrCpy $0 "$APPDATA\Vextral"
   Push $0
   Call un.IsReparsePoint
@@ -357,33 +470,13 @@ Function un.RemoveCompanionFolder
   ${EndIf}
   Push "$0\bin\${VEXTRAL_EDGE_FILE}"
   Call un.EndProcessesOf
-  ClearErrors
-  FindFirst $2 $3 "$0\bin\*"
-  ${DoUntil} ${Errors}
-    ${If} $3 != "."
-    ${AndIf} $3 != ".."
-      ${If} ${FileExists} "$0\bin\$3\*"
-        Push "$0\bin\$3"
-        Call un.IsReparsePoint
-        Pop $1
-        ${If} $1 = 1
-          RMDir "$0\bin\$3"
-        ${Else}
-          RMDir /r "$0\bin\$3"
-        ${EndIf}
-      ${Else}
-        Delete "$0\bin\$3"
-      ${EndIf}
-    ${EndIf}
-    ClearErrors
-    FindNext $2 $3
-  ${Loop}
-  FindClose $2
+  Delete "$0\bin\${VEXTRAL_EDGE_FILE}"
+  Delete "$0\bin\${VEXTRAL_SIGNAL_FILE}"
+  Delete "$0\bin\${VEXTRAL_TAP_FILE}"
+  Delete "$0\bin\${VEXTRAL_COMMAND_SHELL_FILE}"
   RMDir "$0\bin"
   RMDir "$0"
 done:
-  Pop $3
-  Pop $2
   Pop $1
   Pop $0
 FunctionEnd

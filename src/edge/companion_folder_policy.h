@@ -3,6 +3,7 @@
 #include <cstdint>
 #include <optional>
 #include <string>
+#include <string_view>
 #include <vector>
 
 namespace vextral {
@@ -30,8 +31,11 @@ struct FolderFacts {
 const std::vector<AccessEntry>& companionFolderEntries();
 
 // The security descriptor the folder is made with, as SDDL: owner Administrators, the entries
-// above, protected.
+// above, protected. The installer makes the folder with the same text.
 std::string companionFolderSddl();
+inline constexpr std::string_view kCompanionFolderSddl =
+    "O:S-1-5-32-544D:P(A;OICI;0x1f01ff;;;S-1-5-32-544)(A;OICI;0x1f01ff;;;S-1-5-18)"
+    "(A;OICI;0x1200a9;;;S-1-5-32-545)";
 
 // Whether the launcher may run programs from a folder with these facts. A redirection is never
 // trusted. Where the file system keeps the access lists set on it (`accessListsKept`), the owner

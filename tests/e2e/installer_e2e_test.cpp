@@ -291,20 +291,49 @@ TEST(InstallerEndToEnd, InstallStartReinstallUninstallInTheDefaultFolder) {
     Background other(otherEdge, edgeArguments);
     ASSERT_TRUE(waitFor([&] { return edge.running() && other.running(); }));
 
+    // A folder someone put into the companion folder: the uninstaller deletes the companions by
+    // name and follows nothing else, so it and what it holds stay.
+    const std::wstring planted = companionFolder() + L"planted";
+    ASSERT_TRUE(CreateDirectoryW(planted.c_str(), nullptr));
+    { std::ofstream(planted + L"\\keep.txt", std::ios::binary) << "kept"; }
+
     ASSERT_TRUE(uninstallSilently(folder));
     EXPECT_TRUE(edge.waitForEnd(10000)) << "the companion folder's edge still runs";
     EXPECT_TRUE(other.running()) << "an edge outside the companion folder was ended";
-    for (const std::wstring& path : {program, folder + L"\\Uninstall.exe", folder,
-                                     startMenuShortcut(), desktopShortcut(), companionFolder()}) {
+    for (const std::wstring& path :
+         {program, folder + L"\\Uninstall.exe", folder, startMenuShortcut(), desktopShortcut()}) {
         EXPECT_FALSE(exists(path)) << narrow(path);
     }
+    for (const std::string_view companion :
+         {kEdgeFileName, kSignalFileName, kTapInstallerFileName, kCommandShellFileName}) {
+        EXPECT_FALSE(exists(companionFolder() + wide(companion))) << companion;
+    }
+    EXPECT_EQ(fileBytes(planted + L"\\keep.txt"), "kept");
+    DeleteFileW((planted + L"\\keep.txt").c_str());
+    RemoveDirectoryW(planted.c_str());
+    RemoveDirectoryW(companionFolder().c_str());
+    RemoveDirectoryW(companionFolder().substr(0, companionFolder().size() - 5).c_str());
+    EXPECT_FALSE(exists(companionFolder()));
     EXPECT_EQ(autostartEntry(), std::nullopt);
     EXPECT_EQ(storedSetting(kTestSetting), "保留");
 }
 
+// Only a folder inside Program Files, which only administrators can write, takes the program that
+// runs as administrator: a silent install elsewhere ends with an error and installs nothing.
+TEST(InstallerEndToEnd, AFolderOutsideProgramFilesIsRefused) {
+    for (const std::wstring& folder :
+         {std::wstring(L"C:\\Vextral"), knownFolder(FOLDERID_ProgramFilesX86) + L"\\..\\Vextral"}) {
+        SCOPED_TRACE(narrow(folder));
+        startFromNothing({folder, defaultFolder()});
+        EXPECT_NE(runAndWait(installerPath, L"/S /D=" + folder), 0u);
+        EXPECT_FALSE(exists(folder + L"\\vextral.exe"));
+        EXPECT_FALSE(uninstallEntryExists());
+    }
+}
+
 TEST(InstallerEndToEnd, FolderWithABlankAndACharacterOutsideGbk) {
     // "ö" has no GBK code: the path must stay wide all the way.
-    const std::wstring parent = L"C:\\Vextral Bj\u00f6rn";
+    const std::wstring parent = knownFolder(FOLDERID_ProgramFilesX86) + L"\\Vextral Bj\u00f6rn";
     const std::wstring folder = parent + L"\\Vextral";
     const std::wstring program = folder + L"\\vextral.exe";
     // The uninstaller removes the autostart entry of this copy (as the launcher writes it, or
@@ -402,5 +431,13 @@ int main(int argc, char** argv) {
     vextral::setProgramPath(argv[1]);
     vextral::installerPath = vextral::windowsPath(argv[2]);
     vextral::fakeEdgePath = vextral::windowsPath(argv[3]);
+    // The test doubles keep their records out of the companion folder, which the uninstaller
+    // empties of the companions' own files only.
+    wchar_t temporary[MAX_PATH] = {};
+    GetTempPathW(MAX_PATH, temporary);
+    SetEnvironmentVariableW(L"VEXTRAL_FAKE_EDGE_RECORD",
+                            (std::wstring(temporary) + L"installer_test_edge_record.txt").c_str());
+    SetEnvironmentVariableW(L"VEXTRAL_FAKE_TAP_RECORD",
+                            (std::wstring(temporary) + L"installer_test_tap_record.txt").c_str());
     return RUN_ALL_TESTS();
 }

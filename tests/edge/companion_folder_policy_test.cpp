@@ -20,6 +20,7 @@ TEST(CompanionFolderPolicy, TheListGrantsWritingToAdministratorsAndSystemOnly) {
     EXPECT_EQ(companionFolderSddl(),
               "O:S-1-5-32-544D:P(A;OICI;0x1f01ff;;;S-1-5-32-544)(A;OICI;0x1f01ff;;;S-1-5-18)"
               "(A;OICI;0x1200a9;;;S-1-5-32-545)");
+    EXPECT_EQ(companionFolderSddl(), kCompanionFolderSddl);  // as the installer makes it
 }
 
 // Each way another program of the user could have made or changed the folder first, where the
