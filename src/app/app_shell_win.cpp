@@ -65,7 +65,9 @@ int AppShell::run() {
     window_.hooks.menuCommand = [this](unsigned command) {
         runMenuCommand(command, window_, [this] { exitProgram(); });
     };
-    window_.hooks.resetRequested = [this] { resetSettingsAndRestart(window_, app_, settings_); };
+    window_.hooks.resetRequested = [this] {
+        resetSettingsAndRestart(window_, app_, settings_, [this] { exitProgram(); });
+    };
     window_.hooks.customServersClicked = [this] { window_.toggleSideWindow(customServers_); };
     window_.closeOnMinimize(customServers_);
     window_.hooks.statusClicked = [this] { window_.toggleSideWindow(log_); };

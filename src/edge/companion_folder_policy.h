@@ -6,25 +6,9 @@
 #include <string_view>
 #include <vector>
 
+#include "core/folder_facts.h"
+
 namespace vextral {
-
-// One entry of a folder's access list, as the system reports it.
-struct AccessEntry {
-    int type = 0;            // 0: access allowed
-    int flags = 0;           // inheritance flags; 0x3: object and container inherit
-    std::uint32_t mask = 0;  // the access rights
-    std::string sid;         // "S-1-5-32-544" and the like
-    bool operator==(const AccessEntry&) const = default;
-};
-
-// What the launcher learns about a folder before it runs programs from it.
-struct FolderFacts {
-    bool isDirectory = false;
-    bool isReparsePoint = false;  // a junction, a symbolic link or another redirection
-    std::string ownerSid;
-    bool listProtected = false;  // nothing inherited from the parent
-    std::vector<AccessEntry> entries;
-};
 
 // The access list of the companions' folder: Administrators and SYSTEM full control, Users read
 // and execute, each inherited by the files and folders inside.

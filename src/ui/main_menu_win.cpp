@@ -3,6 +3,7 @@
 #include <vector>
 
 #include "core/app_state.h"
+#include "core/folder_facts_win.h"
 #include "core/process_list.h"
 #include "core/system_paths_win.h"
 #include "text/wide_text_win.h"
@@ -86,7 +87,8 @@ void runMenuCommand(unsigned command, MainWindow& window,
     }
 }
 
-void resetSettingsAndRestart(MainWindow& window, AppState& app, SettingsStore& settings) {
+void resetSettingsAndRestart(MainWindow& window, AppState& app, SettingsStore& settings,
+                             const std::function<void()>& exitProgram) {
     resetSettings({
         .settings = settings,
         .confirmReset =
@@ -102,6 +104,18 @@ void resetSettingsAndRestart(MainWindow& window, AppState& app, SettingsStore& s
             },
         .restartLauncher =
             [] { startHidden(restartCommand(systemDirectory(), ownExecutablePath())); },
+        .launcherIsAdministratorsOnly =
+            [] {
+                const std::wstring program = ownExecutablePath();
+                return onlyAdministratorsCanChange(program) &&
+                       onlyAdministratorsCanChange(program.substr(0, program.rfind(L'\\')));
+            },
+        .endWithoutRestart =
+            [&] {
+                messageBox(window.handle(), texts::kResetWithoutRestart,
+                           MB_OK | MB_ICONINFORMATION);
+                exitProgram();
+            },
     });
 }
 

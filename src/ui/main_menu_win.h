@@ -23,6 +23,7 @@ void runMenuCommand(unsigned command, MainWindow& window, const std::function<vo
 
 // The double-click on 标签3: after the user agrees, deletes the settings, removes the tray icon
 // and restarts the launcher through a hidden command that ends every copy of it first.
-void resetSettingsAndRestart(MainWindow& window, AppState& app, SettingsStore& settings);
+void resetSettingsAndRestart(MainWindow& window, AppState& app, SettingsStore& settings,
+                             const std::function<void()>& exitProgram);
 
 }  // namespace vextral

@@ -16,7 +16,11 @@ void resetSettings(const ResetServices& services) {
     }
     deleteResetSettings(services.settings);
     services.removeTrayIcon();
-    services.restartLauncher();
+    if (services.launcherIsAdministratorsOnly()) {
+        services.restartLauncher();
+    } else {
+        services.endWithoutRestart();
+    }
 }
 
 }  // namespace vextral

@@ -8,6 +8,7 @@
 
 #include <shlobj.h>
 
+#include "core/child_environment.h"
 #include "core/hidden_process_win.h"
 #include "text/gbk.h"
 #include "ui/main_menu.h"
@@ -59,6 +60,18 @@ bool waitFor(const std::function<bool()>& condition, int milliseconds) {
     return condition();
 }
 
+// This process's environment with TEMP and TMP pointing at `directory`.
+static std::wstring environmentWithTemp(const std::wstring& directory) {
+    wchar_t* own = GetEnvironmentStringsW();
+    std::size_t length = 0;
+    while (own[length] != L'\0' || own[length + 1] != L'\0') {
+        ++length;
+    }
+    const std::wstring block(own, length + 2);
+    FreeEnvironmentStringsW(own);
+    return environmentWith(block, {{L"TEMP", directory}, {L"TMP", directory}});
+}
+
 Launcher::Launcher(const std::wstring& arguments, const std::wstring& temporaryDirectory,
                    const std::wstring& program, const std::wstring& workingDirectory) {
     STARTUPINFOW startup{};
@@ -67,7 +80,7 @@ Launcher::Launcher(const std::wstring& arguments, const std::wstring& temporaryD
     std::wstring commandLine = L"\"" + path + L"\"" + arguments;
     std::wstring environment = temporaryDirectory.empty()
                                    ? std::wstring()
-                                   : environmentWithTempDirectory(temporaryDirectory);
+                                   : environmentWithTemp(temporaryDirectory);
     if (!CreateProcessW(
             path.c_str(), commandLine.data(), nullptr, nullptr, FALSE, CREATE_UNICODE_ENVIRONMENT,
             environment.empty() ? nullptr : environment.data(),

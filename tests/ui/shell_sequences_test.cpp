@@ -104,12 +104,32 @@ TEST(ResetSequenceTest, AgreedResetDeletesRemovesTheIconThenRestarts) {
                                                                        : "icon before delete");
             },
         .restartLauncher = [&] { steps.push_back("restart"); },
+        .launcherIsAdministratorsOnly = [] { return true; },
+        .endWithoutRestart = [&] { steps.push_back("end"); },
     });
     EXPECT_EQ(steps, (std::vector<std::string>{"ask", "icon after delete", "restart"}));
     for (const std::string_view name : kResetSettingNames) {
         EXPECT_EQ(settings.readSetting(name, "gone"), "gone") << name;
     }
     EXPECT_EQ(settings.readSetting("Other", ""), "kept");
+}
+
+// A launcher whose file others could swap in the second before the restart starts it elevated
+// is not restarted: it ends, and the user starts it again.
+TEST(ResetSequenceTest, ALauncherOthersCanReplaceEndsInsteadOfRestarting) {
+    MemorySettingsStore settings;
+    settings.writeSetting("Name", "mine");
+    std::vector<std::string> steps;
+    resetSettings({
+        .settings = settings,
+        .confirmReset = [] { return true; },
+        .removeTrayIcon = [&] { steps.push_back("icon"); },
+        .restartLauncher = [&] { steps.push_back("restart"); },
+        .launcherIsAdministratorsOnly = [] { return false; },
+        .endWithoutRestart = [&] { steps.push_back("end"); },
+    });
+    EXPECT_EQ(steps, (std::vector<std::string>{"icon", "end"}));
+    EXPECT_EQ(settings.readSetting("Name", "gone"), "gone");
 }
 
 TEST(ResetSequenceTest, CancelChangesNothing) {
@@ -121,6 +141,8 @@ TEST(ResetSequenceTest, CancelChangesNothing) {
         .confirmReset = [] { return false; },
         .removeTrayIcon = [&] { touched = true; },
         .restartLauncher = [&] { touched = true; },
+        .launcherIsAdministratorsOnly = [&] { return touched = true; },
+        .endWithoutRestart = [&] { touched = true; },
     });
     EXPECT_FALSE(touched);
     EXPECT_EQ(settings.readSetting("Name", ""), "mine");
