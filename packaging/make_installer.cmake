@@ -56,7 +56,7 @@ execute_process(
         -DVEXTRAL_SIGNAL_FILE=${signal_file}
         -DVEXTRAL_TAP_FILE=${tap_file}
         -DVEXTRAL_COMMAND_SHELL_FILE=${command_shell_file}
-        -DVEXTRAL_COMPANION_FOLDER_SDDL=${companion_folder_sddl}
+        "-DVEXTRAL_COMPANION_FOLDER_SDDL=${companion_folder_sddl}"
         ${SOURCE_DIR}/packaging/vextral.nsi
     RESULT_VARIABLE status)
 if(NOT status EQUAL 0)

@@ -2,6 +2,7 @@
 
 #include <string>
 
+#include "core/process_rights.h"
 #include "text/gbk.h"
 
 namespace vextral {
@@ -43,6 +44,41 @@ bool WinHeldProcess::terminate() {
     return process_ && *process_ && TerminateProcess(process_->get(), 1) != FALSE;
 }
 
+namespace {
+
+// What the process's token says; nothing when it cannot be read.
+ProcessRights rightsOf(HANDLE process) {
+    ProcessRights rights;
+    HANDLE opened = nullptr;
+    if (!OpenProcessToken(process, TOKEN_QUERY, &opened)) {
+        return rights;
+    }
+    const UniqueHandle token(opened);
+    TOKEN_ELEVATION elevation{};
+    DWORD size = 0;
+    rights.elevated =
+        GetTokenInformation(token.get(), TokenElevation, &elevation, sizeof(elevation), &size) &&
+        elevation.TokenIsElevated != 0;
+    BYTE userBuffer[SECURITY_MAX_SID_SIZE + sizeof(TOKEN_USER)] = {};
+    rights.system =
+        GetTokenInformation(token.get(), TokenUser, userBuffer, sizeof(userBuffer), &size) &&
+        IsWellKnownSid(reinterpret_cast<TOKEN_USER*>(userBuffer)->User.Sid, WinLocalSystemSid);
+    // CheckTokenMembership needs an impersonation token.
+    HANDLE duplicated = nullptr;
+    if (DuplicateToken(token.get(), SecurityIdentification, &duplicated)) {
+        const UniqueHandle identification(duplicated);
+        BYTE administrators[SECURITY_MAX_SID_SIZE] = {};
+        DWORD sidSize = sizeof(administrators);
+        BOOL member = FALSE;
+        rights.administratorsEnabled =
+            CreateWellKnownSid(WinBuiltinAdministratorsSid, nullptr, administrators, &sidSize) &&
+            CheckTokenMembership(identification.get(), administrators, &member) && member;
+    }
+    return rights;
+}
+
+}  // namespace
+
 std::shared_ptr<HeldProcess> findRunningProgram(std::wstring_view programPath) {
     const std::size_t slash = programPath.find_last_of(L"\\/");
     const std::wstring_view fileName =
@@ -56,7 +92,8 @@ std::shared_ptr<HeldProcess> findRunningProgram(std::wstring_view programPath) {
         }
         auto process = std::make_shared<UniqueHandle>(opened);
         if (WaitForSingleObject(opened, 0) == WAIT_TIMEOUT &&
-            samePath(imagePath(opened), programPath)) {
+            samePath(imagePath(opened), programPath) &&
+            runsWithAdministratorRights(rightsOf(opened))) {
             return std::make_shared<WinHeldProcess>(std::move(process), id);
         }
     }

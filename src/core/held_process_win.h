@@ -27,8 +27,9 @@ class WinHeldProcess : public HeldProcess {
 };
 
 // The first running process named as the file of `programPath` whose image is that very file
-// (compared without regard to letter case), held; null when none runs. Processes of that name
-// started from anywhere else are passed over, and left alone.
+// (compared without regard to letter case) and that runs with administrator rights, held; null
+// when none runs. Processes of that name started from anywhere else, or by a plain user, are
+// passed over, and left alone.
 std::shared_ptr<HeldProcess> findRunningProgram(std::wstring_view programPath);
 
 }  // namespace vextral
