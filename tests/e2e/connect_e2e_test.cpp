@@ -165,6 +165,56 @@ TEST_F(ConnectEndToEnd, ProgramsPlantedBesideTheLauncherNeverRun) {
     }
 }
 
+// A text value of the current user's registry, as any program of the user can set it; removed
+// when the object goes.
+class UserRegistryValue {
+  public:
+    UserRegistryValue(const wchar_t* key, const wchar_t* name, const std::wstring& text)
+        : key_(key), name_(name) {
+        RegSetKeyValueW(HKEY_CURRENT_USER, key, name, REG_SZ, text.c_str(),
+                        static_cast<DWORD>((text.size() + 1) * sizeof(wchar_t)));
+    }
+    ~UserRegistryValue() { RegDeleteKeyValueW(HKEY_CURRENT_USER, key_, name_); }
+    UserRegistryValue(const UserRegistryValue&) = delete;
+    UserRegistryValue& operator=(const UserRegistryValue&) = delete;
+
+  private:
+    const wchar_t* key_;
+    const wchar_t* name_;
+};
+
+// The edge sets its adapter's address with netsh through the C runtime's system(), which starts
+// COMSPEC with /c, and cmd runs the AutoRun commands of the registry: all of them the user's to
+// set, while the edge runs as administrator. A program the user names there (a copy of the fake
+// edge, which records every run) never runs; the edge still sets its address, through our command
+// shell and the system's cmd, and sees none of the user's own variables. (Wine's cmd runs no
+// AutoRun at all; that the command shell adds /d is shown by its own tests.)
+TEST_F(ConnectEndToEnd, TheUsersComspecAutoRunAndVariablesNeverReachTheEdge) {
+    const fs::path planted = scratch / L"planted_shell.exe";
+    fs::copy_file(connectPrograms().edge, planted);
+    const std::wstring plantedCommand = L"\"" + planted.wstring() + L"\" autorun";
+    const UserRegistryValue autoRun(L"Software\\Microsoft\\Command Processor", L"AutoRun",
+                                    plantedCommand);
+    const UserRegistryValue userComspec(L"Environment", L"COMSPEC", planted.wstring());
+    // What the user's session makes of those values: the launcher's own environment.
+    const ScopedEnvironment comspec(L"COMSPEC", planted.wstring());
+    const ScopedEnvironment userVariable(L"VEXTRAL_PLANTED_BY_USER", L"1");
+
+    ASSERT_NO_FATAL_FAILURE(startLauncher());
+    ASSERT_NO_FATAL_FAILURE(connect());
+    press(kStartButton);
+    EXPECT_TRUE(waitForStatus(kStatusIdle)) << status();
+
+    const std::string runs = record();
+    EXPECT_EQ(runs.find("planted_shell"), std::string::npos) << "the user's program ran:\n" << runs;
+    EXPECT_EQ(runs.find("VEXTRAL_PLANTED_BY_USER"), std::string::npos) << runs;
+    const std::string ownShell = "comspec: " + narrow(companionFolder()) + "cmd_vextral.exe";
+    EXPECT_NE(runs.find(ownShell), std::string::npos) << runs;
+    EXPECT_NE(runs.find("system: "), std::string::npos) << "the edge set no address:\n" << runs;
+    EXPECT_EQ(runs.find("system: -1"), std::string::npos) << "its command shell did not start:\n"
+                                                          << runs;
+}
+
 // A process named as the edge but started from anywhere else (the user's own build of n2n, say)
 // is none of the launcher's business: the window does not take it for its edge, and neither a
 // stop of the launcher's own edge nor the watch ends it.
