@@ -19,6 +19,7 @@
 #include "edge/extra_params.h"
 #include "edge/management_channel_win.h"
 #include "edge/output_monitor.h"
+#include "edge/own_edge_check.h"
 #include "edge/registration_watch.h"
 #include "edge/stop_sequence.h"
 #include "edge/tap_adapter.h"
@@ -248,9 +249,10 @@ bool AppShell::startRegistrationWatch(std::shared_ptr<const EdgeRun> run) {
 }
 
 AskEdge AppShell::askEdge() {
-    return [this](const EdgeRun& run, ManagementAccess access, std::string_view command) {
-        return management_.ask(run.extraParams, access, command);
-    };
+    return askingOnlyOwnEdge(
+        [this](const EdgeRun& run, ManagementAccess access, std::string_view command) {
+            return management_.ask(run.extraParams, access, command);
+        });
 }
 
 void AppShell::showPeerList() {

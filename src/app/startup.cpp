@@ -59,7 +59,8 @@ void runStartup(AppState& app, const StartupServices& services) {
     // from anywhere else is none of the launcher's business.
     if (std::shared_ptr<HeldProcess> edge = services.findOwnEdge()) {
         app.edgePid = edge->processId();
-        app.edgeRuns.adopt(std::move(edge), app.extraParams.get());
+        app.edgeRuns.adopt(std::move(edge), app.extraParams.get(), std::nullopt,
+                           window.text(Control::组名称));
         window.setTrayImage(TrayImage::Running);
         setRunState(window, app, true);
         window.setText(Control::运行状态标签, texts::kStatusBackground);

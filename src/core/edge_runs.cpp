@@ -8,11 +8,12 @@ namespace vextral {
 
 std::shared_ptr<const EdgeRun> EdgeRuns::begin(std::shared_ptr<HeldProcess> process,
                                                std::shared_ptr<ConsoleChild> output,
-                                               std::string extraParams) {
+                                               std::string extraParams, std::string groupName) {
     auto run = std::make_shared<EdgeRun>();
     run->process = std::move(process);
     run->output = std::move(output);
     run->extraParams = std::move(extraParams);
+    run->groupName = std::move(groupName);
     // A write of the run before finishes first: nothing of it lands after the new run began.
     const std::lock_guard writes(writeMutex_);
     const std::lock_guard lock(runMutex_);
@@ -23,10 +24,12 @@ std::shared_ptr<const EdgeRun> EdgeRuns::begin(std::shared_ptr<HeldProcess> proc
 
 std::shared_ptr<const EdgeRun> EdgeRuns::adopt(std::shared_ptr<HeldProcess> process,
                                                std::string extraParams,
-                                               std::optional<std::uint64_t> seen) {
+                                               std::optional<std::uint64_t> seen,
+                                               std::string groupName) {
     auto run = std::make_shared<EdgeRun>();
     run->process = std::move(process);
     run->extraParams = std::move(extraParams);
+    run->groupName = std::move(groupName);
     const std::lock_guard lock(runMutex_);
     if (seen && *seen != (run_ ? run_->number : 0)) {
         return run_;

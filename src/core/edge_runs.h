@@ -23,6 +23,9 @@ struct EdgeRun {
     // The extra options it was started with (for an adopted edge: those stored when it was
     // found); its management port and password come from them.
     std::string extraParams;
+    // The group (community) it was started for (for an adopted edge: the form's when it was
+    // found). Its management port is trusted only while it names this group.
+    std::string groupName;
 };
 
 // The current edge run, if any. A connect begins a run, the watch adopts one, a stop ends it.
@@ -35,7 +38,7 @@ class EdgeRuns {
     // number, and returns that run.
     std::shared_ptr<const EdgeRun> begin(std::shared_ptr<HeldProcess> process,
                                          std::shared_ptr<ConsoleChild> output,
-                                         std::string extraParams = {});
+                                         std::string extraParams = {}, std::string groupName = {});
     // Makes an edge found running (with no output the launcher reads) the current run under a
     // new number, and returns the current run. With `seen` (the number of the current run when
     // the caller looked, 0 for none), nothing is adopted when another run has become current
@@ -43,7 +46,8 @@ class EdgeRuns {
     // run's own edge, whose run it keeps. Safe on the UI thread: it waits for no write.
     std::shared_ptr<const EdgeRun> adopt(std::shared_ptr<HeldProcess> process,
                                          std::string extraParams = {},
-                                         std::optional<std::uint64_t> seen = std::nullopt);
+                                         std::optional<std::uint64_t> seen = std::nullopt,
+                                         std::string groupName = {});
     // The current run; null when there is none.
     std::shared_ptr<const EdgeRun> current() const;
     // The current run's number; 0 when there is none.

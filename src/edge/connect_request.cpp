@@ -134,7 +134,7 @@ void connectRequest(AppState& app, const ConnectServices& services) {
     // An edge file that could not be verified was not run: no run begins then.
     if (edge) {
         const std::shared_ptr<const EdgeRun> run =
-            app.edgeRuns.begin(edge, edge, options.extraParams);
+            app.edgeRuns.begin(edge, edge, options.extraParams, groupName);
         window.showNotice("");
         window.setTrayImage(TrayImage::Running);
         setRunState(window, app, true);

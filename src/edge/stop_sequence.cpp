@@ -87,8 +87,8 @@ void statusWatchTick(AppState& app, const StatusWatchServices& services) {
     if (!isRunning(run) && !app.helpRunActive.load()) {
         if (std::shared_ptr<HeldProcess> found = services.findOwnEdge()) {
             // A connect may have begun its run with this very edge while it was looked for.
-            run =
-                app.edgeRuns.adopt(std::move(found), app.extraParams.get(), run ? run->number : 0);
+            run = app.edgeRuns.adopt(std::move(found), app.extraParams.get(), run ? run->number : 0,
+                                     services.window.text(Control::组名称));
         }
     }
     if (isRunning(run)) {

@@ -143,6 +143,54 @@ TEST_F(ManagementEndToEnd, AStopTheEdgeDoesNotTakeFallsBackAndStillEndsIt) {
     }
 }
 
+// n2n binds its ports with SO_REUSEADDR, so another VPN's edge of the user (another group) can
+// hold our edge's management port too, and a request may reach either one. The launcher asks
+// "communities" first: its stop never reaches the other edge, which keeps running, and its own
+// edge still ends.
+TEST_F(ManagementEndToEnd, AnotherGroupsEdgeOnTheSamePortIsNeverStopped) {
+    const ScopedEnvironment sharePort(L"VEXTRAL_FAKE_EDGE_SHARE_PORT", L"1");
+    const std::string port = std::to_string(unusedPort());
+    storeSetting(L"Param", "-t " + port);
+    ASSERT_NO_FATAL_FAILURE(startLauncher());
+    ASSERT_NO_FATAL_FAILURE(connect());
+
+    // The other VPN's edge: the user's own n2n, bound to the port after ours, with a fixed
+    // address, so that its port answers at once.
+    const fs::path otherEdge = scratch / L"edge.exe";
+    fs::copy_file(connectPrograms().edge, otherEdge);
+    const fs::path otherRecord = scratch / L"other_record.txt";
+    const ScopedEnvironment recordOther(L"VEXTRAL_FAKE_EDGE_RECORD", otherRecord.wstring());
+    ChildProcess other(otherEdge,
+                       L"-c othergroup -a 10.77.0.9 -l 127.0.0.1:" +
+                           std::to_wstring(supernode.port()) + L" -t " + wide(port),
+                       CREATE_NO_WINDOW);
+    ASSERT_TRUE(waitFor([&] {
+        return readShared(otherRecord).find("management: port " + port) != std::string::npos;
+    })) << readShared(otherRecord);
+
+    stopAndWait("our edge, another group's on its port");
+    EXPECT_TRUE(other.running()) << "the other VPN's edge was ended:\n" << readShared(otherRecord);
+    EXPECT_EQ(readShared(otherRecord).find("stop"), std::string::npos) << readShared(otherRecord);
+}
+
+// Like the real edge, one that waits for its address answers its management port only once
+// registered: a stop before that gets no answer, and the signal and the kill still end it.
+TEST_F(ManagementEndToEnd, AnUnregisteredEdgeIsStoppedWithoutItsPort) {
+    const int port = unusedPort();
+    server = std::string(VEXTRAL_SUPERNODE_HOST_1) + ":" + std::to_string(port);
+    web.reply(L"server_list", listOf(server));
+    ASSERT_NO_FATAL_FAILURE(startLauncher());
+    setText(kGroupBox, "testgroup");
+    press(kStartButton);
+    EXPECT_TRUE(waitForStatus(kStatusConnecting, 5000)) << status();
+    ASSERT_TRUE(waitFor([] { return !edgeProcesses().empty(); }));
+    const std::size_t before = record().size();
+    stopAndWait("unregistered");
+    const std::string stop = record().substr(before);
+    EXPECT_EQ(stop.find("management: "), std::string::npos) << "the port answered:\n" << stop;
+    EXPECT_EQ(stop.find("ended: gracefully"), std::string::npos) << stop;
+}
+
 // In assigned mode an edge whose supernode is silent only asks again; after about 15 seconds
 // the status says so, whether the edge's port tells or not, and a supernode that answers later
 // turns it to success.

@@ -126,6 +126,9 @@ ManagementAnswer answerManagement(std::string_view request, const ManagementStat
         }
         return rows(tag, command, members);
     }
+    if (command == "communities" && words[0] == "r") {
+        return rows(tag, command, {"\"community\":" + quoted(state.community)});
+    }
     if (command == "timestamps" && words[0] == "r") {
         return rows(tag, command,
                     {"\"start_time\":" + std::to_string(state.startTime) +

@@ -30,6 +30,7 @@ std::optional<std::uint16_t> managementPortOf(std::string_view option);
 // What the edge knows when it answers, times in seconds since 1970.
 struct ManagementState {
     std::string password;
+    std::string community;  // -c
     std::vector<PeerEdge> peers;
     std::int64_t startTime = 0;
     std::int64_t lastSuper = 0;  // 0 until it registered
@@ -41,7 +42,8 @@ struct ManagementAnswer {
     bool stop = false;  // an accepted "stop": the edge ends gracefully
 };
 
-// The answer to one request datagram: "edges", "timestamps", "stop" (a write), "badauth" for a
+// The answer to one request datagram: "communities", "edges", "timestamps", "stop" (a write),
+// "badauth" for a
 // wrong password or a write without one, "unknowncmd" for other commands, and the edge's
 // human-readable text for a line that is no request.
 ManagementAnswer answerManagement(std::string_view request, const ManagementState& state);

@@ -19,12 +19,14 @@ TEST(FakeEdgeManagementTest, AnswersAsTheRealEdgeDid) {
         nlohmann::json::parse(testing::readFixture("n2n-3.0-management/edge-replies.json"));
     ManagementState state;
     state.password = "n2n";
+    state.community = "ark_lan";
     state.peers = parsePeerEdges("pSp 10.66.0.6/24 16:19:CB:E2:85:00 127.0.0.1:7654 hostB\n");
     state.startTime = state.lastSuper = state.now = 1797478034;
     int compared = 0;
     for (const nlohmann::json& entry : recorded) {
         const std::string request = entry.at("request");
         if (request.find("edges") == std::string::npos &&
+            request.find("communities") == std::string::npos &&
             request.find("timestamps") == std::string::npos &&
             request.find("nosuch") == std::string::npos &&
             request.find("stop") == std::string::npos) {
@@ -36,7 +38,7 @@ TEST(FakeEdgeManagementTest, AnswersAsTheRealEdgeDid) {
         EXPECT_EQ(answer.stop, request == "w 14:1:n2n stop");
         ++compared;
     }
-    EXPECT_EQ(compared, 6) << "the recorded requests the fake knows";
+    EXPECT_EQ(compared, 7) << "the recorded requests the fake knows";
 }
 
 TEST(FakeEdgeManagementTest, PasswordsPortsPeersAndStrangeLines) {

@@ -18,6 +18,8 @@
 //                                  "{GUID} description;{GUID} description"
 //   VEXTRAL_FAKE_EDGE_PEERS        file of the other edges its management port lists, one a line:
 //                                  "mode ip4addr macaddr sockaddr desc"
+//   VEXTRAL_FAKE_EDGE_SHARE_PORT   "1": the management port is bound with SO_REUSEADDR, as the
+//                                  real edge binds it, so that a second edge can hold it too
 //   VEXTRAL_FAKE_EDGE_MANAGEMENT   "silent": requests to the management port get no answer;
 //                                  "password=WORD": its password is WORD, whatever the options say
 //
@@ -398,6 +400,7 @@ class Connection {
     // The management port of -t (5644), on 127.0.0.1 only.
     void openManagement() {
         state_.password = options_.managementPassword;
+        state_.community = options_.community;
         state_.startTime = unixTime();
         const std::wstring peersFile = environmentSetting(L"VEXTRAL_FAKE_EDGE_PEERS");
         if (!peersFile.empty()) {
@@ -414,6 +417,12 @@ class Connection {
         const std::optional<std::uint16_t> port = managementPortOf(options_.managementPort);
         const std::string portText = port ? std::to_string(*port) : options_.managementPort;
         management_ = socket(AF_INET, SOCK_DGRAM, IPPROTO_UDP);
+        if (environmentSetting(L"VEXTRAL_FAKE_EDGE_SHARE_PORT") == L"1") {
+            // As the real edge does with every socket: a second edge may bind the port too.
+            const BOOL reuse = TRUE;
+            setsockopt(management_, SOL_SOCKET, SO_REUSEADDR, reinterpret_cast<const char*>(&reuse),
+                       sizeof(reuse));
+        }
         sockaddr_in local{};
         local.sin_family = AF_INET;
         local.sin_addr.s_addr = htonl(INADDR_LOOPBACK);
@@ -458,14 +467,17 @@ class Connection {
         fd_set readable;
         FD_ZERO(&readable);
         FD_SET(socket_, &readable);
-        if (management_ != INVALID_SOCKET) {
+        // Like the real edge, one waiting for its address reads only the supernode's socket until
+        // it has registered: requests to its management port wait in the port until then.
+        const bool answersManagement = management_ != INVALID_SOCKET && (fixed_ || registered_);
+        if (answersManagement) {
             FD_SET(management_, &readable);
         }
         timeval wait{0, 100000};
         if (select(0, &readable, nullptr, nullptr, &wait) < 1) {
             return;
         }
-        if (management_ != INVALID_SOCKET && FD_ISSET(management_, &readable)) {
+        if (answersManagement && FD_ISSET(management_, &readable)) {
             answerManagementRequest();
         }
         if (!FD_ISSET(socket_, &readable)) {
