@@ -38,12 +38,23 @@ std::wstring xmlEscaped(std::wstring_view text) {
     std::wstring escaped;
     for (const wchar_t c : text) {
         switch (c) {
-            case L'&': escaped += L"&amp;"; break;
-            case L'<': escaped += L"&lt;"; break;
-            case L'>': escaped += L"&gt;"; break;
-            case L'"': escaped += L"&quot;"; break;
-            case L'\'': escaped += L"&apos;"; break;
-            default: escaped += c;
+            case L'&':
+                escaped += L"&amp;";
+                break;
+            case L'<':
+                escaped += L"&lt;";
+                break;
+            case L'>':
+                escaped += L"&gt;";
+                break;
+            case L'"':
+                escaped += L"&quot;";
+                break;
+            case L'\'':
+                escaped += L"&apos;";
+                break;
+            default:
+                escaped += c;
         }
     }
     return escaped;
@@ -73,38 +84,52 @@ std::wstring autostartEntryTextOfAction(std::wstring_view command, std::wstring_
 
 std::wstring autostartTaskXml(std::wstring_view entryText, std::wstring_view userId) {
     const AutostartTaskAction action = autostartTaskAction(entryText);
-    std::wstring exec = element(L"Command", action.command);
+    std::wstring exec = L"      " + element(L"Command", action.command) + L"\r\n";
     if (!action.arguments.empty()) {
-        exec += element(L"Arguments", action.arguments);
+        exec += L"      " + element(L"Arguments", action.arguments) + L"\r\n";
     }
     if (!action.workingDirectory.empty()) {
-        exec += element(L"WorkingDirectory", action.workingDirectory);
+        exec += L"      " + element(L"WorkingDirectory", action.workingDirectory) + L"\r\n";
     }
-    return L"<?xml version=\"1.0\" encoding=\"UTF-16\"?>"
-           L"<Task version=\"1.2\" xmlns=\"http://schemas.microsoft.com/windows/2004/02/mit/task\">"
-           L"<RegistrationInfo>" +
-           element(L"Author", L"Vextral") +
-           L"</RegistrationInfo>"
-           L"<Triggers><LogonTrigger><Enabled>true</Enabled>" +
+    return L"<?xml version=\"1.0\" encoding=\"UTF-16\"?>\r\n"
+           L"<Task version=\"1.2\" "
+           L"xmlns=\"http://schemas.microsoft.com/windows/2004/02/mit/task\">\r\n"
+           L"  <RegistrationInfo>\r\n"
+           L"    <Author>Vextral</Author>\r\n"
+           L"  </RegistrationInfo>\r\n"
+           L"  <Triggers>\r\n"
+           L"    <LogonTrigger>\r\n"
+           L"      <Enabled>true</Enabled>\r\n"
+           L"      " +
            element(L"UserId", userId) +
-           L"</LogonTrigger></Triggers>"
-           L"<Principals><Principal id=\"Author\">" +
+           L"\r\n"
+           L"    </LogonTrigger>\r\n"
+           L"  </Triggers>\r\n"
+           L"  <Principals>\r\n"
+           L"    <Principal>\r\n"
+           L"      " +
            element(L"UserId", userId) +
-           L"<LogonType>InteractiveToken</LogonType>"
-           L"<RunLevel>HighestAvailable</RunLevel>"
-           L"</Principal></Principals>"
-           L"<Settings>"
-           L"<MultipleInstancesPolicy>IgnoreNew</MultipleInstancesPolicy>"
-           L"<DisallowStartIfOnBatteries>false</DisallowStartIfOnBatteries>"
-           L"<StopIfGoingOnBatteries>false</StopIfGoingOnBatteries>"
-           L"<ExecutionTimeLimit>PT0S</ExecutionTimeLimit>"
-           L"<Enabled>true</Enabled>"
-           L"<Priority>" +
+           L"\r\n"
+           L"      <LogonType>InteractiveToken</LogonType>\r\n"
+           L"      <RunLevel>HighestAvailable</RunLevel>\r\n"
+           L"    </Principal>\r\n"
+           L"  </Principals>\r\n"
+           L"  <Settings>\r\n"
+           L"    <MultipleInstancesPolicy>IgnoreNew</MultipleInstancesPolicy>\r\n"
+           L"    <DisallowStartIfOnBatteries>false</DisallowStartIfOnBatteries>\r\n"
+           L"    <StopIfGoingOnBatteries>false</StopIfGoingOnBatteries>\r\n"
+           L"    <ExecutionTimeLimit>PT0S</ExecutionTimeLimit>\r\n"
+           L"    <Enabled>true</Enabled>\r\n"
+           L"    <Priority>" +
            std::to_wstring(kAutostartTaskPriority) +
-           L"</Priority>"
-           L"</Settings>"
-           L"<Actions Context=\"Author\"><Exec>" +
-           exec + L"</Exec></Actions></Task>";
+           L"</Priority>\r\n"
+           L"  </Settings>\r\n"
+           L"  <Actions>\r\n"
+           L"    <Exec>\r\n" +
+           exec +
+           L"    </Exec>\r\n"
+           L"  </Actions>\r\n"
+           L"</Task>\r\n";
 }
 
 }  // namespace vextral

@@ -13,11 +13,11 @@ bool entryStartsProgram(std::wstring_view entryText, std::wstring_view programPa
 
 // What start-up did with an old Run value "Vextral".
 enum class RunValueMigration {
-    NoValue,        // there is none
-    KeptForeign,    // it starts another copy, or not in auto mode: not ours to replace
-    Converted,      // the task now starts this launcher and the value is gone
-    TaskFailed,     // the task could not be registered: the value stays, to try again next start
-    ValueKept,      // the task is registered, but the value could not be deleted
+    NoValue,      // there is none
+    KeptForeign,  // it starts another copy, or not in auto mode: not ours to replace
+    Converted,    // the task now starts this launcher and the value is gone
+    TaskFailed,   // the task could not be registered: the value stays, to try again next start
+    ValueKept,    // the task is registered, but the value could not be deleted
 };
 
 // Replaces an old Run value that starts this launcher in auto mode by the logon task: the task is

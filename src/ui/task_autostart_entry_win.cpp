@@ -140,9 +140,9 @@ bool TaskAutostartEntry::writeEntry(std::wstring_view text) {
     const Variant user(userId_);
     const Variant none;
     ComPtr<IRegisteredTask> registered;
-    return SUCCEEDED(folder->RegisterTask(name.get(), xml.get(), TASK_CREATE_OR_UPDATE,
-                                          user.get(), none.get(), TASK_LOGON_INTERACTIVE_TOKEN,
-                                          none.get(), &registered));
+    return SUCCEEDED(folder->RegisterTask(name.get(), xml.get(), TASK_CREATE_OR_UPDATE, user.get(),
+                                          none.get(), TASK_LOGON_INTERACTIVE_TOKEN, none.get(),
+                                          &registered));
 }
 
 bool TaskAutostartEntry::deleteEntry() {
