@@ -1,6 +1,6 @@
 # Runs makensis on vextral.nsi (cmake -P, from packaging/CMakeLists.txt at build time), with the
 # values of the sources that the installer must agree with, so that the script repeats none:
-#   -DSOURCE_DIR=  -DMAKENSIS=  -DNSIS_TARGET=  -DPROGRAM=  -DOUTFILE=
+#   -DSOURCE_DIR=  -DMAKENSIS=  -DNSIS_TARGET=  -DPROGRAM=  -DAUTOSTART_TASK_TOOL=  -DOUTFILE=
 
 # The first match of `regex`'s group in the source file.
 function(source_value out file regex)
@@ -19,8 +19,6 @@ vextral_installer_version(version file_version publisher)
 source_value(window_class src/ui/main_window_win.h "kClassName\\[\\] = L\"([^\"]+)\"")
 source_value(exit_command src/ui/main_menu.h "kExit = ([0-9]+)")
 source_value(settings_key src/settings/settings_path.h "kSettingsKey = \"([^\"]+)\"")
-source_value(run_key src/ui/run_key_autostart_entry.h "kRunKey = \"([^\"]+)\"")
-source_value(run_value src/ui/run_key_autostart_entry.h "kRunValueName = \"([^\"]+)\"")
 source_value(edge_file src/core/app_state.h "kEdgeFileName = \"([^\"]+)\"")
 source_value(signal_file src/core/app_state.h "kSignalFileName = \"([^\"]+)\"")
 source_value(tap_file src/core/app_state.h "kTapInstallerFileName = \"([^\"]+)\"")
@@ -36,7 +34,6 @@ set(companion_folder_sddl "${CMAKE_MATCH_1}${CMAKE_MATCH_2}")
 # C++ escapes the backslashes; the registry key has no trailing one.
 string(REPLACE "\\\\" "\\" settings_key "${settings_key}")
 string(REGEX REPLACE "\\\\$" "" settings_key "${settings_key}")
-string(REPLACE "\\\\" "\\" run_key "${run_key}")
 
 execute_process(
     COMMAND ${MAKENSIS} -V2 -INPUTCHARSET UTF8
@@ -50,8 +47,7 @@ execute_process(
         -DVEXTRAL_WINDOW_CLASS=${window_class}
         -DVEXTRAL_EXIT_COMMAND=${exit_command}
         -DVEXTRAL_SETTINGS_KEY=${settings_key}
-        -DVEXTRAL_RUN_KEY=${run_key}
-        -DVEXTRAL_RUN_VALUE=${run_value}
+        -DVEXTRAL_AUTOSTART_TASK_TOOL=${AUTOSTART_TASK_TOOL}
         -DVEXTRAL_EDGE_FILE=${edge_file}
         -DVEXTRAL_SIGNAL_FILE=${signal_file}
         -DVEXTRAL_TAP_FILE=${tap_file}

@@ -11,8 +11,10 @@
 ;   VEXTRAL_WINDOW_CLASS     the launcher's main window class
 ;   VEXTRAL_EXIT_COMMAND     the WM_COMMAND id of its "退出" menu item
 ;   VEXTRAL_SETTINGS_KEY     its settings key below HKLM (32-bit view)
-;   VEXTRAL_RUN_KEY          the key and value of its autostart entry (HKLM, 32-bit view)
-;   VEXTRAL_RUN_VALUE
+;   VEXTRAL_AUTOSTART_TASK_TOOL  vextral_autostart_task.exe, our helper that repoints or removes
+;                            the logon task "Vextral" through Task Scheduler's COM interface, with
+;                            the launcher's own store and rules (NSIS has no means of its own for
+;                            COM beyond raw vtable calls)
 ;   VEXTRAL_EDGE_FILE        the companion programs' file names in the companion folder
 ;   VEXTRAL_SIGNAL_FILE
 ;   VEXTRAL_TAP_FILE
@@ -143,44 +145,22 @@ FunctionEnd
 !insertmacro VextralSharedFunctions ""
 !insertmacro VextralSharedFunctions "un."
 
-; Whether an autostart entry's text starts the launcher in auto mode, as the launcher itself
-; decides it: its last path component (the text after its last backslash, arguments included)
-; holds "auto" in any case. In: the text on the stack; out: 1 or 0 on the stack.
-Function IsAutoModeEntry
-  Exch $0
-  Push $1
-  Push $2
-  StrLen $1 $0
-  ${Do}
-    IntOp $1 $1 - 1
-    ${If} $1 < 0
-      ${Break}
-    ${EndIf}
-    StrCpy $2 $0 1 $1
-    ${If} $2 == "\"
-      ${Break}
-    ${EndIf}
-  ${Loop}
-  IntOp $1 $1 + 1
-  StrCpy $0 $0 "" $1
-  StrCpy $1 0
-  ${Do}
-    StrCpy $2 $0 4 $1
-    ${If} $2 == ""
-      StrCpy $0 0
-      ${Break}
-    ${EndIf}
-    ; StrCmp (==) ignores case.
-    ${If} $2 == "auto"
-      StrCpy $0 1
-      ${Break}
-    ${EndIf}
-    IntOp $1 $1 + 1
-  ${Loop}
-  Pop $2
-  Pop $1
-  Exch $0
-FunctionEnd
+; Runs the logon task helper from the plug-in folder with a command ("repoint" or "remove") and
+; the installation's program; the helper says by its exit code whether it could change the task.
+; The output folder (the working directory of shortcuts made later) is `outPath` afterwards.
+!macro VextralAutostartTask command outPath
+  Push $0
+  InitPluginsDir
+  SetOutPath "$PLUGINSDIR"
+  File "/oname=vextral_autostart_task.exe" "${VEXTRAL_AUTOSTART_TASK_TOOL}"
+  nsExec::Exec '"$PLUGINSDIR\vextral_autostart_task.exe" ${command} "$INSTDIR\${PROGRAM_FILE}"'
+  Pop $0
+  ${If} $0 != 0
+    DetailPrint "自启动任务未能更新 ($0)"
+  ${EndIf}
+  Pop $0
+  SetOutPath "${outPath}"
+!macroend
 
 !macro VextralRequireAdministrator
   UserInfo::GetAccountType
@@ -352,18 +332,9 @@ Section "Vextral" SectionProgram
   IntOp $0 $0 + $3
   WriteRegDWORD HKLM "${UNINSTALL_KEY}" "EstimatedSize" $0
 
-  ; An autostart entry the user had switched on (perhaps for a copy in Downloads) now starts the
-  ; installed program, in the form the launcher writes.
-  ClearErrors
-  ReadRegStr $0 HKLM "${VEXTRAL_RUN_KEY}" "${VEXTRAL_RUN_VALUE}"
-  ${IfNot} ${Errors}
-    Push $0
-    Call IsAutoModeEntry
-    Pop $1
-    ${If} $1 = 1
-      WriteRegStr HKLM "${VEXTRAL_RUN_KEY}" "${VEXTRAL_RUN_VALUE}" '"$INSTDIR\${PROGRAM_FILE}" auto'
-    ${EndIf}
-  ${EndIf}
+  ; A logon task the user had switched on (perhaps for a copy in Downloads) now starts the
+  ; installed program.
+  !insertmacro VextralAutostartTask repoint "$INSTDIR"
   ; The settings (${VEXTRAL_SETTINGS_KEY}) are left as they are.
 SectionEnd
 
@@ -481,42 +452,6 @@ done:
   Pop $0
 FunctionEnd
 
-; Removes the autostart entry when it starts this installation's program; an entry of another
-; copy stays.
-Function un.RemoveOwnAutostartEntry
-  Push $0
-  Push $1
-  Push $2
-  Push $3
-  ClearErrors
-  ReadRegStr $0 HKLM "${VEXTRAL_RUN_KEY}" "${VEXTRAL_RUN_VALUE}"
-  ${IfNot} ${Errors}
-    ; The launcher writes `"<path>" auto`; an unquoted path counts as well.
-    StrCpy $1 '"$INSTDIR\${PROGRAM_FILE}"'
-    StrLen $2 $1
-    StrCpy $2 $0 $2
-    ${If} $2 == $1
-      DeleteRegValue HKLM "${VEXTRAL_RUN_KEY}" "${VEXTRAL_RUN_VALUE}"
-    ${Else}
-      StrCpy $1 "$INSTDIR\${PROGRAM_FILE}"
-      StrLen $3 $1
-      StrCpy $2 $0 $3
-      ${If} $2 == $1
-        ; The path ends there: the text ends or its arguments follow.
-        StrCpy $2 $0 1 $3
-        ${If} $2 == ""
-        ${OrIf} $2 == " "
-          DeleteRegValue HKLM "${VEXTRAL_RUN_KEY}" "${VEXTRAL_RUN_VALUE}"
-        ${EndIf}
-      ${EndIf}
-    ${EndIf}
-  ${EndIf}
-  Pop $3
-  Pop $2
-  Pop $1
-  Pop $0
-FunctionEnd
-
 Function un.onInit
   !insertmacro VextralRequireAdministrator
 FunctionEnd
@@ -530,7 +465,8 @@ Section "Uninstall"
   ; user's profile is touched.
   Delete "$SMPROGRAMS\${SHORTCUT_FILE}"
   Delete "$DESKTOP\${SHORTCUT_FILE}"
-  Call un.RemoveOwnAutostartEntry
+  ; The logon task goes when it starts this installation's program; another copy's stays.
+  !insertmacro VextralAutostartTask remove "$TEMP"
   Call un.RemoveCompanionFolder
 
   ; Only the files this installer put there: the folder may have been chosen with other files in

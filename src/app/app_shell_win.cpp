@@ -37,6 +37,8 @@
 #include "ui/main_window_texts.h"
 #include "ui/message_box_win.h"
 #include "ui/run_key_autostart_entry.h"
+#include "ui/run_value_migration.h"
+#include "ui/task_autostart_entry.h"
 #include "update/version_texts.h"
 
 namespace vextral {
@@ -153,10 +155,16 @@ bool AppShell::onMainWindowCreated() {
 
 void AppShell::startBackgroundJobs() {
     startWorker([this] {
-        RunKeyAutostartEntry autostart;
+        TaskAutostartEntry autostart;
         StartupServices services{window_,
                                  settings_,
-                                 [&autostart] { return readAutostartState(autostart); },
+                                 [&autostart] {
+                                     // The Run value of older versions never started the elevated
+                                     // launcher with UAC on: the logon task replaces it.
+                                     RunKeyAutostartEntry oldRunValue;
+                                     migrateRunValue(oldRunValue, autostart, ownExecutablePath());
+                                     return readAutostartState(autostart);
+                                 },
                                  [] { terminateOtherInstances(); },
                                  [this] { return findRunningProgram(app_.edgePath); },
                                  [this] { return prepareCompanions(); },

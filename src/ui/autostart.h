@@ -10,13 +10,15 @@ namespace vextral {
 inline constexpr std::string_view kAutostartCaptionOff = "开机自启";
 inline constexpr std::string_view kAutostartCaptionOn = "开机自启 √";
 
-inline constexpr std::string_view kAutostartAddedNotice =
-    "已将Vextral添加到自启动项\r\n由于系统限制，需要关闭UAC(用户账户控制）才能自启动";
+// The logon task starts the launcher elevated with User Account Control on, so the notice no
+// longer asks anyone to switch it off.
+inline constexpr std::string_view kAutostartAddedNotice = "已将Vextral添加到自启动项";
 inline constexpr std::string_view kAutostartFailedNotice =
     "自启动项添加失败！\r\n请检查Vextral权限或是否被安全软件拦截";
 
-// The autostart entry: one text value that starts the launcher at logon. It holds a path, so it
-// is wide text (the registry stores UTF-16): any character of the launcher's path survives.
+// The autostart entry: one text that starts the launcher at logon (the logon task's action, or
+// the Run value of older versions). It holds a path, so it is wide text: any character of the
+// launcher's path survives.
 class AutostartEntry {
   public:
     virtual ~AutostartEntry() = default;

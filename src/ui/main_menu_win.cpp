@@ -14,7 +14,7 @@
 #include "ui/message_box_win.h"
 #include "ui/reset_settings.h"
 #include "ui/restart_command.h"
-#include "ui/run_key_autostart_entry.h"
+#include "ui/task_autostart_entry.h"
 #include "ui/web_page_win.h"
 
 namespace vextral {
@@ -67,7 +67,7 @@ void runMenuCommand(unsigned command, MainWindow& window,
     }
     switch (command) {
         case menu::kAutostart: {
-            RunKeyAutostartEntry entry;
+            TaskAutostartEntry entry;
             const AutostartToggleResult result =
                 toggleAutostart(entry, window.text(Control::开机自启), ownExecutablePath());
             window.setText(Control::开机自启, result.caption);

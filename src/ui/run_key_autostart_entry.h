@@ -11,8 +11,9 @@ namespace vextral {
 inline constexpr std::string_view kRunKey = "software\\microsoft\\windows\\CurrentVersion\\Run";
 inline constexpr std::string_view kRunValueName = "Vextral";
 
-// The autostart entry as the value "Vextral" of the machine's Run key, 32-bit registry view,
-// written and read as wide text. Windows build only. Any thread.
+// The autostart entry of older versions: the value "Vextral" of the machine's Run key, 32-bit
+// registry view, as wide text. Only start-up's migration to the logon task reads and deletes it
+// now (run_value_migration.h). Windows build only. Any thread.
 class RunKeyAutostartEntry final : public AutostartEntry {
   public:
     std::optional<std::wstring> readEntry() const override;

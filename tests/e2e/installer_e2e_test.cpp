@@ -1,6 +1,7 @@
 // The installer's round trip under Wine (run_e2e_tests.sh runs it in a private network and a
 // prefix of its own): `Vextral-Setup-<version>.exe /S` installs vextral.exe with its shortcuts,
-// its uninstall entry and the autostart entry pointed at it; the installed launcher starts; an
+// its uninstall entry, the logon task pointed at it and an old Run value left alone; the
+// installed launcher starts; an
 // install over it while it runs asks it to quit and keeps the settings; `Uninstall.exe /S` ends
 // the edge of the companion folder and removes what the installer made and the companion folder,
 // and keeps the settings. The same in a folder given with /D= whose name holds a blank and a
@@ -27,6 +28,7 @@
 #include "core/app_state.h"
 #include "e2e/launcher_driver_win.h"
 #include "support/owned_dialog_win.h"
+#include "ui/task_autostart_entry.h"
 
 namespace vextral {
 namespace {
@@ -232,9 +234,11 @@ TEST(InstallerEndToEnd, InstallStartReinstallUninstallInTheDefaultFolder) {
     const std::wstring folder = defaultFolder();
     const std::wstring program = folder + L"\\vextral.exe";
     startFromNothing({folder});
-    // Settings and an autostart entry of a copy the user ran from Downloads.
+    // Settings and an old Run value of a copy the user ran from Downloads: only that copy's own
+    // start converts it, so the installer leaves it alone.
     storeSetting(kTestSetting, "保留");
-    writeAutostartEntry(L"\"C:\\users\\Public\\Downloads\\vextral.exe\" auto");
+    const std::wstring downloadsCopy = L"\"C:\\users\\Public\\Downloads\\vextral.exe\" auto";
+    writeAutostartEntry(downloadsCopy);
 
     ASSERT_EQ(runAndWait(installerPath, L"/S"), 0u);
     EXPECT_EQ(fileBytes(program), fileBytes(programPath()));
@@ -264,7 +268,7 @@ TEST(InstallerEndToEnd, InstallStartReinstallUninstallInTheDefaultFolder) {
     const std::optional<DWORD> size = storedNumber(kUninstallKey, L"EstimatedSize");
     ASSERT_TRUE(size);
     EXPECT_GE(*size, fileBytes(program).size() / 1024);
-    EXPECT_EQ(autostartEntry(), L"\"" + program + L"\" auto");
+    EXPECT_EQ(autostartEntry(), downloadsCopy);
     EXPECT_EQ(storedSetting(kTestSetting), "保留");
 
     // The installed launcher starts; an install over it asks it to quit and keeps the settings.
@@ -314,7 +318,8 @@ TEST(InstallerEndToEnd, InstallStartReinstallUninstallInTheDefaultFolder) {
     RemoveDirectoryW(companionFolder().c_str());
     RemoveDirectoryW(companionFolder().substr(0, companionFolder().size() - 5).c_str());
     EXPECT_FALSE(exists(companionFolder()));
-    EXPECT_EQ(autostartEntry(), std::nullopt);
+    EXPECT_EQ(autostartEntry(), downloadsCopy);
+    RegDeleteKeyValueW(HKEY_LOCAL_MACHINE, kRunKey, L"Vextral");
     EXPECT_EQ(storedSetting(kTestSetting), "保留");
 }
 
@@ -336,14 +341,12 @@ TEST(InstallerEndToEnd, FolderWithABlankAndACharacterOutsideGbk) {
     const std::wstring parent = knownFolder(FOLDERID_ProgramFilesX86) + L"\\Vextral Bj\u00f6rn";
     const std::wstring folder = parent + L"\\Vextral";
     const std::wstring program = folder + L"\\vextral.exe";
-    // The uninstaller removes the autostart entry of this copy (as the launcher writes it, or
-    // unquoted) and keeps that of another.
+    // The uninstaller leaves Run values alone: the launcher's start-up converts its own.
     const struct {
         std::wstring autostart;
         bool kept;
     } rows[] = {
-        {L"\"" + program + L"\" auto", false},
-        {program + L" auto", false},
+        {L"\"" + program + L"\" auto", true},
         {L"\"" + program + L".old\" auto", true},
     };
     for (const auto& [autostart, kept] : rows) {
@@ -366,7 +369,40 @@ TEST(InstallerEndToEnd, FolderWithABlankAndACharacterOutsideGbk) {
         EXPECT_FALSE(exists(folder));
         EXPECT_FALSE(exists(startMenuShortcut()));
         EXPECT_EQ(autostartEntry(), kept ? std::optional(autostart) : std::nullopt);
+        RegDeleteKeyValueW(HKEY_LOCAL_MACHINE, kRunKey, L"Vextral");
         RemoveDirectoryW(parent.c_str());
+    }
+}
+
+// The installer points a logon task that is on at the installed program; the uninstaller removes
+// the task when it starts this installation's program (quoted, or unquoted) and keeps another
+// copy's. Wine 8's Task Scheduler keeps no actions, so there the decision cannot be shown.
+TEST(InstallerEndToEnd, TheInstallerRepointsTheTaskAndTheUninstallerRemovesOnlyItsOwn) {
+    const std::wstring folder = defaultFolder();
+    const std::wstring program = folder + L"\\vextral.exe";
+    TaskAutostartEntry task;
+    ASSERT_TRUE(task.writeEntry(L"\"C:\\users\\Public\\Downloads\\vextral.exe\" auto"));
+    if (task.readEntry() == L"") {
+        task.deleteEntry();
+        GTEST_SKIP() << "this Task Scheduler (Wine's) keeps no actions";
+    }
+    const struct {
+        std::wstring before;
+        std::optional<std::wstring> afterInstall;
+        bool removedByUninstall;
+    } rows[] = {
+        {L"\"C:\\users\\Public\\Downloads\\vextral.exe\" auto", L"\"" + program + L"\" auto", true},
+        {L"\"C:\\users\\Public\\Downloads\\vextral.exe\"",
+         L"\"C:\\users\\Public\\Downloads\\vextral.exe\"", false},  // off: not repointed
+    };
+    for (const auto& row : rows) {
+        startFromNothing({folder});
+        ASSERT_TRUE(task.writeEntry(row.before));
+        ASSERT_EQ(runAndWait(installerPath, L"/S"), 0u);
+        EXPECT_EQ(task.readEntry(), row.afterInstall);
+        ASSERT_TRUE(uninstallSilently(folder));
+        EXPECT_EQ(task.readEntry(), row.removedByUninstall ? std::nullopt : row.afterInstall);
+        task.deleteEntry();
     }
 }
 

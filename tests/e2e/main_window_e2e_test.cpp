@@ -20,6 +20,7 @@
 #include "support/side_window_place_win.h"
 #include "text/gbk.h"
 #include "ui/main_menu.h"
+#include "ui/task_autostart_entry.h"
 
 namespace vextral {
 namespace {
@@ -135,11 +136,14 @@ TEST(MainWindowEndToEnd, FormSettingsHidingSecondCopyAndExit) {
     EXPECT_TRUE(first->waitForEnd(20000));
     EXPECT_TRUE(second.running());
 
-    // "开机自启" writes the Run entry with the quoted path and " auto", and deletes it again.
+    // "开机自启" registers the logon task and writes no Run value. (Wine 8's Task Scheduler keeps
+    // no action, so the switch back cannot find the task's "auto" there: task_autostart_tests
+    // show the deletion.)
     SendMessageW(secondWindow, WM_COMMAND, menu::kAutostart, 0);
-    EXPECT_EQ(autostartEntry(), "\"" + narrow(programPath()) + "\" auto");
-    SendMessageW(secondWindow, WM_COMMAND, menu::kAutostart, 0);
+    EXPECT_TRUE(TaskAutostartEntry().readEntry().has_value());
     EXPECT_EQ(autostartEntry(), std::nullopt);
+    SendMessageW(secondWindow, WM_COMMAND, menu::kAutostart, 0);
+    TaskAutostartEntry().deleteEntry();
 
     // "退出" ends it at once with exit code 0.
     PostMessageW(secondWindow, WM_COMMAND, menu::kExit, 0);

@@ -85,7 +85,7 @@ TEST(ToggleAutostart, SwitchesOnAndOffAgain) {
     const AutostartToggleResult on = toggleAutostart(entry, kAutostartCaptionOff, kPath);
     EXPECT_EQ(entry.text, autostartEntryText(kPath));
     EXPECT_EQ(on.caption, "开机自启 √");
-    EXPECT_EQ(on.notice, kAutostartAddedNotice);
+    EXPECT_EQ(on.notice, "已将Vextral添加到自启动项");
 
     const AutostartToggleResult off = toggleAutostart(entry, on.caption, kPath);
     EXPECT_EQ(entry.text, std::nullopt);
