@@ -19,6 +19,7 @@
 #include <gtest/gtest.h>
 
 #include <cstdio>
+#include <filesystem>
 #include <fstream>
 #include <iterator>
 #include <optional>
@@ -299,7 +300,7 @@ TEST(InstallerEndToEnd, InstallStartReinstallUninstallInTheDefaultFolder) {
     // name and follows nothing else, so it and what it holds stay.
     const std::wstring planted = companionFolder() + L"planted";
     ASSERT_TRUE(CreateDirectoryW(planted.c_str(), nullptr));
-    { std::ofstream(planted + L"\\keep.txt", std::ios::binary) << "kept"; }
+    { std::ofstream(std::filesystem::path(planted + L"\\keep.txt"), std::ios::binary) << "kept"; }
 
     ASSERT_TRUE(uninstallSilently(folder));
     EXPECT_TRUE(edge.waitForEnd(10000)) << "the companion folder's edge still runs";

@@ -127,7 +127,9 @@ ManagementAnswer answerManagement(std::string_view request, const ManagementStat
         return rows(tag, command, members);
     }
     if (command == "communities" && words[0] == "r") {
-        return rows(tag, command, {"\"community\":" + quoted(state.community)});
+        ManagementAnswer answer = rows(tag, command, {"\"community\":" + quoted(state.community)});
+        answer.datagrams[1].pop_back();  // the real edge ends this row without a line break
+        return answer;
     }
     if (command == "timestamps" && words[0] == "r") {
         return rows(tag, command,
