@@ -34,29 +34,34 @@ std::vector<std::u16string> splitEdgeArguments(std::u16string_view line) {
             return words;
         }
         std::u16string word;
-        bool quoted = false;
-        while (at < line.size() && (quoted || !isBlank(line[at]))) {
-            std::size_t backslashes = 0;
-            while (at < line.size() && line[at] == u'\\') {
-                ++backslashes;
+        int quotes = 0;  // not 0 while inside quotes
+        std::size_t backslashes = 0;
+        while (at < line.size() && (quotes != 0 || !isBlank(line[at]))) {
+            const char16_t c = line[at++];
+            if (c != u'"') {
+                word += c;
+                backslashes = c == u'\\' ? backslashes + 1 : 0;
+                continue;
+            }
+            // Backslashes before a quote stand halved; an odd one left over makes it a character.
+            if (backslashes % 2 == 1) {
+                word.resize(word.size() - backslashes / 2 - 1);
+                word += u'"';
+            } else {
+                word.resize(word.size() - backslashes / 2);
+                ++quotes;
+            }
+            backslashes = 0;
+            // Quotes that follow at once: every third gives a quote character.
+            while (at < line.size() && line[at] == u'"') {
+                if (++quotes == 3) {
+                    word += u'"';
+                    quotes = 0;
+                }
                 ++at;
             }
-            if (at < line.size() && line[at] == u'"') {
-                word.append(backslashes / 2, u'\\');
-                if (backslashes % 2 == 1) {
-                    word += u'"';
-                } else if (quoted && at + 1 < line.size() && line[at + 1] == u'"') {
-                    word += u'"';  // a doubled quote inside quotes
-                    ++at;
-                } else {
-                    quoted = !quoted;
-                }
-                ++at;
-            } else {
-                word.append(backslashes, u'\\');
-                if (backslashes == 0) {
-                    word += line[at++];
-                }
+            if (quotes == 2) {
+                quotes = 0;
             }
         }
         words.push_back(std::move(word));

@@ -9,8 +9,8 @@ namespace vextral {
 // The words of a command line's arguments as the edge receives them (UTF-16): split by the
 // rules of CommandLineToArgvW for every argument after the program name. Blanks (spaces, tabs)
 // separate words outside double quotes; backslashes count only before a quote, where each pair
-// gives one backslash and an odd one makes the quote a plain character; inside quotes, a doubled
-// quote gives a quote.
+// gives one backslash and an odd one makes the quote a plain character; of quotes that follow one
+// another, every third gives a quote character (so "a""b" ends the quotes after a quote).
 std::vector<std::u16string> splitEdgeArguments(std::u16string_view line);
 
 // The extra options without their -k (the edge's key), and the key the last -k gave.
