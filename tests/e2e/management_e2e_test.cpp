@@ -127,7 +127,9 @@ TEST_F(ManagementEndToEnd, AStopTheEdgeDoesNotTakeFallsBackAndStillEndsIt) {
         const wchar_t* management;
         const char* request;
     };
-    const Case cases[] = {{L"silent", "management: unanswered w "},
+    // A silent port leaves the first question (whose group it serves) unanswered; a port that
+    // refuses the password answers it, and refuses the stop.
+    const Case cases[] = {{L"silent", "management: unanswered r "},
                           {L"password=other", "management: w "}};
     for (const Case& c : cases) {
         SCOPED_TRACE(narrow(c.management));
@@ -160,6 +162,8 @@ TEST_F(ManagementEndToEnd, AnotherGroupsEdgeOnTheSamePortIsNeverStopped) {
     fs::copy_file(connectPrograms().edge, otherEdge);
     const fs::path otherRecord = scratch / L"other_record.txt";
     const ScopedEnvironment recordOther(L"VEXTRAL_FAKE_EDGE_RECORD", otherRecord.wstring());
+    const ScopedEnvironment otherAdapter(L"VEXTRAL_FAKE_EDGE_ADAPTERS",
+                                         L"{6A1F2B3C-0000-4000-8000-0000000000AA} Other VPN TAP");
     ChildProcess other(otherEdge,
                        L"-c othergroup -a 10.77.0.9 -l 127.0.0.1:" +
                            std::to_wstring(supernode.port()) + L" -t " + wide(port),
