@@ -162,8 +162,9 @@ TEST_F(ManagementEndToEnd, AnotherGroupsEdgeOnTheSamePortIsNeverStopped) {
     fs::copy_file(connectPrograms().edge, otherEdge);
     const fs::path otherRecord = scratch / L"other_record.txt";
     const ScopedEnvironment recordOther(L"VEXTRAL_FAKE_EDGE_RECORD", otherRecord.wstring());
-    const ScopedEnvironment otherAdapter(L"VEXTRAL_FAKE_EDGE_ADAPTERS",
-                                         L"{6A1F2B3C-0000-4000-8000-0000000000AA} Other VPN TAP");
+    const ScopedEnvironment otherAdapter(
+        L"VEXTRAL_FAKE_EDGE_ADAPTERS",
+        L"{6A1F2B3C-0000-4000-8000-0000000000AA} TAP-Windows Adapter V9 #3");
     ChildProcess other(otherEdge,
                        L"-c othergroup -a 10.77.0.9 -l 127.0.0.1:" +
                            std::to_wstring(supernode.port()) + L" -t " + wide(port),
