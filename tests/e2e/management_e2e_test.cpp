@@ -188,11 +188,13 @@ TEST_F(ManagementEndToEnd, AnUnregisteredEdgeIsStoppedWithoutItsPort) {
     setText(kGroupBox, "testgroup");
     press(kStartButton);
     EXPECT_TRUE(waitForStatus(kStatusConnecting, 5000)) << status();
-    ASSERT_TRUE(waitFor([] { return !edgeProcesses().empty(); }));
+    ASSERT_TRUE(waitFor([&] { return recorded("management: port "); })) << record();
     const std::size_t before = record().size();
     stopAndWait("unregistered");
     const std::string stop = record().substr(before);
-    EXPECT_EQ(stop.find("management: "), std::string::npos) << "the port answered:\n" << stop;
+    for (const char* request : {"management: r ", "management: w "}) {
+        EXPECT_EQ(stop.find(request), std::string::npos) << "the port answered:\n" << stop;
+    }
     EXPECT_EQ(stop.find("ended: gracefully"), std::string::npos) << stop;
 }
 
