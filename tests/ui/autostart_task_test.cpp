@@ -2,30 +2,13 @@
 
 #include <gtest/gtest.h>
 
+#include "memory_autostart_entry.h"
+#include "task_xml_text.h"
 #include "ui/autostart.h"
 #include "ui/run_value_migration.h"
 
 namespace vextral {
 namespace {
-
-// The text between <name> and </name> inside the first <section ...>...</section>; "<none>" when
-// there is none. Enough for the flat document of one task.
-std::wstring elementText(const std::wstring& xml, const std::wstring& section,
-                         const std::wstring& name) {
-    const std::size_t sectionStart = xml.find(L"<" + section);
-    const std::size_t sectionEnd = xml.find(L"</" + section + L">", sectionStart);
-    if (sectionStart == std::wstring::npos || sectionEnd == std::wstring::npos) {
-        return L"<none>";
-    }
-    const std::wstring inside = xml.substr(sectionStart, sectionEnd - sectionStart);
-    const std::size_t start = inside.find(L"<" + name + L">");
-    const std::size_t end = inside.find(L"</" + name + L">", start);
-    if (start == std::wstring::npos || end == std::wstring::npos) {
-        return L"<none>";
-    }
-    const std::size_t content = start + name.size() + 2;
-    return inside.substr(content, end - content);
-}
 
 // The rules of the Run value's entries carry over to the task's action: the entry text goes to
 // the action and comes back unchanged, and "auto" is looked for in the same place.
@@ -115,27 +98,6 @@ TEST(EntryStartsProgram, ComparesTheEntrysPathWithTheProgram) {
     EXPECT_FALSE(entryStartsProgram(L"\"\" auto", L""));
 }
 
-class FakeEntry : public AutostartEntry {
-  public:
-    std::optional<std::wstring> readEntry() const override { return text; }
-    bool writeEntry(std::wstring_view value) override {
-        if (!writable)
-            return false;
-        text = std::wstring(value);
-        return true;
-    }
-    bool deleteEntry() override {
-        if (!deletable)
-            return false;
-        text.reset();
-        return true;
-    }
-
-    std::optional<std::wstring> text;
-    bool writable = true;
-    bool deletable = true;
-};
-
 // Whose Run value becomes the task: only one that starts this launcher in auto mode, and only
 // once the task is registered.
 TEST(MigrateRunValue, ReplacesOnlyThisLaunchersAutoModeValueAndOnlyOnceTheTaskIsThere) {
@@ -158,10 +120,10 @@ TEST(MigrateRunValue, ReplacesOnlyThisLaunchersAutoModeValueAndOnlyOnceTheTaskIs
         {ours, true, false, RunValueMigration::ValueKept, ours, ours},
     };
     for (const auto& c : cases) {
-        FakeEntry runValue;
+        MemoryAutostartEntry runValue;
         runValue.text = c.runValue;
         runValue.deletable = c.valueDeletable;
-        FakeEntry task;
+        MemoryAutostartEntry task;
         task.writable = c.taskWritable;
         EXPECT_EQ(migrateRunValue(runValue, task, launcher), c.outcome)
             << c.runValue.value_or(L"<none>");

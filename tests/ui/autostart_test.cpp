@@ -2,31 +2,10 @@
 
 #include <gtest/gtest.h>
 
+#include "memory_autostart_entry.h"
+
 namespace vextral {
 namespace {
-
-class FakeEntry : public AutostartEntry {
-  public:
-    std::optional<std::wstring> readEntry() const override { return text; }
-    bool writeEntry(std::wstring_view value) override {
-        ++writes;
-        if (!writable)
-            return false;
-        text = std::wstring(value);
-        return true;
-    }
-    bool deleteEntry() override {
-        if (!deletable)
-            return false;
-        text.reset();
-        return true;
-    }
-
-    std::optional<std::wstring> text;
-    bool writable = true;
-    bool deletable = true;
-    int writes = 0;
-};
 
 const std::wstring kPath = L"C:\\Program Files (x86)\\My Tools\\Vextral.exe";
 // A launcher below a user folder whose name GBK cannot hold.
@@ -72,7 +51,7 @@ TEST(IsAutoModeEntry, LooksForAutoInTheLastPathComponentIgnoringCase) {
 }
 
 TEST(ReadAutostartState, OnlyAnExistingAutoModeEntryCounts) {
-    FakeEntry entry;
+    MemoryAutostartEntry entry;
     EXPECT_FALSE(readAutostartState(entry));
     entry.text = L"\"C:\\V\\vextral.exe\"";
     EXPECT_FALSE(readAutostartState(entry));
@@ -81,7 +60,7 @@ TEST(ReadAutostartState, OnlyAnExistingAutoModeEntryCounts) {
 }
 
 TEST(ToggleAutostart, SwitchesOnAndOffAgain) {
-    FakeEntry entry;
+    MemoryAutostartEntry entry;
     const AutostartToggleResult on = toggleAutostart(entry, kAutostartCaptionOff, kPath);
     EXPECT_EQ(entry.text, autostartEntryText(kPath));
     EXPECT_EQ(on.caption, "开机自启 √");
@@ -94,7 +73,7 @@ TEST(ToggleAutostart, SwitchesOnAndOffAgain) {
 }
 
 TEST(ToggleAutostart, FailedWriteKeepsTheCaptionAndSaysSo) {
-    FakeEntry entry;
+    MemoryAutostartEntry entry;
     entry.writable = false;
     const AutostartToggleResult result = toggleAutostart(entry, kAutostartCaptionOff, kPath);
     EXPECT_EQ(result.caption, kAutostartCaptionOff);
@@ -103,7 +82,7 @@ TEST(ToggleAutostart, FailedWriteKeepsTheCaptionAndSaysSo) {
 }
 
 TEST(ToggleAutostart, FailedDeleteKeepsTheMarkSilently) {
-    FakeEntry entry;
+    MemoryAutostartEntry entry;
     entry.text = autostartEntryText(kPath);
     entry.deletable = false;
     const AutostartToggleResult result = toggleAutostart(entry, kAutostartCaptionOn, kPath);
@@ -125,7 +104,7 @@ TEST(ToggleAutostart, SwitchingOnLeavesAnEntryThatStartsThisLauncherInAutoMode) 
         {kUserPath, L"\"C:\\Users\\Bj?rn ?\\Desktop\\Vextral.exe\" auto", 1},
     };
     for (const auto& c : cases) {
-        FakeEntry entry;
+        MemoryAutostartEntry entry;
         entry.text = c.before;
         const AutostartToggleResult result = toggleAutostart(entry, kAutostartCaptionOff, c.path);
         EXPECT_EQ(entry.text, autostartEntryText(c.path));
@@ -136,10 +115,10 @@ TEST(ToggleAutostart, SwitchingOnLeavesAnEntryThatStartsThisLauncherInAutoMode) 
 }
 
 TEST(ToggleAutostart, SwitchingOffLeavesAnEntryWithoutAutoAndClearsTheMark) {
-    FakeEntry missing;
+    MemoryAutostartEntry missing;
     EXPECT_EQ(toggleAutostart(missing, kAutostartCaptionOn, kPath).caption, kAutostartCaptionOff);
 
-    FakeEntry foreign;
+    MemoryAutostartEntry foreign;
     foreign.text = L"\"C:\\Other\\Vextral.exe\" -minimized";
     EXPECT_EQ(toggleAutostart(foreign, kAutostartCaptionOn, kPath).caption, kAutostartCaptionOff);
     EXPECT_EQ(foreign.text, L"\"C:\\Other\\Vextral.exe\" -minimized");

@@ -22,6 +22,7 @@
 #include <string>
 
 #include "settings/machine_registry.h"
+#include "task_xml_text.h"
 #include "ui/run_key_autostart_entry.h"
 #include "ui/run_value_migration.h"
 
@@ -50,25 +51,6 @@ std::wstring taskFileText() {
     text.resize(MultiByteToWideChar(CP_UTF8, 0, bytes.data(), static_cast<int>(bytes.size()),
                                     text.data(), static_cast<int>(text.size())));
     return text;
-}
-
-// The text of the first element `name` inside the first element `section` of the XML; "<none>"
-// when there is none. Enough for the flat XML of one task.
-std::wstring elementText(const std::wstring& xml, const std::wstring& section,
-                         const std::wstring& name) {
-    const std::size_t sectionStart = xml.find(L"<" + section);
-    const std::size_t sectionEnd = xml.find(L"</" + section + L">", sectionStart);
-    if (sectionStart == std::wstring::npos || sectionEnd == std::wstring::npos) {
-        return L"<none>";
-    }
-    const std::wstring inside = xml.substr(sectionStart, sectionEnd - sectionStart);
-    const std::size_t start = inside.find(L"<" + name + L">");
-    const std::size_t end = inside.find(L"</" + name + L">", start);
-    if (start == std::wstring::npos || end == std::wstring::npos) {
-        return L"<none>";
-    }
-    const std::size_t content = start + name.size() + 2;
-    return inside.substr(content, end - content);
 }
 
 std::string narrowText(const std::wstring& text) {
