@@ -361,8 +361,10 @@ TEST_F(FakeCompanionsTest, EndsInOrderOnAControlEventAtItsConsole) {
         edge, L"-x 1 -l " + widen(silent.address()) + L" -c testgroup -a 10.66.0.5 -S1",
         CREATE_NEW_CONSOLE, output);
     ASSERT_TRUE(connection.started());
+    // Started means the fixed address is set too: its netsh runs through cmd, which takes a
+    // while under Wine, and an event typed meanwhile would be recorded before that line.
     ASSERT_TRUE(waitUntil(
-        [&] { return readShared(record).find("running\r\n") != std::string::npos; }, 30s));
+        [&] { return readShared(record).find("system: ") != std::string::npos; }, 30s));
 
     ChildProcess typist(ownDirectory() / L"type_ctrl_c.exe", std::to_wstring(connection.id()),
                         CREATE_NO_WINDOW);
