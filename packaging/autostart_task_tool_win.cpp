@@ -14,9 +14,9 @@
 #include <string>
 #include <string_view>
 
-#include "ui/autostart.h"
-#include "ui/run_value_migration.h"
-#include "ui/task_autostart_entry.h"
+#include "main_window/autostart.h"
+#include "main_window/run_value_migration.h"
+#include "main_window/task_autostart_entry.h"
 
 namespace vextral {
 namespace {

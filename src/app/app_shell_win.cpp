@@ -32,13 +32,13 @@
 #include "servers/server_list.h"
 #include "text/wide_text_win.h"
 #include "tray/tray_icon.h"
-#include "ui/autostart.h"
-#include "ui/main_menu_win.h"
-#include "ui/main_window_texts.h"
-#include "ui/message_box_win.h"
-#include "ui/run_key_autostart_entry.h"
-#include "ui/run_value_migration.h"
-#include "ui/task_autostart_entry.h"
+#include "main_window/autostart.h"
+#include "main_window/main_menu_win.h"
+#include "main_window_port/main_window_texts.h"
+#include "window_kit/message_box_win.h"
+#include "main_window/run_key_autostart_entry.h"
+#include "main_window/run_value_migration.h"
+#include "main_window/task_autostart_entry.h"
 #include "update/version_texts.h"
 
 namespace vextral {
@@ -291,19 +291,8 @@ ShowPeerWindow AppShell::showPeerWindow() {
 
 void AppShell::openPeerWindow(std::string_view groupName, const std::vector<PeerRow>& rows,
                               bool fromEdge) {
-    // A reply that comes after the main window was minimised or hidden opens nothing: the list
-    // would stand beside a window that is not there (at -32000 beside a minimised one), unseen,
-    // and the next press would only close it.
-    HWND main = window_.handle();
-    if (IsIconic(main) || !IsWindowVisible(main)) {
-        return;
-    }
-    if (!peers_.handle()) {
-        window_.toggleSideWindow(peers_);  // opens it beside the main window
-    }
-    if (peers_.handle()) {
-        peers_.showPeers(groupName, rows, fromEdge);
-    }
+    peers_.showReply(
+        window_.handle(), [this] { window_.toggleSideWindow(peers_); }, groupName, rows, fromEdge);
 }
 
 void AppShell::probeLatency() {

@@ -18,7 +18,7 @@
 #include "peers/peer_window_win.h"
 #include "servers/custom_server_window_win.h"
 #include "settings/registry_settings_store.h"
-#include "ui/main_window_win.h"
+#include "main_window/main_window_win.h"
 #include "update/version_check.h"
 
 namespace vextral {

@@ -6,10 +6,10 @@
 #include "core/app_state.h"
 #include "core/held_process.h"
 #include "settings/settings_store.h"
-#include "ui/autostart.h"
-#include "ui/main_window_port.h"
-#include "ui/main_window_texts.h"
-#include "ui/run_state.h"
+#include "main_window/autostart.h"
+#include "main_window_port/main_window_port.h"
+#include "main_window_port/main_window_texts.h"
+#include "main_window_port/run_state.h"
 
 namespace vextral {
 

@@ -14,9 +14,9 @@
 #include "settings/settings_store.h"
 #include "text/gbk.h"
 #include "text/regex_object.h"
-#include "ui/main_window_port.h"
-#include "ui/main_window_texts.h"
-#include "ui/run_state.h"
+#include "main_window_port/main_window_port.h"
+#include "main_window_port/main_window_texts.h"
+#include "main_window_port/run_state.h"
 
 namespace vextral {
 namespace {

@@ -7,7 +7,7 @@
 #include "edge/trace_line.h"
 #include "text/regex_object.h"
 #include "text/text_search.h"
-#include "ui/main_window_port.h"
+#include "main_window_port/main_window_port.h"
 
 namespace vextral {
 namespace {

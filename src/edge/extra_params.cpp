@@ -6,9 +6,9 @@
 #include "edge/edge_texts.h"
 #include "settings/settings_store.h"
 #include "text/clean_blank_lines.h"
-#include "ui/main_window_port.h"
-#include "ui/main_window_texts.h"
-#include "ui/run_state.h"
+#include "main_window_port/main_window_port.h"
+#include "main_window_port/main_window_texts.h"
+#include "main_window_port/run_state.h"
 
 namespace vextral {
 namespace {

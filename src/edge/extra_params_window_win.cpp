@@ -6,12 +6,9 @@
 #include "edge/extra_params_form.h"
 #include "res/resource_ids.h"
 #include "text/wide_text_win.h"
-#include "ui/dpi_scale.h"
-#include "ui/form_font_win.h"
-#include "ui/main_menu.h"
-#include "ui/png_picture_win.h"
-#include "ui/web_page_win.h"
-#include "ui/window_text_win.h"
+#include "window_kit/product.h"
+#include "window_kit/web_page_win.h"
+#include "window_kit/window_text_win.h"
 
 namespace vextral {
 namespace {
@@ -25,7 +22,7 @@ const int kBoxId = extraParamsControlId(ExtraParamsControl::附加参数框);
 }  // namespace
 
 ExtraParamsWindow::ExtraParamsWindow(AppState& app, std::function<void()> save)
-    : app_(app), save_(std::move(save)), helpPage_(menu::pageAddress(kExtraParamsHelpPage)) {}
+    : app_(app), save_(std::move(save)), helpPage_(pageAddress(kExtraParamsHelpPage)) {}
 
 ExtraParamsWindow::~ExtraParamsWindow() {
     destroy();
@@ -36,67 +33,51 @@ bool ExtraParamsWindow::create(HWND owner) {
                      kExtraParamsWindowHeight, owner)) {
         return false;
     }
-    createControls();
+    if (!createForm(form())) {
+        destroy();
+        return false;
+    }
     setBoxText(app_.extraParams.get());
     return true;
 }
 
-void ExtraParamsWindow::createControls() {
+std::vector<FormControl> ExtraParamsWindow::form() const {
+    std::vector<FormControl> form;
     for (const ExtraParamsControlLayout& layout : kExtraParamsForm) {
-        const wchar_t* windowClass = WC_STATICW;
-        DWORD style = WS_CHILD | WS_VISIBLE;
-        DWORD extended = 0;
-        std::string text(layout.text);
+        FormControl control{.id = extraParamsControlId(layout.control),
+                            .x = layout.x,
+                            .y = layout.y,
+                            .width = layout.width,
+                            .height = layout.height,
+                            .text = std::string(layout.text)};
         switch (layout.control) {
             case ExtraParamsControl::附加参数框:
-                windowClass = WC_EDITW;
-                style |= WS_TABSTOP | ES_MULTILINE | ES_AUTOVSCROLL | ES_WANTRETURN;
-                extended = WS_EX_CLIENTEDGE;
+                control.windowClass = WC_EDITW;
+                control.style |= WS_TABSTOP | ES_MULTILINE | ES_AUTOVSCROLL | ES_WANTRETURN;
+                control.extendedStyle = WS_EX_CLIENTEDGE;
                 break;
             case ExtraParamsControl::图片框3:
                 // SS_NOTIFY reports the left button's press as STN_CLICKED.
-                style |= SS_NOTIFY | SS_ICON | SS_REALSIZECONTROL;
+                control.style |= SS_NOTIFY | SS_ICON | SS_REALSIZECONTROL;
+                control.glyph = VEXTRAL_PNG_SAVE;
+                control.handCursor = true;
                 break;
             case ExtraParamsControl::超级链接框2:
-                style |= SS_NOTIFY | SS_LEFT;
-                text = helpPage_;
+                control.style |= SS_NOTIFY | SS_LEFT;
+                control.text = helpPage_;
+                control.handCursor = true;
                 break;
             default:
-                style |= SS_LEFT;
+                control.style |= SS_LEFT;
                 break;
         }
-        // Created in its place at the window's DPI, as layOut places it.
-        const std::wstring wide = toWide(text);
-        createControl(extended, windowClass, wide.c_str(), style, layout.x, layout.y, layout.width,
-                      layout.height, extraParamsControlId(layout.control));
+        form.push_back(std::move(control));
     }
-    layOut();
-}
-
-void ExtraParamsWindow::layOut() {
-    font_ = createFormFont(dpi());
-    // The glyph the control shows goes only once the control has the new one.
-    UniqueIcon glyph =
-        iconFromPngResource(pictureResource(VEXTRAL_PNG_SAVE, pictureScaleForDpi(dpi())));
-    for (const ExtraParamsControlLayout& layout : kExtraParamsForm) {
-        HWND control = child(extraParamsControlId(layout.control));
-        if (layout.control == ExtraParamsControl::图片框3 && glyph) {
-            // Setting the icon sizes the control to it; the form's place and size follow.
-            SendMessageW(control, STM_SETICON, reinterpret_cast<WPARAM>(glyph.get()), 0);
-        }
-        placeControl(control, font_.get(), layout.x, layout.y, layout.width, layout.height);
-    }
-    if (glyph) {
-        saveGlyph_ = std::move(glyph);
-    }
+    return form;
 }
 
 HWND ExtraParamsWindow::child(int id) const {
-    return GetDlgItem(handle(), id);
-}
-
-bool ExtraParamsWindow::isClickable(HWND control) const {
-    return control != nullptr && (control == child(kSaveId) || control == child(kLinkId));
+    return formControl(id);
 }
 
 std::string ExtraParamsWindow::boxText() const {
@@ -126,12 +107,6 @@ LRESULT ExtraParamsWindow::onMessage(UINT message, WPARAM wParam, LPARAM lParam)
                 const LRESULT brush = defaultProcedure(message, wParam, lParam);
                 SetTextColor(reinterpret_cast<HDC>(wParam), kLinkColour);
                 return brush;
-            }
-            break;
-        case WM_SETCURSOR:
-            if (isClickable(reinterpret_cast<HWND>(wParam))) {
-                SetCursor(LoadCursorW(nullptr, IDC_HAND));
-                return TRUE;
             }
             break;
     }

@@ -5,9 +5,9 @@
 #include <functional>
 #include <string>
 #include <string_view>
+#include <vector>
 
-#include "core/unique_handle_win.h"
-#include "ui/side_window_win.h"
+#include "window_kit/side_window_win.h"
 
 namespace vextral {
 
@@ -30,20 +30,15 @@ class ExtraParamsWindow final : public SideWindow {
 
   protected:
     LRESULT onMessage(UINT message, WPARAM wParam, LPARAM lParam) override;
-    void onDpiChanged() override { layOut(); }
+    void onDpiChanged() override { layOutForm(); }
 
   private:
-    void createControls();
-    // Places the controls and makes the font and the save glyph for the window's DPI.
-    void layOut();
+    std::vector<FormControl> form() const;
     HWND child(int id) const;
-    bool isClickable(HWND control) const;
 
     AppState& app_;
     std::function<void()> save_;
     std::string helpPage_;
-    UniqueFont font_;
-    UniqueIcon saveGlyph_;
 };
 
 }  // namespace vextral

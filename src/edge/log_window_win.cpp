@@ -9,8 +9,7 @@
 #include "edge/log_window_form.h"
 #include "res/resource_ids.h"
 #include "text/wide_text_win.h"
-#include "ui/form_font_win.h"
-#include "ui/main_window_form.h"
+#include "main_window_port/side_window_gap.h"
 
 namespace vextral {
 namespace {
@@ -31,7 +30,6 @@ LogWindow::~LogWindow() {
 }
 
 bool LogWindow::create(HWND owner) {
-    HINSTANCE instance = GetModuleHandleW(nullptr);
     mainWindow_ = owner;
     activations_ = 0;
     shown_ = {};
@@ -40,26 +38,28 @@ bool LogWindow::create(HWND owner) {
     if (!createFrame(kClassName, kLogWindowCaption, kLogWindowWidth, kLogWindowHeight, owner)) {
         return false;
     }
-    HWND box = CreateWindowExW(
-        WS_EX_CLIENTEDGE, WC_EDITW, L"",
-        WS_CHILD | WS_VISIBLE | WS_VSCROLL | ES_MULTILINE | ES_AUTOVSCROLL | ES_READONLY,
-        scaled(kLogBoxX), scaled(kLogBoxY), scaled(kLogBoxWidth), scaled(kLogBoxHeight), handle(),
-        reinterpret_cast<HMENU>(static_cast<INT_PTR>(kLogBoxId)), instance, nullptr);
-    layOut();
+    const FormControl box{
+        .id = kLogBoxId,
+        .windowClass = WC_EDITW,
+        .style = WS_CHILD | WS_VISIBLE | WS_VSCROLL | ES_MULTILINE | ES_AUTOVSCROLL | ES_READONLY,
+        .extendedStyle = WS_EX_CLIENTEDGE,
+        .x = kLogBoxX,
+        .y = kLogBoxY,
+        .width = kLogBoxWidth,
+        .height = kLogBoxHeight};
+    if (!createForm({box})) {
+        destroy();
+        return false;
+    }
     // No limit below the system's: the run log holds up to 1 MiB.
-    SendMessageW(box, EM_SETLIMITTEXT, 0, 0);
+    SendMessageW(logBox(), EM_SETLIMITTEXT, 0, 0);
     refresh();
     SetTimer(handle(), kRefreshTimer, kLogRefreshMs, nullptr);
     return true;
 }
 
-void LogWindow::layOut() {
-    font_ = createFormFont(dpi());
-    placeControl(logBox(), font_.get(), kLogBoxX, kLogBoxY, kLogBoxWidth, kLogBoxHeight);
-}
-
 HWND LogWindow::logBox() const {
-    return GetDlgItem(handle(), kLogBoxId);
+    return formControl(kLogBoxId);
 }
 
 void LogWindow::refresh() {

@@ -8,7 +8,7 @@
 
 #include "core/run_log.h"
 #include "core/unique_handle_win.h"
-#include "ui/side_window_win.h"
+#include "window_kit/side_window_win.h"
 
 namespace vextral {
 
@@ -40,7 +40,7 @@ class LogWindow final : public SideWindow {
 
   protected:
     LRESULT onMessage(UINT message, WPARAM wParam, LPARAM lParam) override;
-    void onDpiChanged() override { layOut(); }
+    void onDpiChanged() override { layOutForm(); }
 
   private:
     static constexpr UINT_PTR kRefreshTimer = 1;
@@ -57,8 +57,6 @@ class LogWindow final : public SideWindow {
     static constexpr std::size_t kPieceChars = 4 * 1024;
 
     HWND logBox() const;
-    // Places 日志框 and makes its font for the window's DPI.
-    void layOut();
     // Takes what changed in the run log since shown_: drops the lines its front cut lost, queues
     // what was added; all of it again (the box emptied) when the log was emptied or the cut took
     // all that was shown. True when it cut lines from the box's front.
@@ -82,7 +80,6 @@ class LogWindow final : public SideWindow {
 
     AppState& app_;
     HWND mainWindow_ = nullptr;
-    UniqueFont font_;
     // The run log as of shown_: older_, the box's text, newer_. older_ and newer_ wait to be
     // put in front of, resp. behind, the box's text.
     RunLogMark shown_;

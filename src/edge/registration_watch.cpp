@@ -3,7 +3,7 @@
 #include "core/app_state.h"
 #include "core/held_process.h"
 #include "edge/edge_texts.h"
-#include "ui/main_window_port.h"
+#include "main_window_port/main_window_port.h"
 
 namespace vextral {
 namespace {

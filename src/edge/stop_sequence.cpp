@@ -4,9 +4,9 @@
 
 #include "core/app_state.h"
 #include "edge/companions.h"
-#include "ui/main_window_port.h"
-#include "ui/main_window_texts.h"
-#include "ui/run_state.h"
+#include "main_window_port/main_window_port.h"
+#include "main_window_port/main_window_texts.h"
+#include "main_window_port/run_state.h"
 
 namespace vextral {
 namespace {

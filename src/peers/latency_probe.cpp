@@ -1,7 +1,7 @@
 #include "peers/latency_probe.h"
 
 #include "peers/peer_texts.h"
-#include "ui/main_window_port.h"
+#include "main_window_port/main_window_port.h"
 
 namespace vextral {
 

@@ -7,7 +7,7 @@
 #include "http/http_request_client.h"
 #include "peers/peer_query_url.h"
 #include "peers/peer_texts.h"
-#include "ui/main_window_port.h"
+#include "main_window_port/main_window_port.h"
 
 namespace vextral {
 namespace {

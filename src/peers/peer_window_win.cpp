@@ -8,6 +8,7 @@
 #include "peers/peer_texts.h"
 #include "peers/peer_window_form.h"
 #include "text/wide_text_win.h"
+#include "window_kit/dpi_scale.h"
 
 namespace vextral {
 namespace {
@@ -35,6 +36,14 @@ int columnCount(HWND list) {
     return header ? static_cast<int>(SendMessageW(header, HDM_GETITEMCOUNT, 0, 0)) : 0;
 }
 
+// The list's own font, in place of the form font.
+UniqueFont peerListFont(int dpi) {
+    return UniqueFont(CreateFontW(-scaleForDpi(kPeerListFontHeight, dpi), 0, 0, 0, FW_NORMAL, FALSE,
+                                  FALSE, FALSE, GB2312_CHARSET, OUT_DEFAULT_PRECIS,
+                                  CLIP_DEFAULT_PRECIS, DEFAULT_QUALITY, DEFAULT_PITCH | FF_DONTCARE,
+                                  std::wstring(kPeerListFontFace).c_str()));
+}
+
 }  // namespace
 
 PeerWindow::PeerWindow(std::function<void()> rowDoubleClicked)
@@ -48,32 +57,35 @@ bool PeerWindow::create(HWND owner) {
     if (!createFrame(kClassName, "", kPeerWindowWidth, kPeerWindowHeight, owner)) {
         return false;
     }
-    HWND list = CreateWindowExW(
-        WS_EX_CLIENTEDGE, WC_LISTVIEWW, L"",
-        WS_CHILD | WS_VISIBLE | WS_TABSTOP | LVS_REPORT | LVS_SINGLESEL | LVS_SHOWSELALWAYS,
-        scaled(kPeerListBoxX), scaled(kPeerListBoxY), scaled(kPeerListBoxWidth),
-        scaled(kPeerListBoxHeight), handle(),
-        reinterpret_cast<HMENU>(static_cast<INT_PTR>(kPeerListBoxId)), GetModuleHandleW(nullptr),
-        nullptr);
-    if (!list) {
+    const FormControl list{
+        .id = kPeerListBoxId,
+        .windowClass = WC_LISTVIEWW,
+        .style = WS_CHILD | WS_VISIBLE | WS_TABSTOP | LVS_REPORT | LVS_SINGLESEL |
+                 LVS_SHOWSELALWAYS,
+        .extendedStyle = WS_EX_CLIENTEDGE,
+        .x = kPeerListBoxX,
+        .y = kPeerListBoxY,
+        .width = kPeerListBoxWidth,
+        .height = kPeerListBoxHeight};
+    if (!createForm({list}, &peerListFont)) {
         destroy();
         return false;
     }
     // A click anywhere on a row selects it, so a double-click on any cell probes that row.
-    SendMessageW(list, LVM_SETEXTENDEDLISTVIEWSTYLE, LVS_EX_FULLROWSELECT, LVS_EX_FULLROWSELECT);
+    SendMessageW(listBox(), LVM_SETEXTENDEDLISTVIEWSTYLE, LVS_EX_FULLROWSELECT,
+                 LVS_EX_FULLROWSELECT);
     addColumns();
-    layOut();
+    sizeColumns();
     return true;
 }
 
-void PeerWindow::layOut() {
+void PeerWindow::onDpiChanged() {
+    layOutForm();
+    sizeColumns();
+}
+
+void PeerWindow::sizeColumns() {
     HWND list = listBox();
-    font_.reset(CreateFontW(-scaled(kPeerListFontHeight), 0, 0, 0, FW_NORMAL, FALSE, FALSE, FALSE,
-                            GB2312_CHARSET, OUT_DEFAULT_PRECIS, CLIP_DEFAULT_PRECIS,
-                            DEFAULT_QUALITY, DEFAULT_PITCH | FF_DONTCARE,
-                            std::wstring(kPeerListFontFace).c_str()));
-    placeControl(list, font_.get(), kPeerListBoxX, kPeerListBoxY, kPeerListBoxWidth,
-                 kPeerListBoxHeight);
     int index = 0;
     for (const PeerListColumn& column : kPeerListColumns) {
         SendMessageW(list, LVM_SETCOLUMNWIDTH, static_cast<WPARAM>(index), scaled(column.width));
@@ -85,8 +97,22 @@ void PeerWindow::layOut() {
     }
 }
 
+void PeerWindow::showReply(HWND mainWindow, const std::function<void()>& openBesideMain,
+                           std::string_view groupName, const std::vector<PeerRow>& rows,
+                           bool fromEdge) {
+    if (IsIconic(mainWindow) || !IsWindowVisible(mainWindow)) {
+        return;
+    }
+    if (!handle()) {
+        openBesideMain();
+    }
+    if (handle()) {
+        showPeers(groupName, rows, fromEdge);
+    }
+}
+
 HWND PeerWindow::listBox() const {
-    return GetDlgItem(handle(), kPeerListBoxId);
+    return formControl(kPeerListBoxId);
 }
 
 void PeerWindow::addColumns() {

@@ -10,7 +10,7 @@
 
 #include "core/unique_handle_win.h"
 #include "peers/peer_rows.h"
-#include "ui/side_window_win.h"
+#include "window_kit/side_window_win.h"
 
 namespace vextral {
 
@@ -32,24 +32,29 @@ class PeerWindow final : public SideWindow {
     // when all rows are in (the rows are capped where they are read). Rows from the edge show
     // how each host is reached in one more column, "连接".
     void showPeers(std::string_view groupName, const std::vector<PeerRow>& rows, bool fromEdge);
+    // A query's reply: the window opens beside the main window (openBesideMain) unless it is open,
+    // then shows the rows. A reply that comes after the main window was minimised or hidden opens
+    // nothing: the list would stand beside a window that is not there (at -32000 beside a
+    // minimised one), unseen, and the next press would only close it.
+    void showReply(HWND mainWindow, const std::function<void()>& openBesideMain,
+                   std::string_view groupName, const std::vector<PeerRow>& rows, bool fromEdge);
 
     // The first cell (虚拟IP) of the selected row; nothing when no row is selected.
     std::optional<std::string> selectedAddress() const;
 
   protected:
     LRESULT onMessage(UINT message, WPARAM wParam, LPARAM lParam) override;
-    void onDpiChanged() override { layOut(); }
+    void onDpiChanged() override;
 
   private:
     HWND listBox() const;
     void addColumns();
     // Adds or removes the column "连接" after the form's columns.
     void showConnectionColumn(bool shown);
-    // Places 用户列表框, sizes its columns and makes its font for the window's DPI.
-    void layOut();
+    // Sizes the columns for the window's DPI.
+    void sizeColumns();
 
     std::function<void()> rowDoubleClicked_;
-    UniqueFont font_;
 };
 
 }  // namespace vextral

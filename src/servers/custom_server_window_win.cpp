@@ -3,17 +3,15 @@
 #include <commctrl.h>
 
 #include <optional>
+#include <vector>
 
 #include "res/resource_ids.h"
 #include "servers/custom_server_form.h"
 #include "servers/custom_servers.h"
 #include "settings/settings_store.h"
 #include "text/wide_text_win.h"
-#include "ui/dpi_scale.h"
-#include "ui/form_font_win.h"
-#include "ui/message_box_win.h"
-#include "ui/png_picture_win.h"
-#include "ui/window_text_win.h"
+#include "window_kit/message_box_win.h"
+#include "window_kit/window_text_win.h"
 
 namespace vextral {
 
@@ -30,59 +28,47 @@ bool CustomServerWindow::create(HWND owner) {
                      kCustomServerWindowHeight, owner)) {
         return false;
     }
-    createControls();
+    if (!createForm(form())) {
+        destroy();
+        return false;
+    }
     fillCustomServers();
     return true;
 }
 
-void CustomServerWindow::createControls() {
+std::vector<FormControl> CustomServerWindow::form() {
+    std::vector<FormControl> form;
     for (const CustomServerControlLayout& layout : kCustomServerForm) {
-        const wchar_t* windowClass = WC_STATICW;
-        DWORD style = WS_CHILD | WS_VISIBLE;
-        DWORD extended = 0;
+        FormControl control{.id = customServerControlId(layout.control),
+                            .x = layout.x,
+                            .y = layout.y,
+                            .width = layout.width,
+                            .height = layout.height,
+                            .text = std::string(layout.text)};
         switch (layout.control) {
             case CustomServerControl::图片框3:
                 // SS_NOTIFY reports the left button's press as STN_CLICKED.
-                style |= SS_NOTIFY | SS_ICON | SS_REALSIZECONTROL;
+                control.style |= SS_NOTIFY | SS_ICON | SS_REALSIZECONTROL;
+                control.glyph = VEXTRAL_PNG_SAVE;
+                control.handCursor = true;
                 break;
             case CustomServerControl::标签2:
-                style |= SS_LEFT;
+                control.style |= SS_LEFT;
                 break;
             case CustomServerControl::自定义服务器编辑框:
-                windowClass = WC_EDITW;
-                style |= WS_TABSTOP | WS_VSCROLL | ES_MULTILINE | ES_AUTOVSCROLL | ES_AUTOHSCROLL |
-                         ES_WANTRETURN;
-                extended = WS_EX_CLIENTEDGE;
+                control.windowClass = WC_EDITW;
+                control.style |= WS_TABSTOP | WS_VSCROLL | ES_MULTILINE | ES_AUTOVSCROLL |
+                                 ES_AUTOHSCROLL | ES_WANTRETURN;
+                control.extendedStyle = WS_EX_CLIENTEDGE;
                 break;
         }
-        // Created in its place at the window's DPI, as layOut places it.
-        const std::wstring text = toWide(layout.text);
-        createControl(extended, windowClass, text.c_str(), style, layout.x, layout.y, layout.width,
-                      layout.height, customServerControlId(layout.control));
+        form.push_back(std::move(control));
     }
-    layOut();
-}
-
-void CustomServerWindow::layOut() {
-    font_ = createFormFont(dpi());
-    // The glyph the control shows goes only once the control has the new one.
-    UniqueIcon glyph =
-        iconFromPngResource(pictureResource(VEXTRAL_PNG_SAVE, pictureScaleForDpi(dpi())));
-    for (const CustomServerControlLayout& layout : kCustomServerForm) {
-        HWND child = GetDlgItem(handle(), customServerControlId(layout.control));
-        if (layout.control == CustomServerControl::图片框3 && glyph) {
-            // Setting the icon sizes the control to it; the form's place and size follow.
-            SendMessageW(child, STM_SETICON, reinterpret_cast<WPARAM>(glyph.get()), 0);
-        }
-        placeControl(child, font_.get(), layout.x, layout.y, layout.width, layout.height);
-    }
-    if (glyph) {
-        saveGlyph_ = std::move(glyph);
-    }
+    return form;
 }
 
 HWND CustomServerWindow::editBox() const {
-    return GetDlgItem(handle(), customServerControlId(CustomServerControl::自定义服务器编辑框));
+    return formControl(customServerControlId(CustomServerControl::自定义服务器编辑框));
 }
 
 void CustomServerWindow::fillCustomServers() {
@@ -113,13 +99,6 @@ LRESULT CustomServerWindow::onMessage(UINT message, WPARAM wParam, LPARAM lParam
                 HIWORD(wParam) == STN_CLICKED) {
                 saveCustomServers();
                 return 0;
-            }
-            break;
-        case WM_SETCURSOR:
-            if (reinterpret_cast<HWND>(wParam) ==
-                GetDlgItem(handle(), customServerControlId(CustomServerControl::图片框3))) {
-                SetCursor(LoadCursorW(nullptr, IDC_HAND));
-                return TRUE;
             }
             break;
     }

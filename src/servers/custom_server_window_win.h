@@ -4,9 +4,9 @@
 
 #include <functional>
 #include <string>
+#include <vector>
 
-#include "core/unique_handle_win.h"
-#include "ui/side_window_win.h"
+#include "window_kit/side_window_win.h"
 
 namespace vextral {
 
@@ -29,20 +29,16 @@ class CustomServerWindow final : public SideWindow {
 
   protected:
     LRESULT onMessage(UINT message, WPARAM wParam, LPARAM lParam) override;
-    void onDpiChanged() override { layOut(); }
+    void onDpiChanged() override { layOutForm(); }
 
   private:
-    void createControls();
-    // Places the controls and makes the font and the save glyph for the window's DPI.
-    void layOut();
+    static std::vector<FormControl> form();
     void fillCustomServers();
     void saveCustomServers();
     HWND editBox() const;
 
     SettingsStore& settings_;
     std::function<void()> reloadServerList_;
-    UniqueFont font_;
-    UniqueIcon saveGlyph_;
 };
 
 }  // namespace vextral

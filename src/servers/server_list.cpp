@@ -10,7 +10,7 @@
 #include "settings/settings_store.h"
 #include "text/gbk.h"
 #include "text/json_document.h"
-#include "ui/main_window_port.h"
+#include "main_window_port/main_window_port.h"
 
 namespace vextral {
 

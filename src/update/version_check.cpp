@@ -8,8 +8,8 @@
 #include "text/clean_blank_lines.h"
 #include "text/gbk.h"
 #include "text/json_document.h"
-#include "ui/main_window_port.h"
-#include "ui/web_page.h"
+#include "main_window_port/main_window_port.h"
+#include "window_kit/web_page.h"
 #include "update/version_texts.h"
 
 namespace vextral {

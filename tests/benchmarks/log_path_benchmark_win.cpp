@@ -26,7 +26,7 @@
 #include "edge/output_monitor.h"
 #include "settings/memory_settings_store.h"
 #include "text/json_codec.h"
-#include "ui/main_window_win.h"
+#include "main_window/main_window_win.h"
 
 namespace vextral {
 namespace {

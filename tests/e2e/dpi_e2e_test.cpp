@@ -14,7 +14,7 @@
 
 #include "e2e/launcher_driver_win.h"
 #include "e2e/screenshot_win.h"
-#include "ui/main_window_texts.h"
+#include "main_window_port/main_window_texts.h"
 
 namespace vextral {
 namespace {

@@ -29,7 +29,7 @@
 #include "core/app_state.h"
 #include "e2e/launcher_driver_win.h"
 #include "support/owned_dialog_win.h"
-#include "ui/task_autostart_entry.h"
+#include "main_window/task_autostart_entry.h"
 
 namespace vextral {
 namespace {

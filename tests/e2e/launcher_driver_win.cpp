@@ -11,8 +11,8 @@
 #include "core/child_environment.h"
 #include "core/hidden_process_win.h"
 #include "text/gbk.h"
-#include "ui/main_menu.h"
-#include "ui/main_window_form.h"
+#include "main_window/main_menu.h"
+#include "main_window/main_window_form.h"
 
 namespace vextral {
 namespace {

@@ -19,8 +19,8 @@
 #include "support/owned_dialog_win.h"
 #include "support/side_window_place_win.h"
 #include "text/gbk.h"
-#include "ui/main_menu.h"
-#include "ui/task_autostart_entry.h"
+#include "main_window/main_menu.h"
+#include "main_window/task_autostart_entry.h"
 
 namespace vextral {
 namespace {

@@ -19,7 +19,7 @@
 #include "e2e/list_view_driver_win.h"
 #include "e2e/web_service_control_win.h"
 #include "support/side_window_place_win.h"
-#include "ui/main_menu.h"
+#include "main_window/main_menu.h"
 
 namespace vextral {
 namespace {

@@ -29,7 +29,7 @@
 #include "support/console_output_win.h"
 #include "support/environment_setting_win.h"
 #include "support/file_hold_win.h"
-#include "ui/main_menu.h"
+#include "main_window/main_menu.h"
 
 namespace vextral {
 namespace {

@@ -12,7 +12,7 @@
 #include "support/fake_held_process.h"
 #include "support/fake_main_window.h"
 #include "support/memory_companions.h"
-#include "ui/main_window_texts.h"
+#include "main_window_port/main_window_texts.h"
 
 namespace vextral {
 namespace {

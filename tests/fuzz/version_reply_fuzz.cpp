@@ -6,7 +6,7 @@
 #include <string_view>
 
 #include "fuzz_check.h"
-#include "ui/web_page.h"
+#include "window_kit/web_page.h"
 #include "update/version_check.h"
 
 namespace {

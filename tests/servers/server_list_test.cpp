@@ -11,7 +11,7 @@
 #include "http/http_api_client.h"
 #include "settings/memory_settings_store.h"
 #include "support/fake_main_window.h"
-#include "ui/run_state.h"
+#include "main_window_port/run_state.h"
 
 namespace vextral {
 namespace {

@@ -6,8 +6,8 @@
 #include <string_view>
 #include <vector>
 
-#include "ui/main_window_port.h"
-#include "ui/main_window_texts.h"
+#include "main_window_port/main_window_port.h"
+#include "main_window_port/main_window_texts.h"
 
 namespace vextral {
 

@@ -1,0 +1,29 @@
+#pragma once
+
+#include <windows.h>
+
+#include <functional>
+#include <string>
+
+#include "main_window/main_menu.h"
+
+namespace vextral {
+
+struct AppState;
+class MainWindow;
+class SettingsStore;
+
+// 主菜单: the popup menu of the tray icon, with the links, autostart, About and "退出".
+HMENU buildMainMenu();
+std::string menuItemText(HMENU menu, unsigned command);
+void setMenuItemText(HMENU menu, unsigned command, const std::wstring& text);
+
+// Runs an item of 主菜单; "退出" calls exitProgram.
+void runMenuCommand(unsigned command, MainWindow& window, const std::function<void()>& exitProgram);
+
+// The double-click on 标签3: after the user agrees, deletes the settings, removes the tray icon
+// and restarts the launcher through a hidden command that ends every copy of it first.
+void resetSettingsAndRestart(MainWindow& window, AppState& app, SettingsStore& settings,
+                             const std::function<void()>& exitProgram);
+
+}  // namespace vextral

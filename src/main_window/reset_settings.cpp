@@ -1,0 +1,26 @@
+#include "main_window/reset_settings.h"
+
+#include "settings/settings_store.h"
+
+namespace vextral {
+
+void deleteResetSettings(SettingsStore& settings) {
+    for (std::string_view name : kResetSettingNames) {
+        settings.deleteSetting(name);
+    }
+}
+
+void resetSettings(const ResetServices& services) {
+    if (!services.confirmReset()) {
+        return;
+    }
+    deleteResetSettings(services.settings);
+    services.removeTrayIcon();
+    if (services.launcherIsAdministratorsOnly()) {
+        services.restartLauncher();
+    } else {
+        services.endWithoutRestart();
+    }
+}
+
+}  // namespace vextral

@@ -1,0 +1,20 @@
+#include "main_window_port/run_state.h"
+
+#include "core/app_state.h"
+#include "main_window_port/main_window_port.h"
+#include "main_window_port/main_window_texts.h"
+
+namespace vextral {
+
+void setRunState(MainWindowPort& window, AppState& app, bool running) {
+    for (Control input : {Control::组名称, Control::虚拟IP, Control::服务器框, Control::图片框3}) {
+        window.setEnabled(input, !running);
+    }
+    window.setStartButtonLook(running);
+    if (!running) {
+        window.setText(Control::运行状态标签, texts::kStatusIdle);
+        app.clearLog();
+    }
+}
+
+}  // namespace vextral

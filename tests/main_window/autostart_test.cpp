@@ -1,0 +1,128 @@
+#include "main_window/autostart.h"
+
+#include <gtest/gtest.h>
+
+#include "memory_autostart_entry.h"
+
+namespace vextral {
+namespace {
+
+const std::wstring kPath = L"C:\\Program Files (x86)\\My Tools\\Vextral.exe";
+// A launcher below a user folder whose name GBK cannot hold.
+const std::wstring kUserPath = L"C:\\Users\\Björn 김\\Desktop\\Vextral.exe";
+
+TEST(AutostartEntryText, QuotesThePathAndAddsAuto) {
+    const struct {
+        std::wstring path;
+        std::wstring entry;
+    } cases[] = {
+        {kPath, L"\"C:\\Program Files (x86)\\My Tools\\Vextral.exe\" auto"},
+        {kUserPath, L"\"C:\\Users\\Björn 김\\Desktop\\Vextral.exe\" auto"},
+        {L"D:\\도구\\Vextral ö.exe", L"\"D:\\도구\\Vextral ö.exe\" auto"},
+    };
+    for (const auto& c : cases) {
+        EXPECT_EQ(autostartEntryText(c.path), c.entry);
+    }
+}
+
+TEST(IsAutoModeEntry, LooksForAutoInTheLastPathComponentIgnoringCase) {
+    const struct {
+        std::wstring entry;
+        bool autoMode;
+    } cases[] = {
+        {autostartEntryText(kPath), true},
+        {autostartEntryText(kUserPath), true},
+        {L"\"C:\\Program Files\\Vextral\\vextral.exe\" AUTO", true},
+        {L"\"C:\\Program Files\\Vextral\\vextral.exe\" Auto", true},
+        {L"\"C:\\Program Files\\Vextral\\vextral.exe\"", false},
+        {L"\"C:\\Program Files\\Vextral\\vextral.exe\" -x", false},
+        {L"\"C:\\auto\\vextral.exe\"", false},  // "auto" only in a directory
+        {L"\"C:\\Users\\auto 김\\vextral.exe\"", false},
+        {L"\"C:\\Tools\\autovextral.exe\"", true},  // the file name counts too
+        {L"vextral.exe auto", true},                // no backslash: the whole text
+        {L"", false},
+        // "誠" is one character (its second GBK byte is 0x5C): the last backslash comes after.
+        {L"\"C:\\dir\\誠 auto\"", true},
+        {L"\"C:\\dir\\Björn\\ö.exe\" ＡUTO", false},  // a full-width A is no ASCII letter
+    };
+    for (const auto& c : cases) {
+        EXPECT_EQ(isAutoModeEntry(c.entry), c.autoMode) << c.entry;
+    }
+}
+
+TEST(ReadAutostartState, OnlyAnExistingAutoModeEntryCounts) {
+    MemoryAutostartEntry entry;
+    EXPECT_FALSE(readAutostartState(entry));
+    entry.text = L"\"C:\\V\\vextral.exe\"";
+    EXPECT_FALSE(readAutostartState(entry));
+    entry.text = L"\"C:\\V\\vextral.exe\" AUTO";
+    EXPECT_TRUE(readAutostartState(entry));
+}
+
+TEST(ToggleAutostart, SwitchesOnAndOffAgain) {
+    MemoryAutostartEntry entry;
+    const AutostartToggleResult on = toggleAutostart(entry, kAutostartCaptionOff, kPath);
+    EXPECT_EQ(entry.text, autostartEntryText(kPath));
+    EXPECT_EQ(on.caption, "开机自启 √");
+    EXPECT_EQ(on.notice, "已将Vextral添加到自启动项");
+
+    const AutostartToggleResult off = toggleAutostart(entry, on.caption, kPath);
+    EXPECT_EQ(entry.text, std::nullopt);
+    EXPECT_EQ(off.caption, "开机自启");
+    EXPECT_EQ(off.notice, "");
+}
+
+TEST(ToggleAutostart, FailedWriteKeepsTheCaptionAndSaysSo) {
+    MemoryAutostartEntry entry;
+    entry.writable = false;
+    const AutostartToggleResult result = toggleAutostart(entry, kAutostartCaptionOff, kPath);
+    EXPECT_EQ(result.caption, kAutostartCaptionOff);
+    EXPECT_EQ(result.notice, kAutostartFailedNotice);
+    EXPECT_EQ(entry.text, std::nullopt);
+}
+
+TEST(ToggleAutostart, FailedDeleteKeepsTheMarkSilently) {
+    MemoryAutostartEntry entry;
+    entry.text = autostartEntryText(kPath);
+    entry.deletable = false;
+    const AutostartToggleResult result = toggleAutostart(entry, kAutostartCaptionOn, kPath);
+    EXPECT_EQ(result.caption, kAutostartCaptionOn);
+    EXPECT_EQ(result.notice, "");
+}
+
+TEST(ToggleAutostart, SwitchingOnLeavesAnEntryThatStartsThisLauncherInAutoMode) {
+    const struct {
+        std::wstring path;
+        std::optional<std::wstring> before;
+        int writes;
+    } cases[] = {
+        {kPath, autostartEntryText(kPath), 0},               // already right: not rewritten
+        {kPath, L"\"D:\\old place\\Vextral.exe\" auto", 1},  // another copy's path
+        {kPath, L"\"" + kPath + L"\"", 1},                   // without "auto"
+        {kUserPath, autostartEntryText(kUserPath), 0},
+        // The path as an entry written through GBK would hold it: that is another path.
+        {kUserPath, L"\"C:\\Users\\Bj?rn ?\\Desktop\\Vextral.exe\" auto", 1},
+    };
+    for (const auto& c : cases) {
+        MemoryAutostartEntry entry;
+        entry.text = c.before;
+        const AutostartToggleResult result = toggleAutostart(entry, kAutostartCaptionOff, c.path);
+        EXPECT_EQ(entry.text, autostartEntryText(c.path));
+        EXPECT_EQ(entry.writes, c.writes);
+        EXPECT_EQ(result.caption, kAutostartCaptionOn);
+        EXPECT_EQ(result.notice, kAutostartAddedNotice);
+    }
+}
+
+TEST(ToggleAutostart, SwitchingOffLeavesAnEntryWithoutAutoAndClearsTheMark) {
+    MemoryAutostartEntry missing;
+    EXPECT_EQ(toggleAutostart(missing, kAutostartCaptionOn, kPath).caption, kAutostartCaptionOff);
+
+    MemoryAutostartEntry foreign;
+    foreign.text = L"\"C:\\Other\\Vextral.exe\" -minimized";
+    EXPECT_EQ(toggleAutostart(foreign, kAutostartCaptionOn, kPath).caption, kAutostartCaptionOff);
+    EXPECT_EQ(foreign.text, L"\"C:\\Other\\Vextral.exe\" -minimized");
+}
+
+}  // namespace
+}  // namespace vextral
