@@ -25,6 +25,12 @@
 #include "edge/tap_adapter.h"
 #include "http/winhttp_api_client.h"
 #include "http/winhttp_request_client.h"
+#include "main_window/autostart.h"
+#include "main_window/main_menu_win.h"
+#include "main_window/run_key_autostart_entry.h"
+#include "main_window/run_value_migration.h"
+#include "main_window/task_autostart_entry.h"
+#include "main_window_port/main_window_texts.h"
 #include "peers/icmp_echo_win.h"
 #include "peers/last_seen.h"
 #include "peers/latency_probe.h"
@@ -32,14 +38,8 @@
 #include "servers/server_list.h"
 #include "text/wide_text_win.h"
 #include "tray/tray_icon.h"
-#include "main_window/autostart.h"
-#include "main_window/main_menu_win.h"
-#include "main_window_port/main_window_texts.h"
-#include "window_kit/message_box_win.h"
-#include "main_window/run_key_autostart_entry.h"
-#include "main_window/run_value_migration.h"
-#include "main_window/task_autostart_entry.h"
 #include "update/version_texts.h"
+#include "window_kit/message_box_win.h"
 
 namespace vextral {
 namespace {

@@ -14,11 +14,11 @@
 #include "edge/log_window_win.h"
 #include "edge/management_client.h"
 #include "edge/stop_sequence.h"
+#include "main_window/main_window_win.h"
 #include "peers/peer_list.h"
 #include "peers/peer_window_win.h"
 #include "servers/custom_server_window_win.h"
 #include "settings/registry_settings_store.h"
-#include "main_window/main_window_win.h"
 #include "update/version_check.h"
 
 namespace vextral {

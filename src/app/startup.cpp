@@ -5,11 +5,11 @@
 #include "app/random_text.h"
 #include "core/app_state.h"
 #include "core/held_process.h"
-#include "settings/settings_store.h"
 #include "main_window/autostart.h"
 #include "main_window_port/main_window_port.h"
 #include "main_window_port/main_window_texts.h"
 #include "main_window_port/run_state.h"
+#include "settings/settings_store.h"
 
 namespace vextral {
 
@@ -21,23 +21,23 @@ void restoreSettingsIntoForm(AppState& app, const StartupServices& services) {
     MainWindowPort& window = services.window;
     const SettingsStore& settings = services.settings;
 
-    app.extraParams.set(settings.readSetting("Param", "-r"));
+    app.extraParams.set(settings.read(kExtraParamsSetting));
 
     // A generated name is only shown; a connect request stores it.
-    std::string groupName = settings.readSetting("Name", "");
+    std::string groupName = settings.read(kGroupNameSetting);
     if (groupName.empty()) {
         groupName = generateGroupName();
     }
     window.setText(Control::组名称, groupName);
 
-    if (settings.readSetting("P2P", "yes") == "no") {
+    if (settings.read(kP2pSetting) == "no") {
         window.setChecked(Control::强制中转, true);
     }
 
-    const std::string fixedIp = settings.readSetting("IP", "");
+    const std::string fixedIp = settings.read(kFixedIpSetting);
     if (fixedIp.empty()) {
         window.setChecked(Control::DHCP选择框, true);
-    } else if (settings.readSetting("AutoIP", "") == "yes") {
+    } else if (settings.read(kAutoIpSetting) == "yes") {
         window.setChecked(Control::DHCP选择框, true);
     } else {
         window.setChecked(Control::DHCP选择框, false);

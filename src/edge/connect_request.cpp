@@ -11,12 +11,12 @@
 #include "edge/edge_arguments.h"
 #include "edge/edge_command_line.h"
 #include "edge/edge_texts.h"
-#include "settings/settings_store.h"
-#include "text/gbk.h"
-#include "text/regex_object.h"
 #include "main_window_port/main_window_port.h"
 #include "main_window_port/main_window_texts.h"
 #include "main_window_port/run_state.h"
+#include "settings/settings_store.h"
+#include "text/gbk.h"
+#include "text/regex_object.h"
 
 namespace vextral {
 namespace {
@@ -106,18 +106,18 @@ void connectRequest(AppState& app, const ConnectServices& services) {
             refuse(window, texts::kAddressRefused);
             return;
         }
-        services.settings.writeSetting("IP", address);
+        services.settings.writeSetting(kFixedIpSetting.name, address);
         options.address = address;
     }
     options.relayOnly =
-        window.isChecked(Control::强制中转) && services.settings.readSetting("P2P", "yes") == "no";
+        window.isChecked(Control::强制中转) && services.settings.read(kP2pSetting) == "no";
     options.extraParams = app.extraParams.get();
     // A key goes to the edge through its environment: a command line is readable by every user.
     const EdgeKeySplit keySplit = takeEdgeKey(gbkToUtf16(options.extraParams));
     if (!keySplit.key.empty()) {
         options.extraParams = utf16ToGbk(keySplit.options);
     }
-    services.settings.writeSetting("Name", groupName);
+    services.settings.writeSetting(kGroupNameSetting.name, groupName);
 
     const std::u16string arguments = edgeOptions(options);
     std::shared_ptr<ConsoleChild> edge;

@@ -5,9 +5,9 @@
 
 #include "edge/edge_texts.h"
 #include "edge/trace_line.h"
+#include "main_window_port/main_window_port.h"
 #include "text/regex_object.h"
 #include "text/text_search.h"
-#include "main_window_port/main_window_port.h"
 
 namespace vextral {
 namespace {

@@ -4,11 +4,11 @@
 
 #include "core/app_state.h"
 #include "edge/edge_texts.h"
-#include "settings/settings_store.h"
-#include "text/clean_blank_lines.h"
 #include "main_window_port/main_window_port.h"
 #include "main_window_port/main_window_texts.h"
 #include "main_window_port/run_state.h"
+#include "settings/settings_store.h"
+#include "text/clean_blank_lines.h"
 
 namespace vextral {
 namespace {
@@ -43,7 +43,8 @@ void saveExtraParams(AppState& app, const ExtraParamsServices& services) {
         window.showTip(texts::kExtraParamsOneLine, false);
         return;
     }
-    if (const WriteResult written = services.settings.writeSetting("Param", text); !written) {
+    if (const WriteResult written = services.settings.writeSetting(kExtraParamsSetting.name, text);
+        !written) {
         // The old options stay in use and in the registry; the window stays open with the text.
         services.showMessage(saveFailedMessage(written.reason));
         return;

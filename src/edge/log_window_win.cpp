@@ -7,9 +7,9 @@
 
 #include "core/app_state.h"
 #include "edge/log_window_form.h"
+#include "main_window_port/side_window_gap.h"
 #include "res/resource_ids.h"
 #include "text/wide_text_win.h"
-#include "main_window_port/side_window_gap.h"
 
 namespace vextral {
 namespace {

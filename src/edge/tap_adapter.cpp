@@ -8,11 +8,11 @@
 #include "edge/companions.h"
 #include "edge/console_process.h"
 #include "edge/edge_texts.h"
+#include "main_window_port/main_window_port.h"
+#include "main_window_port/main_window_texts.h"
 #include "text/gbk.h"
 #include "text/regex_object.h"
 #include "text/text_search.h"
-#include "main_window_port/main_window_port.h"
-#include "main_window_port/main_window_texts.h"
 
 namespace vextral {
 namespace {

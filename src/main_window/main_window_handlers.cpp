@@ -3,27 +3,28 @@
 #include <string>
 
 #include "core/app_state.h"
-#include "settings/settings_store.h"
 #include "main_window_port/main_window_texts.h"
+#include "settings/settings_store.h"
 
 namespace vextral {
 
 void onDhcpClicked(MainWindowPort& window, SettingsStore& settings) {
     if (window.isChecked(Control::DHCP选择框)) {
-        settings.writeSetting("AutoIP", "yes");
+        settings.writeSetting(kAutoIpSetting.name, "yes");
         window.setText(Control::虚拟IP, texts::kWaitingForAddress);
     } else {
-        window.setText(Control::虚拟IP, settings.readSetting("IP", texts::kDefaultFixedIp));
-        settings.writeSetting("AutoIP", "no");
+        window.setText(Control::虚拟IP,
+                       settings.readSetting(kFixedIpSetting.name, texts::kDefaultFixedIp));
+        settings.writeSetting(kAutoIpSetting.name, "no");
     }
 }
 
 void onForceRelayClicked(MainWindowPort& window, SettingsStore& settings) {
     if (window.isChecked(Control::强制中转)) {
         window.showTip(texts::kForceRelayTip, true);
-        settings.writeSetting("P2P", "no");
+        settings.writeSetting(kP2pSetting.name, "no");
     } else {
-        settings.writeSetting("P2P", "yes");
+        settings.writeSetting(kP2pSetting.name, "yes");
     }
 }
 
@@ -33,7 +34,7 @@ void onServerPicked(AppState& app, SettingsStore& settings, int position,
     if (position < 0 || static_cast<std::size_t>(position) >= servers.size()) {
         return;
     }
-    settings.writeSetting("ServerLast", itemText);
+    settings.writeSetting(kLastServerSetting.name, itemText);
     app.selectedServer.set(servers[static_cast<std::size_t>(position)]);
 }
 

@@ -2,12 +2,12 @@
 #include <algorithm>
 
 #include "core/app_state.h"
+#include "main_window/main_menu_win.h"
+#include "main_window/main_window_win.h"
+#include "main_window_port/main_window_texts.h"
 #include "text/wide_text_win.h"
 #include "tray/tray_icon.h"
 #include "tray/tray_icons.h"
-#include "main_window/main_menu_win.h"
-#include "main_window_port/main_window_texts.h"
-#include "main_window/main_window_win.h"
 #include "window_kit/message_box_win.h"
 #include "window_kit/web_page_win.h"
 #include "window_kit/window_text_win.h"

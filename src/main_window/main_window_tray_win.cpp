@@ -2,12 +2,12 @@
 // shell messages let through to the elevated window.
 #include "core/app_state.h"
 #include "core/held_process_win.h"
-#include "tray/tray_icon.h"
-#include "tray/tray_icons.h"
 #include "main_window/main_menu_win.h"
-#include "main_window_port/main_window_texts.h"
 #include "main_window/main_window_win.h"
 #include "main_window/tray_event_policy.h"
+#include "main_window_port/main_window_texts.h"
+#include "tray/tray_icon.h"
+#include "tray/tray_icons.h"
 
 namespace vextral {
 

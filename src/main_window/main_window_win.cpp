@@ -6,14 +6,14 @@
 #include <algorithm>
 
 #include "core/app_state.h"
-#include "res/resource_ids.h"
-#include "text/wide_text_win.h"
-#include "window_kit/clipboard_win.h"
-#include "window_kit/dpi_scale.h"
 #include "main_window/main_menu_win.h"
 #include "main_window/main_window_form.h"
 #include "main_window/main_window_handlers.h"
 #include "main_window_port/main_window_texts.h"
+#include "res/resource_ids.h"
+#include "text/wide_text_win.h"
+#include "window_kit/clipboard_win.h"
+#include "window_kit/dpi_scale.h"
 #include "window_kit/window_dpi_win.h"
 
 namespace vextral {

@@ -10,11 +10,11 @@
 
 #include "core/ui_call_queue.h"
 #include "core/unique_handle_win.h"
-#include "window_kit/balloon_tip_win.h"
+#include "main_window/tray_icon_keeper.h"
 #include "main_window_port/main_window_port.h"
+#include "window_kit/balloon_tip_win.h"
 #include "window_kit/png_picture_win.h"
 #include "window_kit/side_window_win.h"
-#include "main_window/tray_icon_keeper.h"
 #include "window_kit/window_base_win.h"
 
 namespace vextral {

@@ -5,8 +5,8 @@
 namespace vextral {
 
 void deleteResetSettings(SettingsStore& settings) {
-    for (std::string_view name : kResetSettingNames) {
-        settings.deleteSetting(name);
+    for (const Setting& setting : kAllSettings) {
+        settings.deleteSetting(setting.name);
     }
 }
 

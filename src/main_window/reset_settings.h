@@ -1,6 +1,5 @@
 #pragma once
 
-#include <array>
 #include <functional>
 #include <string_view>
 
@@ -8,10 +7,7 @@ namespace vextral {
 
 class SettingsStore;
 
-// The settings a reset deletes, in the order it deletes them.
-inline constexpr std::array<std::string_view, 8> kResetSettingNames = {
-    "AutoIP", "IP", "P2P", "Name", "ServerCustom", "ServerFree", "ServerLast", "Param"};
-
+// Deletes every setting (kAllSettings, in its order).
 void deleteResetSettings(SettingsStore& settings);
 
 // What a reset needs from the system.

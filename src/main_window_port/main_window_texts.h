@@ -39,6 +39,7 @@ inline constexpr std::string_view kExitWhileRunning =
 inline constexpr std::string_view kResetQuestion = "是否要重置Vextral的设置吗？重置后软件会重启";
 // After a reset, when the launcher's folder can be written by other programs than administrators'.
 inline constexpr std::string_view kResetWithoutRestart =
-    "设置已重置。\r\nVextral所在的文件夹可被普通程序写入，为安全起见不会自动重启，请重新启动Vextral。";
+    "设置已重置。\r\nVextral所在的文件夹可被普通程序写入，为安全起见不会自动重启，请重新启动Vextral"
+    "。";
 
 }  // namespace vextral::texts

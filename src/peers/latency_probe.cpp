@@ -1,7 +1,7 @@
 #include "peers/latency_probe.h"
 
-#include "peers/peer_texts.h"
 #include "main_window_port/main_window_port.h"
+#include "peers/peer_texts.h"
 
 namespace vextral {
 

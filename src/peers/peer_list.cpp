@@ -5,9 +5,9 @@
 #include "core/app_state.h"
 #include "core/held_process.h"
 #include "http/http_request_client.h"
+#include "main_window_port/main_window_port.h"
 #include "peers/peer_query_url.h"
 #include "peers/peer_texts.h"
-#include "main_window_port/main_window_port.h"
 
 namespace vextral {
 namespace {

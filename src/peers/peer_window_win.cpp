@@ -57,16 +57,15 @@ bool PeerWindow::create(HWND owner) {
     if (!createFrame(kClassName, "", kPeerWindowWidth, kPeerWindowHeight, owner)) {
         return false;
     }
-    const FormControl list{
-        .id = kPeerListBoxId,
-        .windowClass = WC_LISTVIEWW,
-        .style = WS_CHILD | WS_VISIBLE | WS_TABSTOP | LVS_REPORT | LVS_SINGLESEL |
-                 LVS_SHOWSELALWAYS,
-        .extendedStyle = WS_EX_CLIENTEDGE,
-        .x = kPeerListBoxX,
-        .y = kPeerListBoxY,
-        .width = kPeerListBoxWidth,
-        .height = kPeerListBoxHeight};
+    const FormControl list{.id = kPeerListBoxId,
+                           .windowClass = WC_LISTVIEWW,
+                           .style = WS_CHILD | WS_VISIBLE | WS_TABSTOP | LVS_REPORT |
+                                    LVS_SINGLESEL | LVS_SHOWSELALWAYS,
+                           .extendedStyle = WS_EX_CLIENTEDGE,
+                           .x = kPeerListBoxX,
+                           .y = kPeerListBoxY,
+                           .width = kPeerListBoxWidth,
+                           .height = kPeerListBoxHeight};
     if (!createForm({list}, &peerListFont)) {
         destroy();
         return false;

@@ -73,7 +73,7 @@ HWND CustomServerWindow::editBox() const {
 
 void CustomServerWindow::fillCustomServers() {
     HWND edit = editBox();
-    setWindowText(edit, customServersEditText(settings_.readSetting(kCustomServersSetting, "")));
+    setWindowText(edit, customServersEditText(settings_.read(kCustomServersSetting)));
     // The caret after the last line break.
     const LPARAM end = GetWindowTextLengthW(edit);
     SendMessageW(edit, EM_SETSEL, static_cast<WPARAM>(end), end);

@@ -108,7 +108,7 @@ std::optional<std::string> saveCustomServerText(std::string_view editText,
             return badServerLineMessage(entry);
         }
     }
-    if (const WriteResult written = settings.writeSetting(kCustomServersSetting, stored);
+    if (const WriteResult written = settings.writeSetting(kCustomServersSetting.name, stored);
         !written) {
         return saveFailedMessage(written.reason);
     }

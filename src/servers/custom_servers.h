@@ -5,13 +5,14 @@
 #include <string_view>
 #include <vector>
 
+#include "settings/setting_names.h"
+
 namespace vextral {
 
 class SettingsStore;
 
 // The custom servers: "host:port" texts kept in the setting "ServerCustom", joined with "|", and
 // shown one per line in the custom server editor.
-inline constexpr std::string_view kCustomServersSetting = "ServerCustom";
 inline constexpr std::string_view kCustomServersSeparator = "|";
 
 // Splits at every separator: an empty text gives no items, two separators in a row an empty item

@@ -6,11 +6,11 @@
 #include "core/app_state.h"
 #include "core/list_limit.h"
 #include "http/http_api_client.h"
+#include "main_window_port/main_window_port.h"
 #include "servers/custom_servers.h"
 #include "settings/settings_store.h"
 #include "text/gbk.h"
 #include "text/json_document.h"
-#include "main_window_port/main_window_port.h"
 
 namespace vextral {
 
@@ -45,7 +45,7 @@ std::vector<std::string> serversFromReply(std::string_view reply) {
 
 void appendCustomServers(std::vector<std::string>& servers, const SettingsStore& settings) {
     std::vector<std::string> custom =
-        splitItems(settings.readSetting(kCustomServersSetting, ""), kCustomServersSeparator);
+        splitItems(settings.read(kCustomServersSetting), kCustomServersSeparator);
     custom.resize(std::min(custom.size(), static_cast<std::size_t>(kListEntryLimit)));
     servers.insert(servers.end(), std::make_move_iterator(custom.begin()),
                    std::make_move_iterator(custom.end()));
@@ -57,7 +57,7 @@ void fillServerBox(AppState& app, MainWindowPort& window, const SettingsStore& s
     for (const std::string& server : servers) {
         window.addServerItem(server);
     }
-    const std::string last = settings.readSetting("ServerLast", "");
+    const std::string last = settings.read(kLastServerSetting);
     const int picked = last.empty() ? -1 : window.selectServerItemByPrefix(last);
     if (picked >= 0 && static_cast<std::size_t>(picked) < servers.size()) {
         app.selectedServer.set(servers[static_cast<std::size_t>(picked)]);

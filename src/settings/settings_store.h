@@ -3,6 +3,7 @@
 #include <string>
 #include <string_view>
 
+#include "settings/setting_names.h"
 #include "settings/write_result.h"
 
 namespace vextral {
@@ -20,6 +21,11 @@ class SettingsStore {
     virtual WriteResult writeSetting(std::string_view name, std::string_view value) = 0;
     // A value or key that does not exist counts as deleted.
     virtual bool deleteSetting(std::string_view name) = 0;
+
+    // A setting of the launcher, read with its own default.
+    std::string read(const Setting& setting) const {
+        return readSetting(setting.name, setting.defaultValue);
+    }
 };
 
 }  // namespace vextral

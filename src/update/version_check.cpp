@@ -5,12 +5,12 @@
 
 #include "core/app_state.h"
 #include "http/http_request_client.h"
+#include "main_window_port/main_window_port.h"
 #include "text/clean_blank_lines.h"
 #include "text/gbk.h"
 #include "text/json_document.h"
-#include "main_window_port/main_window_port.h"
-#include "window_kit/web_page.h"
 #include "update/version_texts.h"
+#include "window_kit/web_page.h"
 
 namespace vextral {
 namespace {

@@ -27,8 +27,7 @@ bool WindowBase::createForm(std::vector<FormControl> form, FontMaker makeFont) {
         SendMessageW(control, WM_SETFONT, reinterpret_cast<WPARAM>(formFont_.get()), FALSE);
         if (UniqueIcon glyph = setGlyph(control, layout)) {
             glyphs_.push_back(std::move(glyph));
-            placeControl(control, formFont_.get(), layout.x, layout.y, layout.width,
-                         layout.height);
+            placeControl(control, formFont_.get(), layout.x, layout.y, layout.width, layout.height);
         }
     }
     return true;

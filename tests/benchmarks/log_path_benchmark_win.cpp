@@ -24,9 +24,9 @@
 #include "edge/edge_output_lines.h"
 #include "edge/log_window_win.h"
 #include "edge/output_monitor.h"
+#include "main_window/main_window_win.h"
 #include "settings/memory_settings_store.h"
 #include "text/json_codec.h"
-#include "main_window/main_window_win.h"
 
 namespace vextral {
 namespace {

@@ -28,8 +28,8 @@
 
 #include "core/app_state.h"
 #include "e2e/launcher_driver_win.h"
-#include "support/owned_dialog_win.h"
 #include "main_window/task_autostart_entry.h"
+#include "support/owned_dialog_win.h"
 
 namespace vextral {
 namespace {

@@ -10,9 +10,9 @@
 
 #include "core/child_environment.h"
 #include "core/hidden_process_win.h"
-#include "text/gbk.h"
 #include "main_window/main_menu.h"
 #include "main_window/main_window_form.h"
+#include "text/gbk.h"
 
 namespace vextral {
 namespace {
@@ -78,9 +78,8 @@ Launcher::Launcher(const std::wstring& arguments, const std::wstring& temporaryD
     startup.cb = sizeof(startup);
     const std::wstring path = program.empty() ? programPath() : program;
     std::wstring commandLine = L"\"" + path + L"\"" + arguments;
-    std::wstring environment = temporaryDirectory.empty()
-                                   ? std::wstring()
-                                   : environmentWithTemp(temporaryDirectory);
+    std::wstring environment =
+        temporaryDirectory.empty() ? std::wstring() : environmentWithTemp(temporaryDirectory);
     if (!CreateProcessW(
             path.c_str(), commandLine.data(), nullptr, nullptr, FALSE, CREATE_UNICODE_ENVIRONMENT,
             environment.empty() ? nullptr : environment.data(),

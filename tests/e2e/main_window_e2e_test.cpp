@@ -16,11 +16,11 @@
 
 #include "e2e/launcher_driver_win.h"
 #include "e2e/screenshot_win.h"
+#include "main_window/main_menu.h"
+#include "main_window/task_autostart_entry.h"
 #include "support/owned_dialog_win.h"
 #include "support/side_window_place_win.h"
 #include "text/gbk.h"
-#include "main_window/main_menu.h"
-#include "main_window/task_autostart_entry.h"
 
 namespace vextral {
 namespace {

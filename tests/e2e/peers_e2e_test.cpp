@@ -18,8 +18,8 @@
 #include "e2e/launcher_driver_win.h"
 #include "e2e/list_view_driver_win.h"
 #include "e2e/web_service_control_win.h"
-#include "support/side_window_place_win.h"
 #include "main_window/main_menu.h"
+#include "support/side_window_place_win.h"
 
 namespace vextral {
 namespace {

@@ -25,11 +25,11 @@
 #include "edge/companions.h"
 #include "edge/console_process.h"
 #include "edge/tap_adapter.h"
+#include "main_window/main_menu.h"
 #include "support/child_process_win.h"
 #include "support/console_output_win.h"
 #include "support/environment_setting_win.h"
 #include "support/file_hold_win.h"
-#include "main_window/main_menu.h"
 
 namespace vextral {
 namespace {

@@ -10,11 +10,11 @@
 
 #include "core/app_state.h"
 #include "edge/edge_texts.h"
+#include "main_window_port/main_window_texts.h"
 #include "settings/memory_settings_store.h"
 #include "support/fake_main_window.h"
 #include "support/memory_companions.h"
 #include "support/scripted_console_process.h"
-#include "main_window_port/main_window_texts.h"
 
 namespace vextral {
 namespace {

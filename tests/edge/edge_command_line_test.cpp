@@ -3,6 +3,9 @@
 #include <gtest/gtest.h>
 
 #include <string>
+#include <vector>
+
+#include "edge/edge_arguments.h"
 
 namespace vextral {
 namespace {
@@ -56,6 +59,34 @@ TEST(EdgeCommandLineTest, ADoubleByteCharacterWithABackslashByteStaysWhole) {
     const std::u16string line = edgeOptions(options);
     // The character is one UTF-16 unit: the backslash byte is not doubled.
     EXPECT_EQ(line, u" -x 1 -l \"\u661E\\\" x:1\" -c g");
+}
+
+// What the launcher builds is what the edge reads back: the words of the built command line,
+// split by the system's rules, are the texts given and the extra options' own words.
+TEST(EdgeCommandLineTest, TheEdgeReadsBackTheWordsTheLauncherWrote) {
+    struct Case {
+        std::string server;
+        std::string extraParams;
+        std::vector<std::u16string> words;  // after "-x 1"
+    };
+    const Case cases[] = {
+        {"sn:1", "", {u"-l", u"sn:1", u"-c", u"g"}},
+        {"my \"host\":7777", "-r -v", {u"-l", u"my \"host\":7777", u"-c", u"g", u"-r", u"-v"}},
+        {"x y\\\\", "-d \"TAP 2\"", {u"-l", u"x y\\\\", u"-c", u"g", u"-d", u"TAP 2"}},
+        {"a\\\"b c",
+         "-I \"p w\\\"d\"  -E",
+         {u"-l", u"a\\\"b c", u"-c", u"g", u"-I", u"p w\"d", u"-E"}},
+        {"", "-d C:\\\\TAP\\\\", {u"-l", u"", u"-c", u"g", u"-d", u"C:\\\\TAP\\\\"}},
+    };
+    for (const Case& c : cases) {
+        EdgeRunOptions options;
+        options.server = c.server;
+        options.groupName = "g";
+        options.extraParams = c.extraParams;
+        std::vector<std::u16string> words = {u"-x", u"1"};
+        words.insert(words.end(), c.words.begin(), c.words.end());
+        EXPECT_EQ(splitEdgeArguments(edgeOptions(options)), words) << c.server;
+    }
 }
 
 }  // namespace

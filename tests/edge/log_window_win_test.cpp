@@ -10,10 +10,10 @@
 
 #include "core/app_state.h"
 #include "edge/log_window_form.h"
-#include "settings/memory_settings_store.h"
-#include "support/side_window_place_win.h"
 #include "main_window/main_window_form.h"
 #include "main_window/main_window_win.h"
+#include "settings/memory_settings_store.h"
+#include "support/side_window_place_win.h"
 #include "window_kit/window_text_win.h"
 
 namespace vextral {

@@ -9,10 +9,10 @@
 #include <vector>
 
 #include "core/app_state.h"
+#include "main_window_port/main_window_texts.h"
 #include "support/fake_held_process.h"
 #include "support/fake_main_window.h"
 #include "support/memory_companions.h"
-#include "main_window_port/main_window_texts.h"
 
 namespace vextral {
 namespace {

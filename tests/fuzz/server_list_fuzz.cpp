@@ -48,7 +48,7 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
     FUZZ_CHECK(!servers.empty());
     const std::size_t fromWeb = servers.size();
     MemorySettingsStore settings;
-    settings.writeSetting(kCustomServersSetting, stored);
+    settings.writeSetting(kCustomServersSetting.name, stored);
     appendCustomServers(servers, settings);
     FUZZ_CHECK(servers.size() >= fromWeb);
 
@@ -64,12 +64,12 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
     if (bad)
         FUZZ_CHECK(refused == badServerLineMessage(*bad));
     if (refused) {
-        FUZZ_CHECK(!saved.contains(kCustomServersSetting));
+        FUZZ_CHECK(!saved.contains(kCustomServersSetting.name));
         return 0;
     }
     // Every entry that was saved comes back as one entry of the server list that passes the
     // check, and saving the editor's text for the stored value again stores the same value.
-    const std::string value = saved.readSetting(kCustomServersSetting, "");
+    const std::string value = saved.read(kCustomServersSetting);
     std::vector<std::string> custom;
     appendCustomServers(custom, saved);
     for (const std::string& entry : custom) {

@@ -6,8 +6,8 @@
 #include <string_view>
 
 #include "fuzz_check.h"
-#include "window_kit/web_page.h"
 #include "update/version_check.h"
+#include "window_kit/web_page.h"
 
 namespace {
 

@@ -2,10 +2,10 @@
 
 #include <gtest/gtest.h>
 
-#include "memory_autostart_entry.h"
-#include "task_xml_text.h"
 #include "main_window/autostart.h"
 #include "main_window/run_value_migration.h"
+#include "memory_autostart_entry.h"
+#include "task_xml_text.h"
 
 namespace vextral {
 namespace {

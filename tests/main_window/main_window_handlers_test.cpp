@@ -7,12 +7,12 @@
 #include <vector>
 
 #include "core/app_state.h"
-#include "settings/memory_settings_store.h"
-#include "support/fake_main_window.h"
 #include "main_window/main_menu.h"
-#include "window_kit/product.h"
 #include "main_window/reset_settings.h"
 #include "main_window_port/run_state.h"
+#include "settings/memory_settings_store.h"
+#include "support/fake_main_window.h"
+#include "window_kit/product.h"
 
 namespace vextral {
 namespace {

@@ -16,10 +16,10 @@
 
 #include "app/admin_check_win.h"
 #include "core/app_state.h"
+#include "main_window/main_window_form.h"
 #include "settings/memory_settings_store.h"
 #include "tray/tray_icon.h"
 #include "window_kit/clipboard_win.h"
-#include "main_window/main_window_form.h"
 
 namespace vextral {
 namespace {

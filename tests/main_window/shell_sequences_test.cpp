@@ -5,11 +5,11 @@
 #include <string>
 #include <vector>
 
-#include "settings/memory_settings_store.h"
-#include "tray/tray_icon.h"
 #include "main_window/reset_settings.h"
 #include "main_window/tray_event_policy.h"
 #include "main_window/tray_icon_keeper.h"
+#include "settings/memory_settings_store.h"
+#include "tray/tray_icon.h"
 
 namespace vextral {
 namespace {
@@ -84,9 +84,13 @@ TEST(TrayIconKeeperTest, AnIconTakenAtOnceNeedsNoRetries) {
     EXPECT_TRUE(retrying.empty());
 }
 
+// Every value the launcher stores under its settings key.
+constexpr std::string_view kStoredNames[] = {"AutoIP",       "IP",         "P2P",        "Name",
+                                             "ServerCustom", "ServerFree", "ServerLast", "Param"};
+
 TEST(ResetSequenceTest, AgreedResetDeletesRemovesTheIconThenRestarts) {
     MemorySettingsStore settings;
-    for (const std::string_view name : kResetSettingNames) {
+    for (const std::string_view name : kStoredNames) {
         settings.writeSetting(name, "x");
     }
     settings.writeSetting("Other", "kept");
@@ -108,7 +112,7 @@ TEST(ResetSequenceTest, AgreedResetDeletesRemovesTheIconThenRestarts) {
         .endWithoutRestart = [&] { steps.push_back("end"); },
     });
     EXPECT_EQ(steps, (std::vector<std::string>{"ask", "icon after delete", "restart"}));
-    for (const std::string_view name : kResetSettingNames) {
+    for (const std::string_view name : kStoredNames) {
         EXPECT_EQ(settings.readSetting(name, "gone"), "gone") << name;
     }
     EXPECT_EQ(settings.readSetting("Other", ""), "kept");

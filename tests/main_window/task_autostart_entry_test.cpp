@@ -21,10 +21,10 @@
 #include <iterator>
 #include <string>
 
-#include "settings/machine_registry.h"
-#include "task_xml_text.h"
 #include "main_window/run_key_autostart_entry.h"
 #include "main_window/run_value_migration.h"
+#include "settings/machine_registry.h"
+#include "task_xml_text.h"
 
 namespace vextral {
 namespace {

@@ -10,11 +10,11 @@
 
 #include "core/app_state.h"
 #include "core/list_limit.h"
+#include "main_window/main_window_win.h"
 #include "peers/peer_window_form.h"
 #include "settings/memory_settings_store.h"
 #include "support/side_window_place_win.h"
 #include "text/wide_text_win.h"
-#include "main_window/main_window_win.h"
 #include "window_kit/window_text_win.h"
 
 namespace vextral {

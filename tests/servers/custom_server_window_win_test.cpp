@@ -11,13 +11,13 @@
 #include <thread>
 
 #include "core/app_state.h"
+#include "main_window/main_window_form.h"
+#include "main_window/main_window_win.h"
 #include "servers/custom_server_form.h"
 #include "settings/memory_settings_store.h"
 #include "support/owned_dialog_win.h"
 #include "support/side_window_place_win.h"
 #include "text/wide_text_win.h"
-#include "main_window/main_window_form.h"
-#include "main_window/main_window_win.h"
 #include "window_kit/window_text_win.h"
 
 namespace vextral {

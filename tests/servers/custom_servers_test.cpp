@@ -51,23 +51,23 @@ TEST(CustomServersTest, SavingChecksEveryLineAndStoresTheEntriesOnce) {
     for (const Case& c : cases) {
         SCOPED_TRACE(c.what);
         MemorySettingsStore settings;
-        settings.writeSetting(kCustomServersSetting, "old:1");
+        settings.writeSetting(kCustomServersSetting.name, "old:1");
         const std::optional<std::string> refusal = saveCustomServerText(c.editText, settings);
         if (c.badLine) {
             EXPECT_EQ(refusal, badServerLineMessage(*c.badLine));
         } else {
             EXPECT_EQ(refusal, std::nullopt);
         }
-        EXPECT_EQ(settings.storedText(kCustomServersSetting), c.badLine ? "old:1" : c.stored);
+        EXPECT_EQ(settings.storedText(kCustomServersSetting.name), c.badLine ? "old:1" : c.stored);
     }
 }
 
 TEST(CustomServersTest, AFailedWriteIsSaidWithTheSystemsReasonAndKeepsTheOldList) {
     MemorySettingsStore settings;
-    settings.writeSetting(kCustomServersSetting, "old:1");
+    settings.writeSetting(kCustomServersSetting.name, "old:1");
     settings.failWrites("拒绝访问。");
     EXPECT_EQ(saveCustomServerText("a:1\r\nb:2", settings), "保存失败：拒绝访问。");
-    EXPECT_EQ(settings.storedText(kCustomServersSetting), "old:1");
+    EXPECT_EQ(settings.storedText(kCustomServersSetting.name), "old:1");
     // A bad line is found before anything is written.
     EXPECT_EQ(saveCustomServerText("a", settings), badServerLineMessage("a"));
 }

@@ -9,9 +9,9 @@
 #include "core/app_state.h"
 #include "core/list_limit.h"
 #include "http/http_api_client.h"
+#include "main_window_port/run_state.h"
 #include "settings/memory_settings_store.h"
 #include "support/fake_main_window.h"
-#include "main_window_port/run_state.h"
 
 namespace vextral {
 namespace {

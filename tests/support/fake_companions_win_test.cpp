@@ -363,8 +363,8 @@ TEST_F(FakeCompanionsTest, EndsInOrderOnAControlEventAtItsConsole) {
     ASSERT_TRUE(connection.started());
     // Started means the fixed address is set too: its netsh runs through cmd, which takes a
     // while under Wine, and an event typed meanwhile would be recorded before that line.
-    ASSERT_TRUE(waitUntil(
-        [&] { return readShared(record).find("system: ") != std::string::npos; }, 30s));
+    ASSERT_TRUE(
+        waitUntil([&] { return readShared(record).find("system: ") != std::string::npos; }, 30s));
 
     ChildProcess typist(ownDirectory() / L"type_ctrl_c.exe", std::to_wstring(connection.id()),
                         CREATE_NO_WINDOW);

@@ -36,8 +36,7 @@ class Sleeper {
   public:
     explicit Sleeper(const fs::path& path) : path_(path) {
         fs::create_directories(path.parent_path());
-        fs::copy_file(ownDirectory() / L"shellbase_sleeper.exe", path,
-                      fs::copy_options::overwrite_existing);
+        fs::copy_file(ownDirectory() / L"sleeper.exe", path, fs::copy_options::overwrite_existing);
         std::wstring command = L"\"" + path.wstring() + L"\"";
         STARTUPINFOW startup{};
         startup.cb = sizeof(startup);
