@@ -14,7 +14,7 @@ struct FormControl {
     DWORD style = WS_CHILD | WS_VISIBLE;
     DWORD extendedStyle = 0;
     int x = 0, y = 0, width = 0, height = 0;
-    std::string text;  // UTF-8
+    std::string text{};  // UTF-8
     // The PNG picture (resource id) an icon control shows, drawn for the window's DPI; 0 for none.
     int glyph = 0;
     // The hand cursor over the control: it is clicked like a link or a button.
