@@ -5,7 +5,6 @@
 #include "core/app_state.h"
 #include "edge/extra_params_form.h"
 #include "res/resource_ids.h"
-#include "text/wide_text_win.h"
 #include "window_kit/product.h"
 #include "window_kit/web_page_win.h"
 #include "window_kit/window_text_win.h"

@@ -9,7 +9,6 @@
 #include "servers/custom_server_form.h"
 #include "servers/custom_servers.h"
 #include "settings/settings_store.h"
-#include "text/wide_text_win.h"
 #include "window_kit/message_box_win.h"
 #include "window_kit/window_text_win.h"
 
