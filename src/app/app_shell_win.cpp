@@ -3,6 +3,8 @@
 #include "app/admin_check_win.h"
 #include "app/command_line.h"
 #include "app/exit_program.h"
+#include "app/older_copies_win.h"
+#include "app/random_text.h"
 #include "app/startup.h"
 #include "core/held_process_win.h"
 #include "core/hidden_process_win.h"
@@ -15,12 +17,11 @@
 #include "edge/companion_startup.h"
 #include "edge/companions.h"
 #include "edge/connect_request.h"
+#include "edge/connection_watch.h"
 #include "edge/console_process.h"
 #include "edge/extra_params.h"
 #include "edge/management_channel_win.h"
 #include "edge/output_monitor.h"
-#include "edge/own_edge_check.h"
-#include "edge/registration_watch.h"
 #include "edge/stop_sequence.h"
 #include "edge/tap_adapter.h"
 #include "http/winhttp_api_client.h"
@@ -36,6 +37,7 @@
 #include "peers/latency_probe.h"
 #include "peers/peer_list.h"
 #include "servers/server_list.h"
+#include "text/system_code_page.h"
 #include "text/wide_text_win.h"
 #include "tray/tray_icon.h"
 #include "update/version_texts.h"
@@ -45,6 +47,13 @@ namespace vextral {
 namespace {
 
 constexpr int kAutoModeWaitMs = 200;
+// Letters and digits: a password the edge's request line carries as it is.
+constexpr int kManagementPasswordLength = 24;
+
+std::string newManagementPassword() {
+    return secretText(kManagementPasswordLength,
+                      kRandomDigits | kRandomLowerCase | kRandomUpperCase);
+}
 
 }  // namespace
 
@@ -82,16 +91,21 @@ int AppShell::run() {
     window_.hooks.startRequested = [this](bool running) {
         if (running) {
             startStopSequence(StopPurpose::Stop, app_.edgeRuns.currentNumber());
-        } else {
+        } else if (app_.startupDone.load()) {
             startConnectRequest();
+        } else {
+            connectOnceStartupIsDone();
         }
     };
     window_.hooks.statusTick = [this] {
         statusWatchTick(app_, {window_, [this] { return findRunningProgram(app_.edgePath); },
-                               [this](std::uint64_t runNumber) {
-                                   startStopSequence(StopPurpose::Stop, runNumber);
-                               }});
+                               [this](std::uint64_t runNumber, StopPurpose purpose) {
+                                   startStopSequence(purpose, runNumber);
+                               },
+                               [this] { return settings_.read(kManagementPasswordSetting); }});
     };
+    window_.hooks.resumedFromSleep = [this] { app_.connectionPoll.pollNow(); };
+    window_.hooks.sessionEnding = [this] { stopEdgeAtSessionEnd(app_, askEdge()); };
     window_.hooks.extraParamsClicked = [this] { window_.toggleSideWindow(extraParams_); };
     if (!onMainWindowCreated()) {
         releaseAppState(app_);
@@ -113,6 +127,8 @@ bool AppShell::onMainWindowCreated() {
     }
     app_.commandLineArgs = currentCommandLineArguments();
     const bool autoMode = !app_.commandLineArgs.empty();
+    // The form holds the user's settings before anyone can type into it or press start.
+    restoreSettingsIntoForm(app_, window_, settings_);
     if (!autoMode) {
         // The window shows first: what follows loads the shell and touches the disk, and none of
         // it is needed to show the form. Messages wait until the message loop runs.
@@ -143,7 +159,7 @@ bool AppShell::onMainWindowCreated() {
         // server list are done.
         ShowWindow(window_.handle(), SW_SHOWMINNOACTIVE);
         window_.pollUntil(kAutoModeWaitMs, [this] {
-            if (app_.startupJobsDone.load() < 2) {
+            if (app_.startupJobsDone.load() < 2 || !app_.startupDone.load()) {
                 return false;
             }
             startConnectRequest();
@@ -158,14 +174,20 @@ void AppShell::startBackgroundJobs() {
         TaskAutostartEntry autostart;
         StartupServices services{window_,
                                  settings_,
-                                 [&autostart] {
+                                 [this, &autostart] {
                                      // The Run value of older versions never started the elevated
                                      // launcher with UAC on: the logon task replaces it.
                                      RunKeyAutostartEntry oldRunValue;
                                      migrateRunValue(oldRunValue, autostart, ownExecutablePath());
+                                     // A task that would run a replaceable program elevated goes.
+                                     if (const std::string notice = dropUnsafeAutostart(
+                                             autostart, &administratorsOnlyProgram);
+                                         !notice.empty()) {
+                                         window_.showNotice(notice);
+                                     }
                                      return readAutostartState(autostart);
                                  },
-                                 [] { terminateOtherInstances(); },
+                                 [] { endOlderCopies(); },
                                  [this] { return findRunningProgram(app_.edgePath); },
                                  [this] { return prepareCompanions(); },
                                  [this](std::string_view message) { endLauncher(message); }};
@@ -204,7 +226,24 @@ void AppShell::startEdgeJob(std::function<void()> job) {
     }
 }
 
+void AppShell::connectOnceStartupIsDone() {
+    // Until start-up has put the settings into the form (the address mode among them) and
+    // written the companions, a connect would judge a form that is not yet the user's. The click
+    // is kept: 开始按钮 stays disabled and 加载图标 turns until the connect starts.
+    window_.showBusy(true);
+    window_.pollUntil(kAutoModeWaitMs, [this] {
+        if (!app_.startupDone.load()) {
+            return false;
+        }
+        window_.showBusy(false);
+        startConnectRequest();
+        return true;
+    });
+}
+
 void AppShell::startConnectRequest() {
+    // As for a click: no second connect while this one works (the auto connect, a restart).
+    window_.setEnabled(Control::开始按钮, false);
     startEdgeJob([this] {
         connectRequest(app_, {window_, settings_, *app_.companions, *app_.console,
                               [this] {
@@ -215,9 +254,10 @@ void AppShell::startConnectRequest() {
                               [this](std::shared_ptr<const EdgeRun> run) {
                                   return startOutputMonitor(std::move(run));
                               },
-                              [this](std::shared_ptr<const EdgeRun> run) {
-                                  return startRegistrationWatch(std::move(run));
-                              }});
+                              [this](std::shared_ptr<const EdgeRun> run, bool waitsForAddress) {
+                                  return startConnectionWatch(std::move(run), waitsForAddress);
+                              },
+                              [] { return newManagementPassword(); }, survivesSystemCodePage});
     });
 }
 
@@ -249,18 +289,22 @@ bool AppShell::startOutputMonitor(std::shared_ptr<const EdgeRun> run) {
     return startWorker([this, run = std::move(run)] { monitorOutput(app_, window_, *run); });
 }
 
-bool AppShell::startRegistrationWatch(std::shared_ptr<const EdgeRun> run) {
-    return startWorker([this, run = std::move(run)] {
-        watchRegistration(app_, {window_, askEdge(), [](int milliseconds) { Sleep(milliseconds); }},
-                          *run);
+bool AppShell::startConnectionWatch(std::shared_ptr<const EdgeRun> run, bool waitsForAddress) {
+    return startWorker([this, run = std::move(run), waitsForAddress] {
+        watchConnection(
+            app_,
+            {window_, askEdge(),
+             [this](int milliseconds) { return app_.connectionPoll.waitFor(milliseconds); }},
+            *run, waitsForAddress);
     });
 }
 
 AskEdge AppShell::askEdge() {
-    return askingOnlyOwnEdge(
-        [this](const EdgeRun& run, ManagementAccess access, std::string_view command) {
-            return management_.ask(run.extraParams, access, command);
-        });
+    // Every request carries the run's password: only the run's own edge answers it, whatever
+    // else shares the port.
+    return [this](const EdgeRun& run, ManagementAccess access, std::string_view command) {
+        return management_.ask(run, access, command);
+    };
 }
 
 void AppShell::showPeerList() {

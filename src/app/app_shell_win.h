@@ -45,14 +45,16 @@ class AppShell {
     // current one when the stop was asked for), on a worker thread of their own; UI thread.
     // 加载图标 shows while each runs.
     void startConnectRequest();
+    // A click on start before start-up is done: the connect starts once it is.
+    void connectOnceStartupIsDone();
     void startStopSequence(StopPurpose purpose, std::uint64_t runNumber);
 
     // Starts the output monitor of the run just begun, on a worker thread of its own; false when
     // no thread could be started.
     bool startOutputMonitor(std::shared_ptr<const EdgeRun> run);
-    // Starts the registration watch of the run just begun, on a worker thread of its own; false
+    // Starts the connection watch of the run just begun, on a worker thread of its own; false
     // when no thread could be started.
-    bool startRegistrationWatch(std::shared_ptr<const EdgeRun> run);
+    bool startConnectionWatch(std::shared_ptr<const EdgeRun> run, bool waitsForAddress);
 
     // A press on 图片框4: closes the peer list, or checks and starts the peer query on a worker
     // thread of its own.

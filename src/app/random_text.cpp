@@ -1,5 +1,6 @@
 #include "app/random_text.h"
 
+#include <algorithm>
 #include <atomic>
 #include <chrono>
 #include <random>
@@ -62,6 +63,18 @@ std::string randomText(int length, unsigned classes) {
     std::string text(static_cast<std::size_t>(length), '\0');
     for (char& c : text) {
         c = alphabet[pick(generator)];
+    }
+    return text;
+}
+
+std::string secretText(int length, unsigned classes) {
+    const std::string alphabet = randomTextAlphabet(classes);
+    std::string text(static_cast<std::size_t>(std::max(length, 0)), '\0');
+    // Every character straight from the system's entropy source: nothing to guess from the time.
+    std::random_device entropy;
+    std::uniform_int_distribution<std::size_t> pick(0, alphabet.size() - 1);
+    for (char& c : text) {
+        c = alphabet[pick(entropy)];
     }
     return text;
 }

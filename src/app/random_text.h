@@ -20,4 +20,7 @@ std::string randomTextAlphabet(unsigned classes);
 // its generator anew, so two calls in quick succession differ. Thread-safe.
 std::string randomText(int length, unsigned classes);
 
+// The same for a secret (a password): each character drawn from the system's entropy source.
+std::string secretText(int length, unsigned classes);
+
 }  // namespace vextral

@@ -1,5 +1,6 @@
 #include "app/startup.h"
 
+#include <mutex>
 #include <string>
 
 #include "app/random_text.h"
@@ -17,10 +18,7 @@ std::string generateGroupName() {
     return std::string(texts::kGroupNamePrefix) + randomText(8, kRandomDigits | kRandomLowerCase);
 }
 
-void restoreSettingsIntoForm(AppState& app, const StartupServices& services) {
-    MainWindowPort& window = services.window;
-    const SettingsStore& settings = services.settings;
-
+void restoreSettingsIntoForm(AppState& app, MainWindowPort& window, const SettingsStore& settings) {
     app.extraParams.set(settings.read(kExtraParamsSetting));
 
     // A generated name is only shown; a connect request stores it.
@@ -45,6 +43,34 @@ void restoreSettingsIntoForm(AppState& app, const StartupServices& services) {
     }
 }
 
+void adoptEdgeLeftRunning(AppState& app, const StartupServices& services) {
+    MainWindowPort& window = services.window;
+    // Under jobLock, which a connect holds from its adapter check (whose help run bears the
+    // edge's name) until its run has begun: a run the user has begun meanwhile is never taken
+    // for one left running.
+    const std::lock_guard lock(app.jobLock);
+    if (app.edgeRuns.current()) {
+        return;
+    }
+    // An edge an earlier launcher left running becomes the current run; an edge of that name
+    // from anywhere else is none of the launcher's business.
+    std::shared_ptr<HeldProcess> edge = services.findOwnEdge();
+    if (!edge) {
+        return;
+    }
+    const HeldProcess* const found = edge.get();
+    const std::shared_ptr<const EdgeRun> run =
+        app.edgeRuns.adopt(std::move(edge), app.extraParams.get(), 0, window.text(Control::组名称),
+                           services.settings.read(kManagementPasswordSetting));
+    if (!run || run->process.get() != found) {
+        return;  // the status watch adopted it first
+    }
+    app.edgePid = run->process->processId();
+    window.setTrayImage(TrayImage::Running);
+    setRunState(window, app, true);
+    window.setText(Control::运行状态标签, texts::kStatusBackground);
+}
+
 void runStartup(AppState& app, const StartupServices& services) {
     MainWindowPort& window = services.window;
     window.setText(Control::MainWindow, texts::kProductName);
@@ -53,18 +79,8 @@ void runStartup(AppState& app, const StartupServices& services) {
         window.setText(Control::开机自启, kAutostartCaptionOn);
     }
     services.terminateOtherInstances();
-    restoreSettingsIntoForm(app, services);
 
-    // An edge an earlier launcher left running becomes the current run; an edge of that name
-    // from anywhere else is none of the launcher's business.
-    if (std::shared_ptr<HeldProcess> edge = services.findOwnEdge()) {
-        app.edgePid = edge->processId();
-        app.edgeRuns.adopt(std::move(edge), app.extraParams.get(), std::nullopt,
-                           window.text(Control::组名称));
-        window.setTrayImage(TrayImage::Running);
-        setRunState(window, app, true);
-        window.setText(Control::运行状态标签, texts::kStatusBackground);
-    }
+    adoptEdgeLeftRunning(app, services);
 
     if (const std::string_view failure = services.prepareCompanions(); !failure.empty()) {
         services.endLauncher(failure);
@@ -72,6 +88,7 @@ void runStartup(AppState& app, const StartupServices& services) {
     }
 
     window.setStatusTimerPeriod(1000);
+    app.startupDone = true;
     app.startupJobsDone.fetch_add(1);
 }
 

@@ -32,13 +32,19 @@ struct StartupServices {
 std::string generateGroupName();
 
 // Puts the stored settings into the form: extraParams from "Param", the group name, the
-// force-relay box and the address mode.
-void restoreSettingsIntoForm(AppState& app, const StartupServices& services);
+// force-relay box and the address mode. On the UI thread, before the window shows: nothing the
+// user types or clicks meets a form that is not yet theirs, and nothing they typed is replaced.
+void restoreSettingsIntoForm(AppState& app, MainWindowPort& window, const SettingsStore& settings);
 
-// The start-up job, on its own thread: captions, autostart mark, ends older copies, restores the
-// settings, adopts an edge left running, prepares the companions, sets the status watch to
-// 1000 ms and counts itself done in startupJobsDone. When the companions cannot be prepared it
-// ends the launcher instead and goes no further.
+// At start-up, when no run is current: an edge left running from the launcher's own companion
+// file becomes the current run (output-less, asked with the management password kept for it),
+// with the running look and " 后台运行".
+void adoptEdgeLeftRunning(AppState& app, const StartupServices& services);
+
+// The start-up job, on its own thread, once the settings are in the form: captions, autostart
+// mark, ends older copies, adopts an edge left running, prepares the companions, sets the status
+// watch to 1000 ms and counts itself done in startupDone and startupJobsDone. When the companions
+// cannot be prepared it ends the launcher instead and goes no further.
 void runStartup(AppState& app, const StartupServices& services);
 
 }  // namespace vextral

@@ -10,6 +10,7 @@
 
 #include "core/edge_runs.h"
 #include "core/guarded.h"
+#include "core/poll_signal.h"
 #include "core/run_log.h"
 
 namespace vextral {
@@ -55,6 +56,9 @@ struct AppState {
     // While the adapter check's help run of the edge lives: that process bears the edge's name
     // and path but is no edge run, and the watch must not take it for one.
     std::atomic<bool> helpRunActive{false};
+    // Wakes the connection watch of the current run to ask its edge at once (the machine has
+    // woken from sleep).
+    PollSignal connectionPoll;
 
     // Platform objects, created at program entry by the Windows build (the console object and the
     // companion files by the edge subsystem). Shared pointers so that this record needs no
@@ -66,6 +70,9 @@ struct AppState {
     // Serialises the background jobs; a job may take it again on its own thread.
     std::recursive_mutex jobLock;
     std::atomic<std::int32_t> startupJobsDone{0};
+    // The start-up job has put the settings into the form and prepared the companions: a connect
+    // asked for before waits until then.
+    std::atomic<bool> startupDone{false};
 
     int minimizeNoticeCount = 0;  // UI thread only
     // While saving the extra options restarts the edge (UI thread only).

@@ -75,6 +75,16 @@ std::vector<EnvironmentVariable> variablesNamedWith(std::wstring_view block,
     return found;
 }
 
+bool isFullFolderPath(std::wstring_view folder) {
+    const auto isSeparator = [](wchar_t c) { return c == L'\\' || c == L'/'; };
+    const auto isLetter = [](wchar_t c) { return upper(c) >= L'A' && upper(c) <= L'Z'; };
+    const bool onDrive =
+        folder.size() >= 3 && isLetter(folder[0]) && folder[1] == L':' && isSeparator(folder[2]);
+    const bool onShare = folder.size() >= 3 && isSeparator(folder[0]) && isSeparator(folder[1]) &&
+                         !isSeparator(folder[2]);
+    return onDrive || onShare;
+}
+
 std::vector<EnvironmentVariable> companionVariables(const CompanionSettings& settings) {
     std::vector<EnvironmentVariable> variables;
     if (!settings.tempDirectory.empty()) {

@@ -32,6 +32,13 @@ struct CompanionSettings {
     std::wstring_view edgeKey = {};
 };
 
+// Whether `folder` names a folder by its full path: on a drive ("C:\...") or a share
+// ("\\server\share...", "\\?\C:\..."). A companion is started only in such a folder of its own,
+// the companion folder: an empty, relative or drive-relative folder would be resolved against the
+// launcher's current directory, and a companion started without its folder would work in the
+// launcher's folder with the system's cmd.exe as COMSPEC, which runs the user's AutoRun.
+bool isFullFolderPath(std::wstring_view folder);
+
 // The variables a companion gets on top of the system's (in this order: TEMP, TMP, COMSPEC,
 // N2N_KEY; each only when given). The user's own variables never reach a companion: TEMP, TMP,
 // COMSPEC and PATH are the user's to write, and cmd runs the user's AutoRun. A folder keeps no

@@ -8,12 +8,14 @@ namespace vextral {
 
 std::shared_ptr<const EdgeRun> EdgeRuns::begin(std::shared_ptr<HeldProcess> process,
                                                std::shared_ptr<ConsoleChild> output,
-                                               std::string extraParams, std::string groupName) {
+                                               std::string extraParams, std::string groupName,
+                                               std::string managementPassword) {
     auto run = std::make_shared<EdgeRun>();
     run->process = std::move(process);
     run->output = std::move(output);
     run->extraParams = std::move(extraParams);
     run->groupName = std::move(groupName);
+    run->managementPassword = std::move(managementPassword);
     // A write of the run before finishes first: nothing of it lands after the new run began.
     const std::lock_guard writes(writeMutex_);
     const std::lock_guard lock(runMutex_);
@@ -25,11 +27,13 @@ std::shared_ptr<const EdgeRun> EdgeRuns::begin(std::shared_ptr<HeldProcess> proc
 std::shared_ptr<const EdgeRun> EdgeRuns::adopt(std::shared_ptr<HeldProcess> process,
                                                std::string extraParams,
                                                std::optional<std::uint64_t> seen,
-                                               std::string groupName) {
+                                               std::string groupName,
+                                               std::string managementPassword) {
     auto run = std::make_shared<EdgeRun>();
     run->process = std::move(process);
     run->extraParams = std::move(extraParams);
     run->groupName = std::move(groupName);
+    run->managementPassword = std::move(managementPassword);
     const std::lock_guard lock(runMutex_);
     if (seen && *seen != (run_ ? run_->number : 0)) {
         return run_;
@@ -60,6 +64,11 @@ void EdgeRuns::beginStop(std::uint64_t number) {
     if (run_ && run_->number == number) {
         stopping_ = number;
     }
+}
+
+bool EdgeRuns::stopBegun(std::uint64_t number) const {
+    const std::lock_guard lock(runMutex_);
+    return stopping_ == number;
 }
 
 void EdgeRuns::end(std::uint64_t number) {

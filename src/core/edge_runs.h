@@ -24,8 +24,11 @@ struct EdgeRun {
     // found); its management port and password come from them.
     std::string extraParams;
     // The group (community) it was started for (for an adopted edge: the form's when it was
-    // found). Its management port is trusted only while it names this group.
+    // found).
     std::string groupName;
+    // The password of its management port that the launcher gave it (for an adopted edge: the
+    // one kept for it); empty when its options name their own, or it was given none.
+    std::string managementPassword;
 };
 
 // The current edge run, if any. A connect begins a run, the watch adopts one, a stop ends it.
@@ -38,7 +41,8 @@ class EdgeRuns {
     // number, and returns that run.
     std::shared_ptr<const EdgeRun> begin(std::shared_ptr<HeldProcess> process,
                                          std::shared_ptr<ConsoleChild> output,
-                                         std::string extraParams = {}, std::string groupName = {});
+                                         std::string extraParams = {}, std::string groupName = {},
+                                         std::string managementPassword = {});
     // Makes an edge found running (with no output the launcher reads) the current run under a
     // new number, and returns the current run. With `seen` (the number of the current run when
     // the caller looked, 0 for none), nothing is adopted when another run has become current
@@ -47,7 +51,8 @@ class EdgeRuns {
     std::shared_ptr<const EdgeRun> adopt(std::shared_ptr<HeldProcess> process,
                                          std::string extraParams = {},
                                          std::optional<std::uint64_t> seen = std::nullopt,
-                                         std::string groupName = {});
+                                         std::string groupName = {},
+                                         std::string managementPassword = {});
     // The current run; null when there is none.
     std::shared_ptr<const EdgeRun> current() const;
     // The current run's number; 0 when there is none.
@@ -58,6 +63,8 @@ class EdgeRuns {
     // works with it) but takes no more writes. A write for it in progress finishes first. Not on
     // the UI thread.
     void beginStop(std::uint64_t number);
+    // Whether a stop of run `number` has begun (also once it has ended). Safe on the UI thread.
+    bool stopBegun(std::uint64_t number) const;
     // Ends run `number` when it is still the current one. A write for it in progress finishes
     // first; writes for it after this are dropped. Not on the UI thread (the write it waits for
     // may wait for the UI thread).

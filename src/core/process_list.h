@@ -1,6 +1,7 @@
 #pragma once
 
 #include <cstdint>
+#include <optional>
 #include <string>
 #include <string_view>
 #include <vector>
@@ -21,6 +22,9 @@ bool processNameEquals(std::u16string_view left, std::u16string_view right, bool
 // order. Empty when no process snapshot could be taken.
 std::vector<ProcessId> listProcessIdsByName(std::string_view imageName, bool caseSensitive);
 
+// When the process started (FILETIME ticks); nothing when it cannot be opened or read.
+std::optional<std::uint64_t> processStartTime(ProcessId id);
+
 // Whether a process with this image file name (GBK) runs, ignoring ASCII case.
 bool isProcessRunning(std::string_view imageName);
 // The id of the first such process in the snapshot; 0 when none runs or no snapshot was taken.
@@ -30,7 +34,8 @@ ProcessId firstProcessId(std::string_view imageName);
 // False when the process cannot be opened for termination or the termination call fails.
 bool terminateProcess(ProcessId id);
 
-// Ends every other process whose image file name equals this program's, ignoring ASCII case.
+// Ends every other process whose image file name equals this program's, ignoring ASCII case,
+// that started before this one (see terminateOtherInstances(ProcessPort&)).
 void terminateOtherInstances();
 
 // This program's full path, wide as the system gives it (any length, every character kept).

@@ -26,10 +26,25 @@ class SystemProcessPort final : public ProcessPort {
                                                 bool caseSensitive) const override {
         return vextral::listProcessIdsByName(imageName, caseSensitive);
     }
+    std::optional<std::uint64_t> startTime(ProcessId id) const override {
+        return processStartTime(id);
+    }
     bool terminateProcess(ProcessId id) override { return vextral::terminateProcess(id); }
 };
 
 }  // namespace
+
+std::optional<std::uint64_t> processStartTime(ProcessId id) {
+    const UniqueHandle process(OpenProcess(PROCESS_QUERY_LIMITED_INFORMATION, FALSE, id));
+    FILETIME created{};
+    FILETIME exited{};
+    FILETIME kernel{};
+    FILETIME user{};
+    if (!process.get() || !GetProcessTimes(process.get(), &created, &exited, &kernel, &user)) {
+        return std::nullopt;
+    }
+    return (static_cast<std::uint64_t>(created.dwHighDateTime) << 32) | created.dwLowDateTime;
+}
 
 std::vector<ProcessId> listProcessIdsByName(std::string_view imageName, bool caseSensitive) {
     std::vector<ProcessId> ids;

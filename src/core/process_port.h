@@ -1,5 +1,7 @@
 #pragma once
 
+#include <cstdint>
+#include <optional>
 #include <string>
 #include <string_view>
 #include <vector>
@@ -17,11 +19,18 @@ class ProcessPort {
     virtual ProcessId currentProcessId() const = 0;
     virtual std::vector<ProcessId> listProcessIdsByName(std::string_view imageName,
                                                         bool caseSensitive) const = 0;
+    // When the process started, in the system's ticks (earlier is smaller); nothing when that
+    // cannot be read.
+    virtual std::optional<std::uint64_t> startTime(ProcessId id) const = 0;
     virtual bool terminateProcess(ProcessId id) = 0;
 };
 
 // Lists the processes named like this program (ignoring case) and ends each one, in list order,
-// that is not this process. Results are ignored: a process that cannot be ended keeps running.
+// that started before this process: a new copy ends the older ones, and leaves a newer one alone,
+// which ends this one. Two copies that started in the same tick count the one with the smaller
+// id as the older, so that of copies started together exactly one, the newest, survives. A copy
+// whose start cannot be read counts as older, and so does every copy when this process's own
+// start cannot be read. Results are ignored: a process that cannot be ended keeps running.
 void terminateOtherInstances(ProcessPort& processes);
 
 // The system's processes. Windows build only.

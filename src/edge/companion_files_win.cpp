@@ -9,6 +9,7 @@
 #include <vector>
 
 #include "core/app_state.h"
+#include "core/child_environment.h"
 #include "core/hidden_process_win.h"
 #include "core/unique_handle_win.h"
 #include "edge/companion_payload_win.h"
@@ -157,7 +158,11 @@ class WinCompanions final : public Companions {
         UniqueHandle process;
         const CompanionRun run = runVerified(companion, [&](const std::wstring& file) {
             // It runs in the companions' folder, which is also its TEMP: whatever it unpacks or
-            // loads from beside itself lies where only administrators can write.
+            // loads from beside itself lies where only administrators can write. Without that
+            // folder it does not run at all (see isFullFolderPath).
+            if (!isFullFolderPath(app_.tempDir)) {
+                return false;
+            }
             process = startHiddenProcess(
                 companionCommandLine(file, arguments),
                 {.program = file, .workingDirectory = app_.tempDir, .tempDirectory = app_.tempDir});

@@ -11,6 +11,7 @@
 #include "edge/edge_arguments.h"
 #include "edge/edge_command_line.h"
 #include "edge/edge_texts.h"
+#include "edge/management_request.h"
 #include "main_window_port/main_window_port.h"
 #include "main_window_port/main_window_texts.h"
 #include "main_window_port/run_state.h"
@@ -53,11 +54,32 @@ std::wstring toWide(const std::u16string& text) {
     return std::wstring(text.begin(), text.end());
 }
 
+// The edge is an ANSI program: the system hands it its command line in the system's code page,
+// where a best fit turns characters the code page lacks into look-alikes, a fullwidth quote into
+// '"', a yen sign into '\', which then end the quotes around an option and add options of their
+// own. So the whole command line, as runVerified's start gets it (the edge's path quoted, then
+// the options), must survive that code page exactly, and so must the key, which the edge reads
+// from its environment in the same code page (changed, it would not match the other members').
+// Without the check no edge starts.
+bool survivesSystemCodePage(const ConnectServices& services, const std::wstring& edgePath,
+                            const std::u16string& arguments, const std::u16string& key) {
+    const std::wstring commandLine = companionCommandLine(edgePath, toWide(arguments.substr(1)));
+    return services.survivesSystemCodePage &&
+           services.survivesSystemCodePage(
+               std::u16string(commandLine.begin(), commandLine.end())) &&
+           (key.empty() || services.survivesSystemCodePage(key));
+}
+
 }  // namespace
 
 void connectRequest(AppState& app, const ConnectServices& services) {
     MainWindowPort& window = services.window;
     const std::lock_guard lock(app.jobLock);
+    if (app.edgeRuns.currentRuns()) {
+        // A connect before this one has begun the run that is current now.
+        endRequest(window);
+        return;
+    }
 
     bool tapAdapterUnavailable = false;
     {
@@ -117,9 +139,21 @@ void connectRequest(AppState& app, const ConnectServices& services) {
     if (!keySplit.key.empty()) {
         options.extraParams = utf16ToGbk(keySplit.options);
     }
-    services.settings.writeSetting(kGroupNameSetting.name, groupName);
+    if (!managementTarget(options.extraParams).passwordGiven && services.newManagementPassword) {
+        options.managementPassword = services.newManagementPassword();
+    }
 
     const std::u16string arguments = edgeOptions(options);
+    if (!survivesSystemCodePage(services, services.companions.path(Companion::Edge), arguments,
+                                keySplit.key)) {
+        refuse(window, texts::kNotForSystemCodePage);
+        return;
+    }
+    services.settings.writeSetting(kGroupNameSetting.name, groupName);
+    if (options.managementPassword) {
+        services.settings.writeSetting(kManagementPasswordSetting.name,
+                                       *options.managementPassword);
+    }
     std::shared_ptr<ConsoleChild> edge;
     services.companions.runVerified(Companion::Edge, [&](const std::wstring& edgePath) {
         // The options begin with their blank; companionCommandLine puts one after the path.
@@ -134,16 +168,19 @@ void connectRequest(AppState& app, const ConnectServices& services) {
     // An edge file that could not be verified was not run: no run begins then.
     if (edge) {
         const std::shared_ptr<const EdgeRun> run =
-            app.edgeRuns.begin(edge, edge, options.extraParams, groupName);
+            app.edgeRuns.begin(edge, edge, options.extraParams, groupName,
+                               options.managementPassword.value_or(std::string()));
+        // The run log of a run before stays until now, so that an edge that ended by itself
+        // can still tell why.
+        app.clearLog();
         window.showNotice("");
         window.setTrayImage(TrayImage::Running);
         setRunState(window, app, true);
         window.setText(Control::运行状态标签, texts::kStatusConnecting);
         // Started after the status is set: what the monitor shows comes later and stays.
         bool watchersStarted = !services.startOutputMonitor || services.startOutputMonitor(run);
-        // Only an edge with a fixed address says when its supernode does not answer.
-        if (watchersStarted && !options.address && services.startRegistrationWatch) {
-            watchersStarted = services.startRegistrationWatch(run);
+        if (watchersStarted && services.startConnectionWatch) {
+            watchersStarted = services.startConnectionWatch(run, !options.address);
         }
         if (!watchersStarted) {
             // Its writes stop, then the edge goes, and only then does its run end: a dying edge

@@ -3,6 +3,7 @@
 #include <functional>
 #include <memory>
 #include <string>
+#include <string_view>
 #include <vector>
 
 namespace vextral {
@@ -27,22 +28,34 @@ struct ConnectServices {
     // Starts the output monitor of the run just begun, on a thread of its own; false when it
     // could not be started.
     std::function<bool(std::shared_ptr<const EdgeRun> run)> startOutputMonitor;
-    // Starts the registration watch of the run just begun, on a thread of its own; false when it
-    // could not be started.
-    std::function<bool(std::shared_ptr<const EdgeRun> run)> startRegistrationWatch{};
+    // Starts the connection watch of the run just begun (see watchConnection), on a thread of its
+    // own; false when it could not be started.
+    std::function<bool(std::shared_ptr<const EdgeRun> run, bool waitsForAddress)>
+        startConnectionWatch{};
+    // A new password for the edge's management port, random and unguessable.
+    std::function<std::string()> newManagementPassword{};
+    // Whether the text survives the system's ANSI code page exactly (see survivesSystemCodePage):
+    // the edge is an ANSI program, and a best fit could turn a character into a quote or a
+    // backslash of its command line, or change its key. Without it no edge starts.
+    std::function<bool(std::u16string_view text)> survivesSystemCodePage{};
 };
 
-// The connect request, on a connect thread of its own, under jobLock: checks the adapter, the
-// server list, the group name and (for a fixed address) the address in this order, refusing with
-// a tip at the click point; writes the edge when it is missing; stores the group name and the
-// fixed address; starts the edge hidden through the console runner with its command line; starts
-// the output monitor (and, for an edge that waits for an assigned address, the registration
-// watch); shows the running look, or " 启动失败" when the edge did not start. A monitor or watch
-// that cannot start ends the run with its edge (unread, the edge would soon block on its full
-// output pipe) and shows " 启动失败" too. It ends its 加载图标 (showBusy, started by its starter)
-// and enables 开始按钮 on every way out. The edge it starts becomes the current edge run, which
-// its monitor reads and a stop ends; while the adapter check's help run lives, the status watch
-// adopts no edge.
+// The connect request, on a connect thread of its own, under jobLock, which every connect and stop
+// holds while it works: so when a run's edge is running by then (an auto connect and a click, or
+// two clicks), this connect starts nothing. Otherwise it checks the adapter, the server list, the
+// group name and (for a fixed address) the address in this order, refusing with a tip at the
+// click point; writes the edge when it is missing; stores the fixed address; gives the edge a
+// management password of the run's own (unless the extra options name one); refuses with a tip a
+// command line (the edge's path and every option) or key that the system's code page would change;
+// stores the group name and the password (kept for a later launcher); starts the edge hidden
+// through the console runner
+// with its command line; empties the run log of the run before; starts the output monitor and
+// the connection watch; shows the running look, or " 启动失败" when the edge did not start. A
+// monitor or watch that cannot start ends the run with its edge (unread, the edge would soon
+// block on its full output pipe) and shows " 启动失败" too. It ends its 加载图标 (showBusy,
+// started by its starter) and enables 开始按钮 on every way out. The edge it starts becomes the
+// current edge run, which its monitor reads and a stop ends; while the adapter check's help run
+// lives, the status watch adopts no edge.
 void connectRequest(AppState& app, const ConnectServices& services);
 
 }  // namespace vextral

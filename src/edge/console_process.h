@@ -17,6 +17,10 @@ class ConsoleChild : public HeldProcess {
   public:
     // Reads once from this child's output, as ConsoleProcess::readOutput describes.
     virtual std::string readOutput(std::size_t maxBytes) = 0;
+    // The same read with a time limit: waits at most `milliseconds` for the first byte, and is
+    // empty also when none came in that time (the child may still write later). For a reader
+    // that must not wait on a child that hangs without writing.
+    virtual std::string readOutputWithin(std::size_t maxBytes, int milliseconds) = 0;
 };
 
 // Runs one console program at a time as a child of the launcher: its standard input comes from a
@@ -33,9 +37,9 @@ class ConsoleProcess {
     virtual ~ConsoleProcess() = default;
 
     // Starts `commandLine` (wide: it holds paths) with the window shown as `showWindow` (an SW_
-    // value; the launcher passes SW_HIDE) in `workingDirectory`. An empty directory, or one that
-    // does not exist, starts the child in the directory of the launcher's executable; otherwise
-    // the child is a companion there: its TEMP, TMP and command shell are that folder's. The
+    // value; the launcher passes SW_HIDE) in `workingDirectory`, the companion folder: the child
+    // is a companion there, its TEMP, TMP and command shell are that folder's. A directory that is
+    // no full path (isFullFolderPath) or does not exist starts nothing. The
     // child's environment holds the system's variables, never the user's, and `edgeKey`, when
     // not empty, as the edge's key (N2N_KEY), which so stays off the command line that other
     // users can read. The launcher's own current directory is never changed. True when the child

@@ -3,12 +3,14 @@
 #include <windows.h>
 
 #include <algorithm>
+#include <chrono>
 #include <limits>
 #include <memory>
 #include <mutex>
 #include <string>
 #include <vector>
 
+#include "core/child_environment.h"
 #include "core/held_process_win.h"
 #include "core/hidden_process_win.h"
 #include "core/process_list.h"
@@ -44,13 +46,6 @@ Pipe makePipe() {
         pipe.writeEnd.reset(writeEnd);
     }
     return pipe;
-}
-
-std::wstring ownDirectory() {
-    const std::wstring path = ownExecutablePath();
-    const std::size_t separator = path.find_last_of(L"\\/");
-    // Keep the separator: "C:" alone would name the drive's current directory, not its root.
-    return separator == std::wstring::npos ? std::wstring() : path.substr(0, separator + 1);
 }
 
 bool isDirectory(const std::wstring& path) {
@@ -145,7 +140,37 @@ class WinConsoleChild final : public ConsoleChild {
         }
     }
 
+    // An anonymous pipe knows no overlapped reads: the pipe is looked into until a byte is there
+    // (then the read returns at once), it has broken, or the time is up.
+    std::string readOutputWithin(std::size_t maxBytes, int milliseconds) override {
+        try {
+            if (!output_ || maxBytes == 0) {
+                return std::string();
+            }
+            const auto deadline =
+                std::chrono::steady_clock::now() + std::chrono::milliseconds(milliseconds);
+            for (;;) {
+                DWORD available = 0;
+                if (!PeekNamedPipe(output_->get(), nullptr, 0, nullptr, &available, nullptr)) {
+                    return std::string();  // no writer left and nothing more in the pipe
+                }
+                if (available > 0) {
+                    return readOutput(std::min<std::size_t>(maxBytes, available));
+                }
+                if (std::chrono::steady_clock::now() >= deadline) {
+                    return std::string();
+                }
+                Sleep(kPipePollMs);
+            }
+        } catch (...) {
+            return std::string();
+        }
+    }
+
   private:
+    // How often a read with a time limit looks into the pipe.
+    static constexpr DWORD kPipePollMs = 10;
+
     WinHeldProcess held_;
     SharedHandle output_;  // the launcher's read end of the child's output
 };
@@ -250,17 +275,18 @@ class WinConsoleProcess final : public ConsoleProcess {
 
     bool startChild(std::wstring_view commandLine, std::wstring_view workingDirectory,
                     int showWindow, std::wstring_view edgeKey) {
-        std::wstring directory(workingDirectory);
+        const std::wstring directory(workingDirectory);
+        // A companion runs in its own folder or not at all: elsewhere it would work in the
+        // launcher's folder and get the system's cmd.exe as COMSPEC.
+        if (!isFullFolderPath(directory) || !isDirectory(directory)) {
+            forget();
+            SetLastError(ERROR_PATH_NOT_FOUND);
+            return false;
+        }
         // A companion's TEMP, TMP and command shell are in its working directory (the companions'
         // folder); the rest of its environment is the system's. Never the user's: any program of
         // the user can set those variables, and cmd's AutoRun.
-        std::wstring environment;
-        if (directory.empty() || !isDirectory(directory)) {
-            directory = ownDirectory();
-            environment = childEnvironment({}, edgeKey);
-        } else {
-            environment = childEnvironment(directory, edgeKey);
-        }
+        std::wstring environment = childEnvironment(directory, edgeKey);
         std::wstring command(commandLine);  // CreateProcessW may write into it
 
         Pipe input = makePipe();
@@ -305,8 +331,7 @@ class WinConsoleProcess final : public ConsoleProcess {
             }
             created = CreateProcessW(nullptr, command.data(), nullptr, nullptr,
                                      inherited.empty() ? FALSE : TRUE, flags, environment.data(),
-                                     directory.empty() ? nullptr : directory.c_str(),
-                                     &startup.StartupInfo, &info);
+                                     directory.c_str(), &startup.StartupInfo, &info);
             // The launcher's copies of the child's ends close at once, so the output pipe
             // breaks when the child (and whatever it passed them on to) has ended.
             input.readEnd.reset();

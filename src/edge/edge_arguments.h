@@ -19,10 +19,12 @@ struct EdgeKeySplit {
     std::u16string key;      // empty: no -k
 };
 
-// Takes every -k out of the extra options, so that the key can reach the edge through its
-// environment (N2N_KEY) instead of a command line that every user can read. Options grouped
-// with a -k stay ("-vk key" leaves "-v"). The edge reads what is left as it would have read the
-// whole, but for the key.
+// Takes every -k the edge reads (see readEdgeOptions) out of the extra options, so that the key
+// can reach the edge through its environment (N2N_KEY) instead of a command line that every user
+// can read. Options grouped with a -k stay ("-vk key" leaves "-v"). The edge reads what is left
+// as it would have read the whole, but for the key. A "-k" the edge never reads as its key stays
+// where it is: the value of another option, or one after the option that ends the edge's reading
+// ("-T 1 -k key"), which given through N2N_KEY would become a key the edge does not have.
 EdgeKeySplit takeEdgeKey(std::u16string_view extraOptions);
 
 }  // namespace vextral

@@ -37,6 +37,10 @@ std::u16string edgeOptions(const EdgeRunOptions& options) {
     if (options.relayOnly) {
         line += u" -S1";
     }
+    if (options.managementPassword) {
+        line += u" --management-password " +
+                commandLineArgument(gbkToUtf16(*options.managementPassword));
+    }
     if (!options.extraParams.empty()) {
         line += u" " + gbkToUtf16(options.extraParams);
     }

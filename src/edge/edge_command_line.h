@@ -19,11 +19,16 @@ struct EdgeRunOptions {
     std::string groupName;               // a plain word
     std::optional<std::string> address;  // a fixed address, as typed; none: assigned
     bool relayOnly = false;              // 强制中转 checked and "P2P" stored as "no"
-    std::string extraParams;             // one line of further options, as the user wrote it
+    // The password of the edge's management port that the launcher gives it; none: the extra
+    // options name their own.
+    std::optional<std::string> managementPassword;
+    std::string extraParams;  // one line of further options, as the user wrote it
 };
 
 // The edge's options after its quoted path, each piece beginning with a blank:
-// " -x 1 -l <server> -c <group>", then " -a <address>", " -S1" and " <extraParams>" when given.
+// " -x 1 -l <server> -c <group>", then " -a <address>", " -S1",
+// " --management-password <password>" and " <extraParams>" when given. The extra options come
+// last: the edge stops reading at an option it does not know, and the launcher's own must be read.
 // UTF-16, as the command line the edge is started with.
 std::u16string edgeOptions(const EdgeRunOptions& options);
 

@@ -61,6 +61,14 @@ const LongOption* longOption(std::u16string_view name) {
     return candidates == 1 ? shortened : nullptr;
 }
 
+// The words getopt leaves to the program and never reads as options: one that does not begin
+// with "-", and "-" alone.
+bool isOperand(std::u16string_view word) {
+    return !word.starts_with(u'-') || word.size() == 1;
+}
+
+// Reads as the edge's loop does: one option after another until getopt_long has no more, or
+// answers '?' (an unknown option, or one whose argument is wrong), which ends the loop.
 class OptionReader {
   public:
     explicit OptionReader(const std::vector<std::u16string>& words) : words_(words) {}
@@ -69,45 +77,50 @@ class OptionReader {
         while (next_ < words_.size()) {
             first_ = next_;
             const std::u16string_view word = words_[next_++];
-            if (word == u"--" || !word.starts_with(u'-') || word.size() == 1) {
+            if (word == u"--") {
                 break;
             }
-            if (word.starts_with(u"--")) {
-                readLong(word.substr(2));
-            } else {
-                readGroup(word.substr(1));
+            if (isOperand(word)) {
+                continue;  // getopt permutes: it passes over the word and reads on
+            }
+            const bool readsOn =
+                word.starts_with(u"--") ? readLong(word.substr(2)) : readGroup(word.substr(1));
+            if (!readsOn) {
+                break;
             }
         }
         return std::move(options_);
     }
 
   private:
-    void readLong(std::u16string_view text) {
+    // False where getopt_long answers '?': a name that is unknown or the start of more than one
+    // option, a value given to an option that takes none, or a value missing at the end.
+    bool readLong(std::u16string_view text) {
         const std::size_t equals = text.find(u'=');
+        const bool valueAttached = equals != std::u16string_view::npos;
         const LongOption* option = longOption(text.substr(0, equals));
-        if (option == nullptr) {
-            return;
+        if (option == nullptr || (!option->takesArgument && valueAttached)) {
+            return false;
         }
         const std::u16string name =
             option->letter != 0 ? std::u16string(1, option->letter) : std::u16string(option->name);
         if (!option->takesArgument) {
-            if (equals == std::u16string_view::npos) {
-                add(name, std::nullopt);
-            }
-            return;
+            add(name, std::nullopt);
+            return true;
         }
-        if (equals != std::u16string_view::npos) {
+        if (valueAttached) {
             add(name, std::u16string(text.substr(equals + 1)));
-        } else if (next_ < words_.size()) {
-            add(name, words_[next_++]);
+            return true;
         }
+        return addWithNextWord(name);
     }
 
-    void readGroup(std::u16string_view letters) {
+    // False where getopt_long answers '?': an unknown letter, or a value missing at the end.
+    bool readGroup(std::u16string_view letters) {
         for (std::size_t i = 0; i < letters.size(); ++i) {
             const std::optional<Argument> argument = shortOption(letters[i]);
             if (!argument) {
-                continue;
+                return false;
             }
             const std::u16string name(1, letters[i]);
             const std::u16string_view rest = letters.substr(i + 1);
@@ -117,16 +130,27 @@ class OptionReader {
                     continue;
                 case Argument::Optional:
                     add(name, rest.empty() ? std::nullopt : std::optional(std::u16string(rest)));
-                    return;
+                    return true;
                 case Argument::Required:
-                    if (!rest.empty()) {
-                        add(name, std::u16string(rest));
-                    } else if (next_ < words_.size()) {
-                        add(name, words_[next_++]);
+                    if (rest.empty()) {
+                        return addWithNextWord(name);
                     }
-                    return;
+                    add(name, std::u16string(rest));
+                    return true;
             }
         }
+        return true;
+    }
+
+    // The option with the next word as its value, whatever that word holds; false when there is
+    // none.
+    bool addWithNextWord(const std::u16string& name) {
+        if (next_ == words_.size()) {
+            return false;
+        }
+        ++next_;
+        add(name, words_[next_ - 1]);
+        return true;
     }
 
     // An option read from the words since first_ up to next_.

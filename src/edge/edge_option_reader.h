@@ -23,9 +23,11 @@ struct EdgeOption {
 // argument may be attached ("-t5650") or be the next word ("-t 5650"), whatever that word holds;
 // "-S", "-z" and "-A" take only an attached one. A long option takes "=VALUE" or the next word
 // and may be shortened while it stays unambiguous; long names that stand for a letter give that
-// letter. The first word that is no option (one that does not begin with "-", or "-" alone) and
-// "--" end the options. An unknown option, or one whose argument is missing, is left out, and
-// reading goes on after it.
+// letter. A word that is no option (one that does not begin with "-", or "-" alone) is passed
+// over and reading goes on after it; "--" ends the options. The edge stops reading at the first
+// option getopt_long refuses: an unknown letter or long name, a shortened name that fits more
+// than one, a value given to a long option that takes none ("--help=x"), or a value missing at
+// the end. Nothing from there on is read, and nothing from there on is returned.
 std::vector<EdgeOption> readEdgeOptions(const std::vector<std::u16string>& words);
 
 }  // namespace vextral

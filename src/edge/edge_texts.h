@@ -22,6 +22,10 @@ inline constexpr std::string_view kAddressRefused =
     "虚拟局域网IP地址需为内网地址（符合内网IP规则）\r\n且不能和本机物理IP冲突，可用范围如下：\r\n"
     "10.0.0.0～10.255.255.255\r\n172.16.0.0～172.31.255.255\r\n192.168.0.0～192.168.255.255";
 inline constexpr std::string_view kEdgeLoadFailed = "载入组件失败:Edge，请检查程序权限";
+// The edge's command line holds a character that the system's code page lacks.
+inline constexpr std::string_view kNotForSystemCodePage =
+    "服务器、附加参数或程序路径中有文字无法按本系统的语言设置原样传给 Edge，"
+    "请去掉其中的全角符号等特殊字符后再试";
 
 // 运行状态标签 during a run's start and restart.
 inline constexpr std::string_view kStatusConnecting = " 正在连接……";
@@ -34,5 +38,9 @@ inline constexpr std::string_view kExtraParamsOneLine = "请将参数按一整�
 // Captions of 运行状态标签 set by the edge's output.
 inline constexpr std::string_view kStatusConnected = " 连接成功！点此查看日志";
 inline constexpr std::string_view kStatusConnectFailed = " 连接失败！点此查看日志";
+
+// The balloon after an edge that ended without a stop of the launcher's.
+inline constexpr std::string_view kEdgeEndedNotice =
+    "Edge 已意外退出，连接已断开。点击状态栏查看日志";
 
 }  // namespace vextral::texts

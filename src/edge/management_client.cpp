@@ -1,10 +1,20 @@
 #include "edge/management_client.h"
 
+#include "core/edge_runs.h"
+
 namespace vextral {
 
-ManagementReply ManagementClient::ask(std::string_view extraParams, ManagementAccess access,
+ManagementTarget managementTargetOf(const EdgeRun& run) {
+    ManagementTarget target = managementTarget(run.extraParams);
+    if (!target.passwordGiven && !run.managementPassword.empty()) {
+        target.password = run.managementPassword;
+    }
+    return target;
+}
+
+ManagementReply ManagementClient::ask(const EdgeRun& run, ManagementAccess access,
                                       std::string_view command) {
-    const ManagementTarget target = managementTarget(extraParams);
+    const ManagementTarget target = managementTargetOf(run);
     const std::string tag = std::to_string(nextTag_.fetch_add(1));
     const std::optional<std::string> line =
         managementRequestLine(access, tag, target.password, command);

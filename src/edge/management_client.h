@@ -14,6 +14,10 @@ namespace vextral {
 
 struct EdgeRun;
 
+// Where the edge of a run answers, and its password: the options it was started with name the
+// port, and the password unless the launcher gave the edge the run's own.
+ManagementTarget managementTargetOf(const EdgeRun& run);
+
 // A request's whole time: from sending it until its "end".
 inline constexpr int kManagementTimeLimitMs = 1000;
 
@@ -42,17 +46,16 @@ class ManagementClient {
     ManagementClient(ManagementChannelOpener open, std::uint32_t firstTag)
         : open_(std::move(open)), nextTag_(firstTag) {}
 
-    // Asks the edge started with these extra options (its port and password come from them).
-    ManagementReply ask(std::string_view extraParams, ManagementAccess access,
-                        std::string_view command);
+    // Asks the edge of the run: on the port of the options it was started with, with the
+    // password they name or else the run's own.
+    ManagementReply ask(const EdgeRun& run, ManagementAccess access, std::string_view command);
 
   private:
     ManagementChannelOpener open_;
     std::atomic<std::uint32_t> nextTag_;
 };
 
-// Asks the management port of an edge run's edge (its port and password come from the extra
-// options the run was started with).
+// Asks the management port of an edge run's edge (see ManagementClient::ask).
 using AskEdge = std::function<ManagementReply(const EdgeRun& run, ManagementAccess access,
                                               std::string_view command)>;
 

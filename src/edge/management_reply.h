@@ -21,7 +21,6 @@ enum class ManagementOutcome {
     BadAuth,         // "error" "badauth": the password was refused
     UnknownCommand,  // "error" "unknowncmd"
     OtherError,      // another "error"
-    NotOurEdge,      // the port answers for another group: another edge holds it too
 };
 
 // A reply of the edge's management port.

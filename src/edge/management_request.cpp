@@ -49,6 +49,7 @@ ManagementTarget managementTarget(std::string_view extraParams) {
             target.port = static_cast<std::uint16_t>(atoiValue(utf16ToGbk(*option.argument)));
         } else if (option.name == kPasswordOption) {
             target.password = utf16ToGbk(*option.argument);
+            target.passwordGiven = true;
         }
     }
     return target;
@@ -61,16 +62,11 @@ std::optional<std::string> managementRequestLine(ManagementAccess access, std::s
     if (tag.empty() || command.empty() || holdsAny(tag, ":\t\r\n ") || holdsAny(command, "\r\n")) {
         return std::nullopt;
     }
-    std::string line;
-    if (access == ManagementAccess::Read) {
-        line.append("r ").append(tag);
-    } else {
-        if (password.empty() || holdsAny(password, kBreaks) || holdsAny(password, ":")) {
-            return std::nullopt;
-        }
-        line.append("w ").append(tag).append(":1:").append(password);
+    if (password.empty() || holdsAny(password, kBreaks) || holdsAny(password, ":")) {
+        return std::nullopt;
     }
-    line.append(" ").append(command);
+    std::string line = access == ManagementAccess::Read ? "r " : "w ";
+    line.append(tag).append(":1:").append(password).append(" ").append(command);
     if (line.size() > kLongestManagementRequest) {
         return std::nullopt;
     }

@@ -4,14 +4,13 @@
 
 #include "core/app_state.h"
 #include "edge/companions.h"
+#include "edge/edge_texts.h"
 #include "main_window_port/main_window_port.h"
 #include "main_window_port/main_window_texts.h"
 #include "main_window_port/run_state.h"
 
 namespace vextral {
 namespace {
-
-constexpr int kSignalRuns = 3;
 
 bool isRunning(const std::shared_ptr<const EdgeRun>& run) {
     return run && run->process && run->process->isRunning();
@@ -52,8 +51,12 @@ void stopSequence(AppState& app, const StopServices& services, std::uint64_t run
     if (isRunning(run) && !stopGracefully(*run, services)) {
         const ProcessId id = run->process->processId();
         const std::wstring edgeId = std::to_wstring(id);
-        for (int signal = 0; signal < kSignalRuns; ++signal) {
-            services.companions.runHiddenAndWait(Companion::SignalTool, edgeId);
+        // One signal only: n2n's console handler ends the edge gracefully at the first
+        // Ctrl+Break and exits at once at a second one, before it has left its supernode.
+        const bool signalled = services.companions.runHiddenAndWait(
+                                   Companion::SignalTool, edgeId) == CompanionRun::Started;
+        if (signalled) {
+            run->process->waitForEnd(kSignalStopWaitMs);
         }
         const auto runTaskkill = [&](const std::wstring& arguments) {
             return services.runSystemProgram(
@@ -68,18 +71,32 @@ void stopSequence(AppState& app, const StopServices& services, std::uint64_t run
     }
     app.edgePid = 0;
 
-    window.setText(Control::运行状态标签, texts::kStatusIdle);
-    window.showNotice("");
+    const bool endedByItself = purpose == StopPurpose::EndedByItself;
+    if (!endedByItself) {
+        window.setText(Control::运行状态标签, texts::kStatusIdle);
+        window.showNotice("");
+    }
     window.setTrayImage(TrayImage::Idle);
     if (window.isChecked(Control::DHCP选择框)) {
         window.setText(Control::虚拟IP, texts::kWaitingForAddress);
     }
     // Its own 加载图标 ends; a restart keeps 开始按钮 disabled until its connect ends.
     window.showBusy(false);
-    if (purpose == StopPurpose::Stop) {
+    if (purpose != StopPurpose::Restart) {
         window.setEnabled(Control::开始按钮, true);
     }
-    setRunState(window, app, false);
+    if (endedByItself) {
+        setIdleControls(window);
+    } else {
+        setRunState(window, app, false);
+    }
+}
+
+void stopEdgeAtSessionEnd(AppState& app, const AskEdge& askEdge) {
+    const std::shared_ptr<const EdgeRun> run = app.edgeRuns.current();
+    if (isRunning(run) && askEdge(*run, ManagementAccess::Write, "stop").answered()) {
+        run->process->waitForEnd(kGracefulStopWaitMs);
+    }
 }
 
 void statusWatchTick(AppState& app, const StatusWatchServices& services) {
@@ -87,8 +104,10 @@ void statusWatchTick(AppState& app, const StatusWatchServices& services) {
     if (!isRunning(run) && !app.helpRunActive.load()) {
         if (std::shared_ptr<HeldProcess> found = services.findOwnEdge()) {
             // A connect may have begun its run with this very edge while it was looked for.
-            run = app.edgeRuns.adopt(std::move(found), app.extraParams.get(), run ? run->number : 0,
-                                     services.window.text(Control::组名称));
+            run = app.edgeRuns.adopt(
+                std::move(found), app.extraParams.get(), run ? run->number : 0,
+                services.window.text(Control::组名称),
+                services.keptManagementPassword ? services.keptManagementPassword() : "");
         }
     }
     if (isRunning(run)) {
@@ -99,7 +118,14 @@ void statusWatchTick(AppState& app, const StatusWatchServices& services) {
     // A restart pumps messages while its stop runs: a stop from here would end the restart's
     // wait with the start button enabled before its connect.
     if (services.window.startButtonTag() == "1" && !app.restartRunning) {
-        services.startStop(run ? run->number : 0);
+        if (run && !app.edgeRuns.stopBegun(run->number)) {
+            services.startStop(run->number, StopPurpose::EndedByItself);
+            setIdleControls(services.window);
+            services.window.setText(Control::运行状态标签, texts::kStatusConnectFailed);
+            services.window.showNotice(texts::kEdgeEndedNotice);
+            return;
+        }
+        services.startStop(run ? run->number : 0, StopPurpose::Stop);
         setRunState(services.window, app, false);
     }
 }

@@ -1,5 +1,6 @@
 #include "edge/tap_adapter.h"
 
+#include <chrono>
 #include <memory>
 #include <string>
 #include <vector>
@@ -55,12 +56,24 @@ bool isTapAdapterUnavailable(Companions& companions, ConsoleProcess& console,
         return false;
     }
     const std::shared_ptr<ConsoleChild> helpRun = console.currentChild();
+    if (!helpRun) {
+        return false;
+    }
     // The help is read until its last line, also when the edge has already ended: what it
     // wrote stays in the pipe, and a quick edge often ends before the first read. A read
-    // comes back empty once the edge has ended and its output is drained.
+    // comes back empty once the edge has ended and its output is drained, or once the time
+    // for the whole help has passed: an edge that hangs without writing holds nobody.
+    const auto deadline =
+        std::chrono::steady_clock::now() + std::chrono::milliseconds(kEdgeHelpReadLimitMs);
     std::string help;
     for (int read = 0; read < kEdgeHelpReads; ++read) {
-        const std::string piece = console.readOutput(kEdgeHelpPieceBytes);
+        const auto left = std::chrono::ceil<std::chrono::milliseconds>(
+            deadline - std::chrono::steady_clock::now());
+        if (left.count() <= 0) {
+            break;
+        }
+        const std::string piece =
+            helpRun->readOutputWithin(kEdgeHelpPieceBytes, static_cast<int>(left.count()));
         if (piece.empty()) {
             break;
         }
@@ -71,7 +84,7 @@ bool isTapAdapterUnavailable(Companions& companions, ConsoleProcess& console,
     }
     // The help run bears the edge's name and path until it has gone: waited for here, it stays
     // covered by the caller's helpRunActive, and the status watch never adopts it.
-    if (helpRun && !helpRun->waitForEnd(kEdgeHelpEndWaitMs)) {
+    if (!helpRun->waitForEnd(kEdgeHelpEndWaitMs)) {
         helpRun->terminate();
         helpRun->waitForEnd(kEdgeHelpEndWaitMs);
     }

@@ -19,9 +19,10 @@ inline constexpr std::string_view kTapAdapterSectionHeader = "AVAILABLE TAP ADAP
 inline constexpr std::string_view kEdgeHelpEndMark = "contain in-depth information";
 inline constexpr std::string_view kAdapterGuidPattern =
     "(\\{[A-Fa-f0-9]{8}-[A-Fa-f0-9]{4}-[A-Fa-f0-9]{4}-[A-Fa-f0-9]{4}-[A-Fa-f0-9]{12}\\})";
-// The help is read in at most this many pieces of at most this many bytes.
+// The help is read in at most this many pieces of at most this many bytes, within this time.
 inline constexpr int kEdgeHelpReads = 10;
 inline constexpr std::size_t kEdgeHelpPieceBytes = 2048;
+inline constexpr int kEdgeHelpReadLimitMs = 10000;
 // Once its help is read, the help run is given this long to end by itself, then ended.
 inline constexpr int kEdgeHelpEndWaitMs = 2000;
 
@@ -35,8 +36,10 @@ bool helpListsNoTapAdapter(std::string_view help);
 
 // Asks the edge in the temporary directory (`tempDir`, ending in a backslash) for its detailed
 // help and whether it lists a TAP adapter it can use. True only when the complete help lists
-// none; false when the edge cannot run (not yet written, not in place) or its help is cut short.
-// Returns only once the help run has ended (ended by force after kEdgeHelpEndWaitMs).
+// none; false when the edge cannot run (not yet written, not in place) or its help is cut short
+// (also by kEdgeHelpReadLimitMs passing before its last line). Returns only once the help run has
+// ended (ended by force after kEdgeHelpEndWaitMs): within kEdgeHelpReadLimitMs and twice
+// kEdgeHelpEndWaitMs, whatever the edge does.
 bool isTapAdapterUnavailable(Companions& companions, ConsoleProcess& console,
                              const std::wstring& tempDir);
 

@@ -42,10 +42,33 @@ bool readAutostartState(const AutostartEntry& entry) {
     return text && isAutoModeEntry(*text);
 }
 
+std::wstring_view entryProgram(std::wstring_view entryText) {
+    if (entryText.starts_with(L'"')) {
+        entryText.remove_prefix(1);
+        return entryText.substr(0, entryText.find(L'"'));
+    }
+    return entryText.substr(0, entryText.find(L' '));
+}
+
+std::string dropUnsafeAutostart(AutostartEntry& entry,
+                                const AdministratorsOnlyCheck& administratorsOnly) {
+    const std::optional<std::wstring> text = entry.readEntry();
+    if (!text || !isAutoModeEntry(*text) || administratorsOnly(entryProgram(*text)) ||
+        !entry.deleteEntry()) {
+        return {};
+    }
+    return std::string(kAutostartRemovedNotice);
+}
+
 AutostartToggleResult toggleAutostart(AutostartEntry& entry, std::string_view currentCaption,
-                                      std::wstring_view launcherPath) {
+                                      std::wstring_view launcherPath,
+                                      const AdministratorsOnlyCheck& administratorsOnly) {
     const std::optional<std::wstring> existing = entry.readEntry();
     if (currentCaption == kAutostartCaptionOff) {
+        if (!administratorsOnly(launcherPath)) {
+            return {std::string(currentCaption),
+                    std::string(kAutostartNotAdministratorsOnlyNotice)};
+        }
         // Switching on: make sure the entry starts this launcher in auto mode. An entry left by
         // another copy or with other arguments is rewritten, so the mark never claims an entry
         // that does not start this launcher.

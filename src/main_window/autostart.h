@@ -1,5 +1,6 @@
 #pragma once
 
+#include <functional>
 #include <optional>
 #include <string>
 #include <string_view>
@@ -15,6 +16,15 @@ inline constexpr std::string_view kAutostartCaptionOn = "开机自启 √";
 inline constexpr std::string_view kAutostartAddedNotice = "已将Vextral添加到自启动项";
 inline constexpr std::string_view kAutostartFailedNotice =
     "自启动项添加失败！\r\n请检查Vextral权限或是否被安全软件拦截";
+// The logon task runs the launcher with administrator rights at every logon: only a launcher
+// that no one but administrators can replace may be run so.
+inline constexpr std::string_view kAutostartNotAdministratorsOnlyNotice =
+    "自启动项添加失败！\r\n普通程序也能替换此位置的Vextral，请用安装程序安装后再开启";
+inline constexpr std::string_view kAutostartRemovedNotice =
+    "已删除Vextral的自启动项：它启动的程序普通程序也能替换。请用安装程序安装后再开启";
+
+// Whether no one but administrators can change the program file and its folder.
+using AdministratorsOnlyCheck = std::function<bool(std::wstring_view programPath)>;
 
 // The autostart entry: one text that starts the launcher at logon (the logon task's action, or
 // the Run value of older versions). It holds a path, so it is wide text: any character of the
@@ -47,8 +57,19 @@ struct AutostartToggleResult {
 };
 
 // Switches autostart from the menu item's current caption: exactly kAutostartCaptionOff means
-// off, anything else on. The caption is GBK, the launcher's path wide.
+// off, anything else on. The caption is GBK, the launcher's path wide. It switches on only for a
+// launcher that only administrators can change (else kAutostartNotAdministratorsOnlyNotice).
 AutostartToggleResult toggleAutostart(AutostartEntry& entry, std::string_view currentCaption,
-                                      std::wstring_view launcherPath);
+                                      std::wstring_view launcherPath,
+                                      const AdministratorsOnlyCheck& administratorsOnly);
+
+// The program an entry starts: its quoted first part, or the text up to its first blank.
+std::wstring_view entryProgram(std::wstring_view entryText);
+
+// At start-up: an entry of the launcher's (auto mode) whose program others than administrators
+// can change would run that program elevated at every logon, so it is deleted. The notice to
+// show (kAutostartRemovedNotice), or an empty text.
+std::string dropUnsafeAutostart(AutostartEntry& entry,
+                                const AdministratorsOnlyCheck& administratorsOnly);
 
 }  // namespace vextral

@@ -115,6 +115,8 @@ std::wstring autostartTaskXml(std::wstring_view entryText, std::wstring_view use
            L"    </Principal>\r\n"
            L"  </Principals>\r\n"
            L"  <Settings>\r\n"
+           // Only the logon starts it: its own user may not start the elevated launcher at will.
+           L"    <AllowStartOnDemand>false</AllowStartOnDemand>\r\n"
            L"    <MultipleInstancesPolicy>IgnoreNew</MultipleInstancesPolicy>\r\n"
            L"    <DisallowStartIfOnBatteries>false</DisallowStartIfOnBatteries>\r\n"
            L"    <StopIfGoingOnBatteries>false</StopIfGoingOnBatteries>\r\n"

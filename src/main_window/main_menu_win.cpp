@@ -27,6 +27,13 @@ void appendItem(HMENU menu, unsigned command, std::string_view caption) {
 
 }  // namespace
 
+bool administratorsOnlyProgram(std::wstring_view programPath) {
+    const std::wstring program(programPath);
+    const std::size_t folderEnd = program.rfind(L'\\');
+    return folderEnd != std::wstring::npos && onlyAdministratorsCanChange(program) &&
+           onlyAdministratorsCanChange(program.substr(0, folderEnd));
+}
+
 HMENU buildMainMenu() {
     HMENU tutorials = CreatePopupMenu();
     appendItem(tutorials, menu::kSelfHostedServer, "自建服务端");
@@ -70,7 +77,8 @@ void runMenuCommand(unsigned command, MainWindow& window,
         case menu::kAutostart: {
             TaskAutostartEntry entry;
             const AutostartToggleResult result =
-                toggleAutostart(entry, window.text(Control::开机自启), ownExecutablePath());
+                toggleAutostart(entry, window.text(Control::开机自启), ownExecutablePath(),
+                                &administratorsOnlyProgram);
             window.setText(Control::开机自启, result.caption);
             if (!result.notice.empty()) {
                 window.showNotice(result.notice);
@@ -106,11 +114,7 @@ void resetSettingsAndRestart(MainWindow& window, AppState& app, SettingsStore& s
         .restartLauncher =
             [] { startHidden(restartCommand(systemDirectory(), ownExecutablePath())); },
         .launcherIsAdministratorsOnly =
-            [] {
-                const std::wstring program = ownExecutablePath();
-                return onlyAdministratorsCanChange(program) &&
-                       onlyAdministratorsCanChange(program.substr(0, program.rfind(L'\\')));
-            },
+            [] { return administratorsOnlyProgram(ownExecutablePath()); },
         .endWithoutRestart =
             [&] {
                 messageBox(window.handle(), texts::kResetWithoutRestart,

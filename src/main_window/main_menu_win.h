@@ -14,6 +14,10 @@ class MainWindow;
 class SettingsStore;
 
 // 主菜单: the popup menu of the tray icon, with the links, autostart, About and "退出".
+// Whether no one but administrators can change the program file and its folder (the rule for a
+// program the launcher has started with its rights: the reset's restart, the logon task).
+bool administratorsOnlyProgram(std::wstring_view programPath);
+
 HMENU buildMainMenu();
 std::string menuItemText(HMENU menu, unsigned command);
 void setMenuItemText(HMENU menu, unsigned command, const std::wstring& text);

@@ -202,6 +202,20 @@ LRESULT MainWindow::onMessage(UINT message, WPARAM wParam, LPARAM lParam) {
                 onMinimized(app_, *this);
             }
             break;
+        case WM_POWERBROADCAST:
+            if (wParam == PBT_APMRESUMEAUTOMATIC && hooks.resumedFromSleep) {
+                hooks.resumedFromSleep();
+            }
+            return TRUE;
+        case WM_QUERYENDSESSION:
+            return TRUE;
+        case WM_ENDSESSION:
+            // Any program can send this message; only a session that really ends (the system
+            // says so) ends the edge's run.
+            if (wParam != FALSE && GetSystemMetrics(SM_SHUTTINGDOWN) != 0 && hooks.sessionEnding) {
+                hooks.sessionEnding();
+            }
+            return 0;
         case WM_CLOSE:
             // Closing only hides the window to the notification area; "退出" ends the program.
             ShowWindow(handle(), SW_MINIMIZE);

@@ -38,6 +38,9 @@ struct MainWindowHooks {
     std::function<void()> statusClicked;                // 运行状态标签
     std::function<void(unsigned command)> menuCommand;  // an item of 主菜单
     std::function<void()> resetRequested;               // double-click on 标签3
+    std::function<void()> resumedFromSleep;             // the machine woke from sleep
+    // The user's session ends (logoff, shutdown): the program ends right after this returns.
+    std::function<void()> sessionEnding;
 };
 
 // The launcher's one permanent window with its controls, the tray menu 主菜单, the balloon tip

@@ -6,11 +6,23 @@
 
 namespace vextral {
 
-void setRunState(MainWindowPort& window, AppState& app, bool running) {
+namespace {
+
+void setInputsAndButton(MainWindowPort& window, bool running) {
     for (Control input : {Control::组名称, Control::虚拟IP, Control::服务器框, Control::图片框3}) {
         window.setEnabled(input, !running);
     }
     window.setStartButtonLook(running);
+}
+
+}  // namespace
+
+void setIdleControls(MainWindowPort& window) {
+    setInputsAndButton(window, false);
+}
+
+void setRunState(MainWindowPort& window, AppState& app, bool running) {
+    setInputsAndButton(window, running);
     if (!running) {
         window.setText(Control::运行状态标签, texts::kStatusIdle);
         app.clearLog();

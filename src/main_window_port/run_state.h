@@ -9,4 +9,8 @@ class MainWindowPort;
 // start pictures, tag "0", status " 等待开启", run log emptied).
 void setRunState(MainWindowPort& window, AppState& app, bool running);
 
+// Only the idle look's inputs and button (inputs enabled, start pictures, tag "0"): the status
+// and the run log stay, as after an edge that ended by itself.
+void setIdleControls(MainWindowPort& window);
+
 }  // namespace vextral

@@ -23,9 +23,17 @@ std::vector<std::string> fallbackServers();
 // The URL of the web list on the maker's host.
 std::string serverListUrl();
 
+// Whether `entry` is a supernode as "host:port": a host name (labels of ASCII letters, digits and
+// '-', none beginning or ending with '-', joined by '.', the last not all digits) or a dotted IPv4
+// address (four numbers 0-255 without leading zeros), then ':' and a port 1-65535 (no leading
+// zero), and nothing else. An entry of the web list reaches the edge's command line, so no blank,
+// quote, '&' or any other character may come from outside.
+bool isServerAddress(std::string_view entry);
+
 // The entries of a web list reply: "server" + ":" + "port" of each object of the JSON array, in
-// array order, for at most the first kListEntryLimit objects; the fallback servers for "notfound",
-// an empty reply, anything that is no JSON array, and an empty array.
+// array order, for at most the first kListEntryLimit objects, leaving out each entry that is no
+// server address (isServerAddress); the fallback servers for "notfound", an empty reply, anything
+// that is no JSON array, an empty array, and an array of which no entry is kept.
 std::vector<std::string> serversFromReply(std::string_view reply);
 
 // Appends the custom servers stored in "ServerCustom" ("host:port" texts joined with "|"), at most

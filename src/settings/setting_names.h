@@ -27,7 +27,12 @@ inline constexpr Setting kLastServerSetting{"ServerLast", ""};
 // The extra edge options.
 inline constexpr Setting kExtraParamsSetting{"Param", "-r"};
 
-// Every setting, in the order a reset deletes them.
+// The password of the management port that the launcher gave the edge it started last, so that a
+// later launcher can still ask that edge (only administrators can read the settings key). Not a
+// setting of the user's: a reset keeps it, and each connect replaces it.
+inline constexpr Setting kManagementPasswordSetting{"ManagementPassword", ""};
+
+// Every setting of the user's, in the order a reset deletes them.
 inline constexpr std::array<Setting, 8> kAllSettings = {
     kAutoIpSetting,        kFixedIpSetting,     kP2pSetting,        kGroupNameSetting,
     kCustomServersSetting, kFreeServersSetting, kLastServerSetting, kExtraParamsSetting};

@@ -64,6 +64,9 @@ class TrayIcon {
     bool addIcon(WindowHandle owner, std::span<const unsigned char> iconFile, std::string_view tip);
     // 4: restores the owner's window procedure and removes the icon.
     bool removeIcon();
+    // Removes the icon that another process (a copy of the launcher that was ended from outside,
+    // and so could not remove its own) added for its owner window, which may be gone by now.
+    static bool removeIconLeftBy(WindowHandle owner);
     // 5: tip cut to kTipLimit bytes.
     bool setTip(std::string_view tip);
     // 6: title cut to kBalloonTitleLimit bytes, text to kBalloonTextLimit; time-out 0 means

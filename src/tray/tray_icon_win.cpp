@@ -275,6 +275,14 @@ bool TrayIcon::removeIcon() {
     return notify(NIM_DELETE);
 }
 
+bool TrayIcon::removeIconLeftBy(WindowHandle owner) {
+    NOTIFYICONDATAW data{};
+    data.cbSize = NOTIFYICONDATAW_V2_SIZE;
+    data.hWnd = hwnd(owner);
+    data.uID = kIconId;
+    return Shell_NotifyIconW(NIM_DELETE, &data) != FALSE;
+}
+
 bool TrayIcon::setTip(std::string_view tip) {
     if (!onOwnerThread()) {
         return false;

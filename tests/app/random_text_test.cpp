@@ -28,14 +28,18 @@ TEST(RandomTextAlphabet, AppendsTheChosenClassesInOrder) {
 }
 
 TEST(RandomText, HasTheLengthAndDrawsOnlyFromTheAlphabet) {
-    for (const int length : {0, 1, 8, 200}) {
-        const std::string text = randomText(length, kRandomDigits | kRandomLowerCase);
-        ASSERT_EQ(text.size(), static_cast<std::size_t>(length));
-        for (const char c : text) {
-            EXPECT_TRUE((c >= '0' && c <= '9') || (c >= 'a' && c <= 'z')) << text;
+    for (const auto draw : {randomText, secretText}) {
+        for (const int length : {0, 1, 8, 200}) {
+            const std::string text = draw(length, kRandomDigits | kRandomLowerCase);
+            ASSERT_EQ(text.size(), static_cast<std::size_t>(length));
+            for (const char c : text) {
+                EXPECT_TRUE((c >= '0' && c <= '9') || (c >= 'a' && c <= 'z')) << text;
+            }
         }
+        EXPECT_EQ(draw(-3, kRandomDigits), "");
     }
-    EXPECT_EQ(randomText(-3, kRandomDigits), "");
+    EXPECT_NE(secretText(24, kRandomDigits | kRandomUpperCase),
+              secretText(24, kRandomDigits | kRandomUpperCase));
 }
 
 TEST(RandomText, CallsInQuickSuccessionDifferAndCoverTheAlphabet) {

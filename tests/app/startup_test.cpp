@@ -57,15 +57,7 @@ TEST_P(RestoreSettingsTest, PutsTheStoredSettingsIntoTheForm) {
     const std::optional<std::string> storedName = settings.storedText("Name");
     FakeMainWindow window;
     AppState app;
-    StartupServices services{window,
-                             settings,
-                             [] { return false; },
-                             [] {},
-                             []() -> std::shared_ptr<HeldProcess> { return nullptr; },
-                             [] { return std::string_view(); },
-                             [](std::string_view) {}};
-
-    restoreSettingsIntoForm(app, services);
+    restoreSettingsIntoForm(app, window, settings);
 
     EXPECT_EQ(window.isChecked(Control::DHCP选择框), c.dhcpChecked);
     EXPECT_EQ(window.text(Control::虚拟IP), c.virtualIp);
@@ -184,6 +176,8 @@ struct StartupRun {
                 return std::string_view(companionFailure);
             },
             [this](std::string_view message) { endMessages.emplace_back(message); }};
+        // As the program does, on the UI thread before the window shows.
+        restoreSettingsIntoForm(app, window, settings);
         runStartup(app, services);
     }
 };
@@ -234,6 +228,7 @@ TEST(RunStartupTest, AdoptsAnEdgeLeftRunningAndMarksAutostart) {
     StartupRun startup;
     startup.autostart = true;
     startup.edgeRunning = true;
+    startup.settings.writeSetting("ManagementPassword", "Kept4It");
     startup.app.startupJobsDone = 1;  // the server-list load was faster
     startup.run();
 
@@ -246,8 +241,28 @@ TEST(RunStartupTest, AdoptsAnEdgeLeftRunningAndMarksAutostart) {
     EXPECT_EQ(startup.window.text(Control::运行状态标签), " 后台运行");
     ASSERT_NE(startup.app.edgeRuns.current(), nullptr);
     EXPECT_EQ(startup.app.edgeRuns.current()->process->processId(), 4711u);
+    // It is asked with the password kept for the edge the launcher started last.
+    EXPECT_EQ(startup.app.edgeRuns.current()->managementPassword, "Kept4It");
     EXPECT_EQ(startup.app.edgePid.load(), 4711u);
     EXPECT_EQ(startup.app.startupJobsDone.load(), 2);
+}
+
+// A click on start before start-up looked for an edge: the connect's run (or its adapter check's
+// help run, which bears the edge's name) is never taken for an edge left running.
+TEST(RunStartupTest, AdoptsNothingOnceAConnectHasBegunItsRun) {
+    for (const bool runStillGoing : {true, false}) {
+        SCOPED_TRACE(runStillGoing ? "the run's edge runs" : "the run's edge has ended");
+        StartupRun startup;
+        startup.edgeRunning = true;
+        const auto connected = startup.app.edgeRuns.begin(
+            std::make_shared<FakeHeldProcess>(5150, runStillGoing), nullptr);
+        startup.window.setStartButtonLook(true);
+        startup.window.setText(Control::运行状态标签, " 正在连接……");
+        startup.run();
+        EXPECT_EQ(startup.edgeSearches, 0);
+        EXPECT_EQ(startup.app.edgeRuns.current(), connected);
+        EXPECT_EQ(startup.window.text(Control::运行状态标签), " 正在连接……");
+    }
 }
 
 TEST(AppStateTest, TempDirGetsOneBackslashAndTheCompanionPaths) {

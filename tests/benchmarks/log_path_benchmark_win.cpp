@@ -14,6 +14,7 @@
 #include <atomic>
 #include <chrono>
 #include <cstdio>
+#include <filesystem>
 #include <memory>
 #include <string>
 #include <thread>
@@ -66,16 +67,25 @@ class CountingChild final : public ConsoleChild {
     bool terminate() override { return inner_->terminate(); }
     std::string readOutput(std::size_t maxBytes) override {
         std::string piece = inner_->readOutput(maxBytes);
-        read_ += piece.size();
-        if (read_ >= enough_ && !ended_) {
-            ended_ = true;
-            inner_->terminate();
-        }
+        count(piece.size());
+        return piece;
+    }
+    std::string readOutputWithin(std::size_t maxBytes, int milliseconds) override {
+        std::string piece = inner_->readOutputWithin(maxBytes, milliseconds);
+        count(piece.size());
         return piece;
     }
     std::size_t bytesRead() const { return read_; }
 
   private:
+    void count(std::size_t bytes) {
+        read_ += bytes;
+        if (read_ >= enough_ && !ended_) {
+            ended_ = true;
+            inner_->terminate();
+        }
+    }
+
     std::shared_ptr<ConsoleChild> inner_;
     std::size_t enough_;
     std::size_t read_ = 0;
@@ -88,7 +98,9 @@ std::shared_ptr<CountingChild> startFloodingEdge(const std::wstring& edge, std::
     const std::shared_ptr<ConsoleProcess> console = makeConsoleProcess();
     // A fixed address: the edge starts at once, without a supernode (none answers on port 9).
     const std::wstring command = L"\"" + edge + L"\" -c bench -l 127.0.0.1:9 -a 10.66.0.5";
-    if (!console->start(command, L"", SW_HIDE) || !console->currentChild()) {
+    // The console runner starts programs only in a folder of their own: the edge's.
+    const std::wstring folder = std::filesystem::absolute(edge).parent_path().wstring();
+    if (!console->start(command, folder, SW_HIDE) || !console->currentChild()) {
         std::fprintf(stderr, "cannot start the fake edge\n");
         std::exit(1);
     }

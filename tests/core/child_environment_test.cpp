@@ -48,6 +48,35 @@ TEST(ChildEnvironment, ACompanionGetsTheSystemsVariablesWithItsOwnInPlaceOfTheir
     }
 }
 
+// Only a folder named in full can be a companion's: every other form is resolved against the
+// launcher's current directory, and without one the companion would fall back to the launcher's
+// folder and the system's cmd.exe.
+TEST(ChildEnvironment, ACompanionFolderIsNamedInFull) {
+    const struct {
+        std::wstring folder;
+        bool full;
+    } cases[] = {
+        {L"C:\\ProgramData\\Vextral\\bin\\", true},
+        {L"d:/ProgramData/Vextral", true},
+        {L"C:\\", true},
+        {L"\\\\server\\share\\Vextral", true},
+        {L"\\\\?\\C:\\ProgramData\\Vextral", true},
+        {L"", false},
+        {L"\\", false},  // AppState::setTempDir of an empty folder
+        {L"\\ProgramData\\Vextral", false},
+        {L"C:", false},
+        {L"C:ProgramData", false},
+        {L"bin", false},
+        {L".\\bin", false},
+        {L"1:\\bin", false},
+        {L"\\\\\\server", false},
+    };
+    for (const auto& c : cases) {
+        EXPECT_EQ(isFullFolderPath(c.folder), c.full)
+            << std::string(c.folder.begin(), c.folder.end());
+    }
+}
+
 TEST(ChildEnvironment, AnUnterminatedBlockEndsAtItsLastEntry) {
     EXPECT_EQ(environmentWith(std::wstring(L"A=1\0B=2", 7), {{L"T", L"X:\\t"}}),
               block({L"A=1", L"B=2", L"T=X:\\t"}));

@@ -1,4 +1,5 @@
 #include "core/process_list.h"
+#include "core/process_port.h"
 #include "core/system_paths_win.h"
 
 #include <windows.h>
@@ -165,19 +166,53 @@ TEST_F(ProcessListTest, ListsByNameWithOrWithoutLetterCase) {
     EXPECT_TRUE(listProcessIdsByName("no_such_program_shellbase.exe", false).empty());
 }
 
-TEST_F(ProcessListTest, TerminateOtherInstancesEndsCopiesByNameIgnoringCaseOnly) {
-    Sleeper sameName(scratch() / L"a" / L"process_list_tests.exe");
-    Sleeper otherCase(scratch() / L"b" / L"Process_List_TESTS.exe");
-    Sleeper otherName(scratch() / L"c" / L"process_list_tests2.exe");
-    ASSERT_TRUE(sameName.started() && otherCase.started() && otherName.started());
+// The system's processes, seen from one of them that stands for the newest copy of a program.
+class AsACopy final : public ProcessPort {
+  public:
+    AsACopy(std::string name, ProcessId self) : name_(std::move(name)), self_(self) {}
+    std::string ownExecutableName() const override { return name_; }
+    ProcessId currentProcessId() const override { return self_; }
+    std::vector<ProcessId> listProcessIdsByName(std::string_view imageName,
+                                                bool caseSensitive) const override {
+        return systemProcessPort().listProcessIdsByName(imageName, caseSensitive);
+    }
+    std::optional<std::uint64_t> startTime(ProcessId id) const override {
+        return systemProcessPort().startTime(id);
+    }
+    bool terminateProcess(ProcessId id) override {
+        return systemProcessPort().terminateProcess(id);
+    }
 
+  private:
+    std::string name_;
+    ProcessId self_;
+};
+
+TEST_F(ProcessListTest, TerminateOtherInstancesEndsOlderCopiesByNameIgnoringCaseOnly) {
+    // A copy named like this program that started after it is the newer one: it is left alone.
+    Sleeper newer(scratch() / L"e" / L"process_list_tests.exe");
+    ASSERT_TRUE(newer.started());
     terminateOtherInstances();
+    EXPECT_FALSE(newer.endsWithin(500));
+
+    Sleeper sameName(scratch() / L"a" / L"shellbase_copy.exe");
+    Sleeper otherCase(scratch() / L"b" / L"Shellbase_COPY.exe");
+    Sleeper otherName(scratch() / L"c" / L"shellbase_copy2.exe");
+    Sleep(50);  // the copy below starts in a later tick
+    Sleeper self(scratch() / L"f" / L"shellbase_copy.exe");
+    ASSERT_TRUE(sameName.started() && otherCase.started() && otherName.started() && self.started());
+    ASSERT_TRUE(processStartTime(self.id()).has_value());
+    EXPECT_LT(processStartTime(sameName.id()), processStartTime(self.id()));
+
+    AsACopy copy("shellbase_copy.exe", self.id());
+    terminateOtherInstances(copy);
 
     EXPECT_TRUE(sameName.endsWithin(10000));
     EXPECT_EQ(sameName.exitCode(), 0u);
     EXPECT_TRUE(otherCase.endsWithin(10000));
     EXPECT_EQ(otherCase.exitCode(), 0u);
     EXPECT_FALSE(otherName.endsWithin(500));
+    EXPECT_FALSE(self.endsWithin(100));
 }
 
 TEST_F(ProcessListTest, TerminateProcessReportsWhetherTheProcessWasToldToEnd) {

@@ -88,13 +88,66 @@ TEST_F(ConnectEndToEnd, ASupernodeThatDoesNotAnswerFails) {
     EXPECT_EQ(edgeProcesses().size(), 1u) << "the edge keeps trying, as the real one does";
 }
 
-TEST_F(ConnectEndToEnd, AnEdgeEndedFromOutsideIdlesTheWindowWithinAWatchTick) {
+// An edge that ends by itself (here: from outside) lets the user connect again at once, but the
+// window says that the connection failed, a balloon says that the edge ended, and the run log
+// keeps the run's lines until the next connect.
+TEST_F(ConnectEndToEnd, AnEdgeThatEndsByItselfSaysSoAndKeepsItsLog) {
     ASSERT_NO_FATAL_FAILURE(startLauncher());
     ASSERT_NO_FATAL_FAILURE(connect());
     endEveryEdge();
-    EXPECT_TRUE(waitForStatus(kStatusIdle, kWatchTicksMs)) << status();
+    EXPECT_TRUE(waitForStatus(kStatusFailed, kWatchTicksMs)) << status();
     EXPECT_TRUE(waitFor([&] { return text(kAddressBox) == kWaitingForAddress; }))
         << text(kAddressBox);
+    EXPECT_TRUE(
+        waitFor([] { return balloonShows("Edge 已意外退出，连接已断开。点击状态栏查看日志"); }));
+    EXPECT_TRUE(waitFor([&] {
+        return IsWindowEnabled(controlAt(window, kStartButton.x, kStartButton.y)) != FALSE &&
+               IsWindowEnabled(controlAt(window, kGroupBox.x, kGroupBox.y)) != FALSE;
+    })) << "the idle look did not come";
+
+    press(kStatusLabel);
+    HWND log = launcher->topLevelWindow(L"VextralLogWindow", nullptr);
+    ASSERT_NE(log, nullptr);
+    HWND logBox = childrenOf(log).at(0).handle;
+    EXPECT_TRUE(waitFor([&] {
+        return windowText(logBox).find("edge <<< ================ >>> supernode") !=
+               std::string::npos;
+    })) << windowText(logBox);
+    press(kStatusLabel);  // closes the run log
+
+    // The next connect begins a log of its own.
+    press(kStartButton);
+    EXPECT_TRUE(waitForStatus(kStatusConnected)) << status() << "\n" << record();
+    EXPECT_EQ(connectionRuns().size(), 2u);
+}
+
+// A key among the extra options reaches the edge through its environment and never its command
+// line, also behind a word that is no option: the edge's getopt passes over that word and reads
+// the key.
+TEST_F(ConnectEndToEnd, AKeyBehindAStrayWordReachesTheEdgeOnlyThroughItsEnvironment) {
+    storeSetting(L"Param", "-r stray -k s3cretKey");
+    ASSERT_NO_FATAL_FAILURE(startLauncher());
+    ASSERT_NO_FATAL_FAILURE(connect());
+    const std::vector<std::string> runs = connectionRuns();
+    ASSERT_EQ(runs.size(), 1u) << record();
+    EXPECT_EQ(runs[0].find("s3cretKey"), std::string::npos) << runs[0];
+    EXPECT_NE(runs[0].find(" -r stray"), std::string::npos) << runs[0];
+    EXPECT_NE(record().find("key: s3cretKey"), std::string::npos) << record();
+}
+
+// A server entry of the web service that would close the server's quotes once the system turns a
+// fullwidth quotation mark into '"' never reaches the box, nor an edge's command line.
+TEST_F(ConnectEndToEnd, AHostileServerEntryNeverReachesTheEdge) {
+    const std::size_t colon = server.rfind(':');
+    web.reply(L"server_list",
+              R"([{"server":"x\uff02 -a static:10.9.9.9 \uff02","port":7654},{"server":")" +
+                  server.substr(0, colon) + R"(","port":)" + server.substr(colon + 1) + "}]");
+    ASSERT_NO_FATAL_FAILURE(startLauncher());
+    ASSERT_NO_FATAL_FAILURE(connect());
+    const std::vector<std::string> runs = connectionRuns();
+    ASSERT_EQ(runs.size(), 1u) << record();
+    EXPECT_NE(runs[0].find(" -l " + server), std::string::npos) << runs[0];
+    EXPECT_EQ(record().find("10.9.9.9"), std::string::npos) << record();
 }
 
 // The main window of the first launcher process other than `except`, once it has one.

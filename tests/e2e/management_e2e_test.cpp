@@ -1,10 +1,12 @@
 // The edge's management port, end to end under Wine (part of e2e_connect_tests, run as a ctest
 // entry of its own): the peers of a server that is not the maker's come from the running edge,
 // a stop ends the edge gracefully on its port and falls back to the signal and the kill when the
-// port does not take it, and an edge that never hears from its supernode shows the failure after
-// about 15 seconds.
+// port does not take it, every request carries the run's own password, an edge that never hears
+// from its supernode shows the failure after about 15 seconds, and one that loses its supernode
+// and finds it again shows the success again.
 #include "e2e/edge_run_fixture_win.h"
 #include "e2e/list_view_driver_win.h"
+#include "support/datagram_win.h"
 #include "support/loopback_udp_win.h"
 
 #include <cstdio>
@@ -100,10 +102,21 @@ TEST_F(ManagementEndToEnd, AnyServersPeersComeFromTheRunningEdgeWhichStopsGracef
     doubleClick(list, {place.left + 20, (place.top + place.bottom) / 2});
     EXPECT_FALSE(waitForTip(std::regex(R"(\d+ms)"), 10000).empty()) << "no echo time shown";
 
-    // The stop: "stop" with the default password, and the edge ends on its own.
+    // The stop: "stop" with the run's own password, which the edge got on its command line, and
+    // the edge ends on its own.
+    std::smatch given;
+    const std::string runs = record();
+    ASSERT_TRUE(std::regex_search(runs, given, std::regex(R"(--management-password (\w{24}))")))
+        << runs;
+    const std::string password = given[1];
     stopAndWait("graceful");
-    EXPECT_TRUE(std::regex_search(record(), std::regex(R"(management: w \d+:1:n2n stop)")))
+    EXPECT_TRUE(
+        std::regex_search(record(), std::regex(R"(management: w \d+:1:)" + password + " stop")))
         << record();
+    // Reads carried it too; none went without it.
+    EXPECT_TRUE(std::regex_search(record(), std::regex(R"(management: r \d+:1:)" + password)))
+        << record();
+    EXPECT_FALSE(std::regex_search(record(), std::regex(R"(management: [rw] \d+ )"))) << record();
     EXPECT_TRUE(recorded("stop: management"));
     EXPECT_TRUE(recorded("ended: gracefully")) << record();
 }
@@ -146,8 +159,8 @@ TEST_F(ManagementEndToEnd, AStopTheEdgeDoesNotTakeFallsBackAndStillEndsIt) {
 }
 
 // n2n binds its ports with SO_REUSEADDR, so another VPN's edge of the user (another group) can
-// hold our edge's management port too, and a request may reach either one. The launcher asks
-// "communities" first: its stop never reaches the other edge, which keeps running, and its own
+// hold our edge's management port too, and a request may reach either one. Every request carries
+// the run's own password, which the other edge refuses ("badauth"): it keeps running, and our own
 // edge still ends.
 TEST_F(ManagementEndToEnd, AnotherGroupsEdgeOnTheSamePortIsNeverStopped) {
     const ScopedEnvironment sharePort(L"VEXTRAL_FAKE_EDGE_SHARE_PORT", L"1");
@@ -175,7 +188,65 @@ TEST_F(ManagementEndToEnd, AnotherGroupsEdgeOnTheSamePortIsNeverStopped) {
 
     stopAndWait("our edge, another group's on its port");
     EXPECT_TRUE(other.running()) << "the other VPN's edge was ended:\n" << readShared(otherRecord);
-    EXPECT_EQ(readShared(otherRecord).find("stop"), std::string::npos) << readShared(otherRecord);
+    EXPECT_EQ(readShared(otherRecord).find("stop: "), std::string::npos) << readShared(otherRecord);
+}
+
+// Any program of the machine can reach the port: without the run's password, n2n's default
+// included, a stop is refused, and the edge runs on.
+TEST_F(ManagementEndToEnd, AStopWithoutTheRunsPasswordIsRefused) {
+    const std::string port = std::to_string(unusedPort());
+    storeSetting(L"Param", "-r -t " + port);
+    ASSERT_NO_FATAL_FAILURE(startLauncher());
+    ASSERT_NO_FATAL_FAILURE(connect());
+    testing::LoopbackUdpSocket stranger;
+    sockaddr_in edgePort{};
+    edgePort.sin_family = AF_INET;
+    edgePort.sin_addr.s_addr = htonl(INADDR_LOOPBACK);
+    edgePort.sin_port = htons(static_cast<u_short>(std::stoi(port)));
+    for (const std::string request : {"w 31 stop", "w 32:1:n2n stop", "r 33:1:n2n timestamps"}) {
+        SCOPED_TRACE(request);
+        sendto(stranger.get(), request.data(), static_cast<int>(request.size()), 0,
+               reinterpret_cast<const sockaddr*>(&edgePort), sizeof(edgePort));
+        const auto answer = testing::receiveDatagram(stranger.get(), 3000);
+        ASSERT_TRUE(answer.has_value()) << record();
+        EXPECT_NE(answer->bytes.find("\"badauth\""), std::string::npos) << answer->bytes;
+    }
+    EXPECT_EQ(record().find("stop: management"), std::string::npos) << record();
+    EXPECT_EQ(status(), kStatusConnected);
+    EXPECT_FALSE(edgeProcesses().empty());
+}
+
+// n2n prints its success only at its first registration, its failure at every loss of its
+// supernode: after a supernode restart the window follows the edge back to success, within a
+// few seconds of its registration.
+TEST_F(ManagementEndToEnd, AfterASupernodeLossTheStatusComesBackToSuccess) {
+    // Registered every second; a loss is told after three requests 1.5 s apart, as n2n tells it
+    // several seconds after its last answer.
+    const ScopedEnvironment retry(L"VEXTRAL_FAKE_EDGE_RETRY_MS", L"1500");
+    const ScopedEnvironment reregister(L"VEXTRAL_FAKE_EDGE_REGISTER_MS", L"1000");
+    const int port = unusedPort();
+    auto restarting = std::make_unique<Supernode>(scratch, port);
+    listServerByAddress(port);
+    storeSetting(L"AutoIP", "no");
+    storeSetting(L"IP", "10.135.89.20");
+    ASSERT_NO_FATAL_FAILURE(startLauncher());
+    ASSERT_NO_FATAL_FAILURE(connect());
+    EXPECT_TRUE(waitForStatus(kStatusConnected, 10000)) << status();
+
+    restarting.reset();
+    EXPECT_TRUE(waitForStatus(kStatusFailed, 30000)) << status() << "\n" << record();
+    EXPECT_TRUE(recorded("not responding")) << record();
+
+    // The port file still names the port: the supernode that comes back writes it again.
+    fs::remove(scratch / (L"supernode_port" + std::to_wstring(port) + L".txt"));
+    restarting = std::make_unique<Supernode>(scratch, port);
+    ASSERT_TRUE(waitFor([&] { return recorded("registered again"); }, 30000)) << record();
+    const auto registered = std::chrono::steady_clock::now();
+    EXPECT_TRUE(waitForStatus(kStatusConnected, 15000)) << status() << "\n" << record();
+    const auto shown = std::chrono::duration_cast<std::chrono::milliseconds>(
+        std::chrono::steady_clock::now() - registered);
+    std::printf("registration after a loss to the window's success: %lld ms\n",
+                static_cast<long long>(shown.count()));
 }
 
 // Like the real edge, one that waits for its address answers its management port only once

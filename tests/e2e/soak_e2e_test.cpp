@@ -206,7 +206,8 @@ class Soak : public ::testing::Test, protected ConnectSession {
         ASSERT_NO_FATAL_FAILURE(closeTheRunLog());
         if (number % 4 == 0) {
             endEveryEdge();
-            ASSERT_TRUE(waitForStatus(kStatusIdle, kWatchTicksMs))
+            // An edge that ended by itself: the failure shows, and the run log stays.
+            ASSERT_TRUE(waitForStatus(kStatusFailed, kWatchTicksMs))
                 << "the edge ended from outside: " << status();
         } else {
             press(kStartButton);

@@ -3,8 +3,10 @@
 #include <gtest/gtest.h>
 
 #include <cctype>
+#include <functional>
 #include <optional>
 #include <string>
+#include <string_view>
 #include <thread>
 #include <vector>
 
@@ -12,6 +14,7 @@
 #include "edge/edge_texts.h"
 #include "main_window_port/main_window_texts.h"
 #include "settings/memory_settings_store.h"
+#include "support/fake_held_process.h"
 #include "support/fake_main_window.h"
 #include "support/memory_companions.h"
 #include "support/scripted_console_process.h"
@@ -31,7 +34,10 @@ struct ConnectCase {
     bool forceRelayChecked = false;
     std::optional<std::string> storedP2p{};
     std::string extraParams = "-r";
+    std::string server = "sn.example.com:7777";  // the picked entry of 服务器框
     std::vector<std::string> localAddresses = {"10.1.2.3"};
+    // The characters the system's code page lacks.
+    std::u16string notInCodePage{};
     // Expected: the tip of a refusal, or the edge's command line.
     std::string tip{};
     std::string commandLine{};
@@ -53,8 +59,8 @@ TEST_P(ConnectChecksTest, RefusesOrStartsTheEdge) {
     const ConnectCase& c = GetParam();
     AppState app;
     app.setTempDir(L"C:\\Temp");
-    app.serverList.set({"sn.example.com:7777"});
-    app.selectedServer.set("sn.example.com:7777");
+    app.serverList.set({c.server});
+    app.selectedServer.set(c.server);
     app.extraParams.set(c.extraParams);
     FakeMainWindow window;
     window.setText(Control::组名称, c.groupName);
@@ -74,7 +80,14 @@ TEST_P(ConnectChecksTest, RefusesOrStartsTheEdge) {
     connectRequest(app, {window, settings, companions, console, [] { return false; },
                          [&] { return c.localAddresses; },
                          [&](std::shared_ptr<const EdgeRun>) { return ++monitorsStarted > 0; },
-                         [&](std::shared_ptr<const EdgeRun>) { return ++watchesStarted > 0; }});
+                         [&](std::shared_ptr<const EdgeRun>, bool waitsForAddress) {
+                             EXPECT_EQ(waitsForAddress, c.dhcpCheckedAfter);
+                             return ++watchesStarted > 0;
+                         },
+                         nullptr,
+                         [&](std::u16string_view text) {
+                             return text.find_first_of(c.notInCodePage) == text.npos;
+                         }});
 
     EXPECT_EQ(window.busyJobs, 0) << "加载图标 ended once";
     EXPECT_TRUE(window.isEnabled(Control::开始按钮));
@@ -99,8 +112,8 @@ TEST_P(ConnectChecksTest, RefusesOrStartsTheEdge) {
     EXPECT_EQ(console.starts[0].showWindow, 0);
     EXPECT_EQ(narrow(console.starts[0].edgeKey), c.edgeKey);
     EXPECT_EQ(monitorsStarted, 1);
-    // Only an edge that waits for an assigned address has its registration watched.
-    EXPECT_EQ(watchesStarted, c.commandLine.find(" -a ") == std::string::npos ? 1 : 0);
+    // Every run's connection is watched, whatever its address mode.
+    EXPECT_EQ(watchesStarted, 1);
     // The run keeps the options it was started with: its management port and password.
     ASSERT_NE(app.edgeRuns.current(), nullptr);
     EXPECT_EQ(app.edgeRuns.current()->extraParams, c.runExtraParams.value_or(c.extraParams));
@@ -185,6 +198,28 @@ std::vector<ConnectCase> connectCases() {
                      .groupName = "g",
                      .extraParams = "",
                      .commandLine = " -x 1 -l sn.example.com:7777 -c g"});
+    // A best fit would make '"' of U+FF02, closing the server's quotes: "-a static:0" would be
+    // an option of its own.
+    const std::string notForCodePage(texts::kNotForSystemCodePage);
+    cases.push_back({.title = "a fullwidth quote in the server that the system lacks",
+                     .groupName = "g",
+                     .server = "x＂ -a static:0 ＂",
+                     .notInCodePage = u"\uFF02",
+                     .tip = notForCodePage});
+    cases.push_back({.title = "Chinese in the extra options that the system lacks",
+                     .groupName = "g",
+                     .extraParams = "-r -d 设备",
+                     .notInCodePage = u"设备",
+                     .tip = notForCodePage});
+    cases.push_back({.title = "a key that the system lacks",
+                     .groupName = "g",
+                     .extraParams = "-r -k 密码",
+                     .notInCodePage = u"密",
+                     .tip = notForCodePage});
+    cases.push_back({.title = "a character the system lacks that the command line does not hold",
+                     .groupName = "g",
+                     .notInCodePage = u"\uFF02\u00A5",
+                     .commandLine = " -x 1 -l sn.example.com:7777 -c g -r"});
     return cases;
 }
 
@@ -209,9 +244,14 @@ struct Request {
     bool tapUnavailable = false;
     std::vector<std::string> steps;
     std::shared_ptr<const EdgeRun> monitored;
-    // Whether a thread could be started for the monitor, resp. the registration watch.
+    // Whether a thread could be started for the monitor, resp. the connection watch.
     bool monitorStarts = true;
     bool watchStarts = true;
+    // The system's code page: whether the connect has its check, whether a text survives it, and
+    // the texts it was asked about.
+    bool codePageChecked = true;
+    bool survivesCodePage = true;
+    std::vector<std::u16string> codePageTexts;
 
     Request() {
         app.setTempDir(L"C:\\Temp\\");
@@ -235,11 +275,24 @@ struct Request {
                                  monitored = std::move(run);
                                  return monitorStarts;
                              },
-                             [this](std::shared_ptr<const EdgeRun>) {
+                             [this](std::shared_ptr<const EdgeRun>, bool) {
                                  steps.push_back("watch");
                                  return watchStarts;
-                             }});
+                             },
+                             [this] { return nextPassword; }, codePageCheck()});
     }
+
+    std::function<bool(std::u16string_view)> codePageCheck() {
+        if (!codePageChecked) {
+            return nullptr;
+        }
+        return [this](std::u16string_view text) {
+            codePageTexts.emplace_back(text);
+            return survivesCodePage;
+        };
+    }
+
+    std::string nextPassword = "Pw0fTheRun";
 
     std::vector<std::string> tipTexts() const {
         std::vector<std::string> texts;
@@ -353,7 +406,7 @@ TEST(ConnectRequestTest, AMonitorOrWatchThatCannotStartEndsTheRun) {
     };
     const Case cases[] = {
         {"no thread for the monitor", false, true, {"tap check", "monitor"}},
-        {"no thread for the registration watch", true, false, {"tap check", "monitor", "watch"}},
+        {"no thread for the connection watch", true, false, {"tap check", "monitor", "watch"}},
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(c.title);
@@ -377,6 +430,59 @@ TEST(ConnectRequestTest, AMonitorOrWatchThatCannotStartEndsTheRun) {
     }
 }
 
+// Each run's edge gets a management password of the run's own, on its command line before the
+// extra options and kept in the settings for a later launcher; extra options that name their
+// own keep it.
+TEST(ConnectRequestTest, TheRunGetsAManagementPasswordOfItsOwnUnlessTheOptionsNameOne) {
+    const struct {
+        const char* extraParams;
+        std::string commandLine;
+        std::string runPassword;
+        std::optional<std::string> stored;
+    } cases[] = {
+        {"-r", " -x 1 -l sn:1 -c g --management-password Pw0fTheRun -r", "Pw0fTheRun",
+         "Pw0fTheRun"},
+        {"-r --management-password mine", " -x 1 -l sn:1 -c g -r --management-password mine", "",
+         std::nullopt},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.extraParams);
+        Request request;
+        request.app.extraParams.set(c.extraParams);
+        request.run();
+        ASSERT_EQ(request.console.starts.size(), 1u);
+        EXPECT_EQ(narrow(request.console.starts[0].commandLine), kEdge + c.commandLine);
+        ASSERT_NE(request.monitored, nullptr);
+        EXPECT_EQ(request.monitored->managementPassword, c.runPassword);
+        EXPECT_EQ(request.settings.storedText("ManagementPassword"), c.stored);
+    }
+}
+
+// The auto connect and a click, or two clicks: the connect that comes second finds the first
+// one's run current, and starts no second edge over it.
+TEST(ConnectRequestTest, AConnectWhileARunIsCurrentStartsNothing) {
+    Request request;
+    request.app.appendLog("the run's line\r\n");
+    const auto running = std::make_shared<FakeHeldProcess>(4711);
+    const auto current = request.app.edgeRuns.begin(running, nullptr, "-r");
+    request.window.showBusy(true);
+    request.window.setEnabled(Control::开始按钮, false);
+    request.run();
+    EXPECT_TRUE(request.steps.empty());
+    EXPECT_TRUE(request.console.starts.empty());
+    EXPECT_EQ(request.app.edgeRuns.current(), current);
+    EXPECT_EQ(request.app.logText(), "the run's line\r\n");
+    EXPECT_EQ(request.window.busyJobs, 0);
+    EXPECT_TRUE(request.window.isEnabled(Control::开始按钮));
+
+    // Once that edge has ended, a connect begins a run, and a run log, of its own.
+    running->running = false;
+    request.run();
+    ASSERT_EQ(request.console.starts.size(), 1u);
+    EXPECT_NE(request.app.edgeRuns.current(), current);
+    EXPECT_EQ(request.app.logText(), "");
+}
+
 TEST(ConnectRequestTest, AnEdgeFileThatCannotBePutInPlaceIsNotTakenForAStartedEdge) {
     Request request;
     // The adapter check's run of the edge is what the console runner describes.
@@ -386,6 +492,45 @@ TEST(ConnectRequestTest, AnEdgeFileThatCannotBePutInPlaceIsNotTakenForAStartedEd
     EXPECT_EQ(request.console.starts.size(), 1u);
     EXPECT_EQ(request.window.startButtonTag(), "0");
     EXPECT_EQ(request.window.text(Control::运行状态标签), texts::kStatusStartFailed);
+}
+
+// The check sees the whole command line the edge would be started with, its path too. A line that
+// does not survive, or a connect without the check, starts no edge, stores neither the group name
+// nor the run's password, and ends as every refusal does.
+TEST(ConnectRequestTest, TheEdgesWholeCommandLineMustSurviveTheSystemCodePage) {
+    Request started;
+    started.run();
+    ASSERT_EQ(started.console.starts.size(), 1u);
+    const std::wstring& line = started.console.starts[0].commandLine;
+    EXPECT_EQ(started.codePageTexts,
+              std::vector<std::u16string>{std::u16string(line.begin(), line.end())});
+    EXPECT_EQ(narrow(line), kEdge + " -x 1 -l sn:1 -c g --management-password Pw0fTheRun");
+
+    const struct {
+        const char* title;
+        bool checked;
+        bool survives;
+    } cases[] = {{"does not survive", true, false}, {"no check", false, true}};
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.title);
+        Request request;
+        request.codePageChecked = c.checked;
+        request.survivesCodePage = c.survives;
+        request.window.showBusy(true);
+        request.window.setEnabled(Control::开始按钮, false);
+        const std::string status = request.window.text(Control::运行状态标签);
+        request.run();
+        EXPECT_TRUE(request.console.starts.empty());
+        EXPECT_EQ(request.tipTexts(),
+                  std::vector<std::string>{std::string(texts::kNotForSystemCodePage)});
+        EXPECT_EQ(request.app.edgeRuns.current(), nullptr);
+        EXPECT_EQ(request.settings.storedText("Name"), std::nullopt);
+        EXPECT_EQ(request.settings.storedText("ManagementPassword"), std::nullopt);
+        EXPECT_EQ(request.window.busyJobs, 0);
+        EXPECT_TRUE(request.window.isEnabled(Control::开始按钮));
+        EXPECT_EQ(request.window.startButtonTag(), "0");
+        EXPECT_EQ(request.window.text(Control::运行状态标签), status);
+    }
 }
 
 TEST(ConnectRequestTest, TheJobLockIsHeldForTheWholeRequest) {

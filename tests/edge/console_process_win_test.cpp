@@ -197,7 +197,8 @@ class ConsoleProcessTest : public testing::Test {
 
     // Starts through `console` and keeps the child's id, so that no child outlives the test.
     bool start(ConsoleProcess& runner, const std::wstring& arguments,
-               const std::wstring& directory = L"", const fs::path& program = childProgram()) {
+               const std::wstring& directory = ownDirectory().wstring(),
+               const fs::path& program = childProgram()) {
         const bool started = runner.start(childCommand(arguments, program), directory, SW_HIDE);
         if (runner.processId() != 0) {
             children_.push_back(runner.processId());
@@ -270,7 +271,7 @@ TEST_F(ConsoleProcessTest, AMissingProgramDoesNotStart) {
     EXPECT_TRUE(console->isRunning());
 
     const std::wstring missing = L"\"" + (scratch() / L"no such program.exe").wstring() + L"\"";
-    EXPECT_FALSE(console->start(missing, L"", SW_HIDE));
+    EXPECT_FALSE(console->start(missing, ownDirectory().wstring(), SW_HIDE));
     EXPECT_EQ(console->processId(), 0u);
     EXPECT_FALSE(console->isRunning());
     EXPECT_EQ(console->findWindow(), 0u);
@@ -285,9 +286,10 @@ TEST_F(ConsoleProcessTest, AMissingProgramDoesNotStart) {
 }
 
 // The child runs in the given directory, even one whose name GBK cannot hold; without a usable
-// one, in the launcher's executable's directory. The launcher's own current directory never
-// changes. The program's own path may hold such names too.
-TEST_F(ConsoleProcessTest, TheChildRunsInTheWorkingDirectory) {
+// one it does not start at all (it would run elsewhere, with the system's cmd.exe as its command
+// shell). The launcher's own current directory never changes. The program's own path may hold
+// such names too.
+TEST_F(ConsoleProcessTest, TheChildRunsInTheWorkingDirectoryOrNotAtAll) {
     const fs::path elsewhere = scratch() / L"elsewhere";
     const fs::path bjorn = scratch() / L"users" / L"Björn" / L"work";
     const fs::path hangul = scratch() / L"김 도구";
@@ -301,22 +303,33 @@ TEST_F(ConsoleProcessTest, TheChildRunsInTheWorkingDirectory) {
     struct Case {
         fs::path program;
         std::wstring directory;
-        fs::path expected;
+        std::optional<fs::path> expected;  // none: no child starts
     };
     const Case cases[] = {
-        {childProgram(), L"", ownDirectory()},
         {childProgram(), bjorn.wstring(), bjorn},
-        {childProgram(), (scratch() / L"missing").wstring(), ownDirectory()},
         {copy, bjorn.wstring(), bjorn},
+        {childProgram(), L"", std::nullopt},
+        {childProgram(), (scratch() / L"missing").wstring(), std::nullopt},
+        {childProgram(), L"elsewhere", std::nullopt},  // relative: the launcher's "elsewhere"
+        {childProgram(), L"\\", std::nullopt},
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(toUtf8(c.program.wstring() + L" in " + c.directory));
+        if (!c.expected) {
+            ASSERT_TRUE(start(*console, L"echo"));
+            EXPECT_FALSE(start(*console, L"cwd", c.directory, c.program));
+            EXPECT_EQ(console->processId(), 0u);
+            EXPECT_EQ(console->currentChild(), nullptr);
+            EXPECT_EQ(PendingRead(console).waitFor(5s), "");
+            EXPECT_TRUE(fs::equivalent(fs::current_path(), elsewhere));
+            continue;
+        }
         ASSERT_TRUE(start(*console, L"cwd", c.directory, c.program));
         const Pieces output = readToEnd(console);
         ASSERT_TRUE(output.ended);
         const fs::path reported = fromUtf8(output.joined());
-        EXPECT_TRUE(fs::equivalent(reported, c.expected))
-            << toUtf8(reported.wstring()) << " is not " << toUtf8(c.expected.wstring());
+        EXPECT_TRUE(fs::equivalent(reported, *c.expected))
+            << toUtf8(reported.wstring()) << " is not " << toUtf8(c.expected->wstring());
         EXPECT_TRUE(fs::equivalent(fs::current_path(), elsewhere));
     }
 }
@@ -335,6 +348,47 @@ TEST_F(ConsoleProcessTest, AReadWaitsUntilTheChildPrints) {
     echoed += readAtLeast(console, line.size() + 2 - echoed.size());
     EXPECT_EQ(echoed, line + "\r\n");
     EXPECT_TRUE(console->isRunning());
+}
+
+// A read with a time limit on a child that writes nothing comes back empty once the time has
+// passed, and the child runs on; what it writes later comes as with readOutput. A child that has
+// ended leaves what it wrote in the pipe, then the empty text, at once, whatever the limit.
+TEST_F(ConsoleProcessTest, AReadWithATimeLimitEndsWhenTheChildWritesNothing) {
+    using Clock = std::chrono::steady_clock;
+    ASSERT_TRUE(start(*console, L"echo"));
+    const std::shared_ptr<ConsoleChild> child = console->currentChild();
+    ASSERT_NE(child, nullptr);
+
+    auto before = Clock::now();
+    EXPECT_EQ(child->readOutputWithin(kPiece, 300), "");
+    EXPECT_GE(Clock::now() - before, 250ms);
+    EXPECT_LT(Clock::now() - before, kPatience);
+    EXPECT_TRUE(child->isRunning());
+
+    const std::string line = "连接 ok";
+    console->writeLine(line);
+    std::string echoed;
+    while (echoed.size() < line.size() + 2) {
+        const std::string piece = child->readOutputWithin(kPiece, 30000);
+        if (piece.empty()) {
+            break;
+        }
+        echoed += piece;
+    }
+    EXPECT_EQ(echoed, line + "\r\n");
+
+    // Less than the pipe holds: the child ends without anybody reading.
+    ASSERT_TRUE(start(*console, L"print 100"));
+    const std::shared_ptr<ConsoleChild> printer = console->currentChild();
+    ASSERT_NE(printer, nullptr);
+    ASSERT_TRUE(printer->waitForEnd(30000));
+    std::string printed;
+    before = Clock::now();
+    for (std::string piece; !(piece = printer->readOutputWithin(kPiece, 30000)).empty();) {
+        printed += piece;
+    }
+    EXPECT_EQ(printed, test::printedBytes(100));
+    EXPECT_LT(Clock::now() - before, 10s) << "the end of the output waited for the limit";
 }
 
 // Every character arrives at the child's window as it was: one message per character (the
@@ -369,7 +423,8 @@ TEST_F(ConsoleProcessTest, PostTextReachesTheChildsWindow) {
 
     const ProcessId child = console->processId();
     // Without its input the child ends; its window goes with it.
-    EXPECT_FALSE(console->start(L"\"" + (scratch() / L"none.exe").wstring() + L"\"", L"", 0));
+    EXPECT_FALSE(console->start(L"\"" + (scratch() / L"none.exe").wstring() + L"\"",
+                                ownDirectory().wstring(), 0));
     const HANDLE process = OpenProcess(SYNCHRONIZE, FALSE, child);
     if (process) {
         EXPECT_EQ(WaitForSingleObject(process, 30000), WAIT_OBJECT_0);

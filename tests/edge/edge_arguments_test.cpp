@@ -39,16 +39,26 @@ TEST(EdgeArgumentsTest, ReadsOptionsAsTheEdgesGetoptDoes) {
         {u"-rvt 5650", {u"r", u"v", u"t=5650"}},
         {u"-rvt5650 -A3 -S", {u"r", u"v", u"t=5650", u"A=3", u"S"}},
         // -S, -z and -A take only an attached value: the next word is no value of theirs.
-        {u"-S 1 -t 1", {u"S"}},
-        {u"--management-password pw --select-rtt --community=g",
+        {u"-S 1 -t 1", {u"S", u"t=1"}},
+        {u"--management-password pw --select-rtt --comm=g",
          {u"management-password=pw", u"select-rtt", u"c=g"}},
         // The value may itself look like an option.
         {u"-k -t -t 9", {u"k=-t", u"t=9"}},
-        // A word that is no option, or "--", ends the options; so does a missing value.
-        {u"-r file.conf -t 1", {u"r"}},
+        {u"-k -- -t 9", {u"k=--", u"t=9"}},
+        // A word that is no option is passed over; "--" ends the options.
+        {u"-r stray -k secret", {u"r", u"k=secret"}},
+        {u"stray -t 5650", {u"t=5650"}},
+        {u"- -t 1", {u"t=1"}},
         {u"-r -- -t 1", {u"r"}},
+        // What getopt_long refuses ends the reading, with all that follows it.
+        {u"-T 1 -t 5650", {}},
+        {u"-rTv -t 5650", {u"r"}},
+        {u"-v: -t 1", {u"v"}},
         {u"-v -t", {u"v"}},
-        {u"- -t 1", {}},
+        {u"-r --community", {u"r"}},
+        {u"--e x -t 1", {}},
+        {u"--bogus -t 1", {}},
+        {u"--help=x -t 1", {}},
         {u"", {}},
     };
     for (const auto& c : cases) {
@@ -71,10 +81,14 @@ TEST(EdgeArgumentsTest, TheKeyLeavesTheOptionsAndTheRestReadsAsBefore) {
         {u"-k \"\" -r", u"-r", u""},
         // Without a -k the options stay as written, blanks and quotes and all.
         {u"-r   -m  \"x\"", u"-r   -m  \"x\"", u""},
+        // Words that are no options stay, and the reading goes on past them.
+        {u"-r stray -k secret", u"-r stray", u"secret"},
+        {u"stray -k secret -v", u"stray -v", u"secret"},
         // A -k the edge does not read as its key stays where it is.
         {u"-t -k -r", u"-t -k -r", u""},
-        {u"-r conf -k secret", u"-r conf -k secret", u""},
         {u"-k", u"-k", u""},
+        {u"-T 1 -k secret", u"-T 1 -k secret", u""},
+        {u"-k first --bogus -k second", u"--bogus -k second", u"first"},
     };
     for (const auto& c : cases) {
         SCOPED_TRACE(std::string(c.extra.begin(), c.extra.end()));

@@ -40,12 +40,16 @@ TEST(EdgeCommandLineTest, OptionsInTheirOrderWithTheServerQuoted) {
     options.groupName = "abc_123";
     options.address = "10.0.0.5/24";
     options.relayOnly = true;
+    options.managementPassword = "Pw7q";
     options.extraParams = "-r -v";
+    // The launcher's password before the extra options, which may hold one the edge stops at.
     EXPECT_EQ(edgeOptions(options),
-              u" -x 1 -l \"my \\\"host\\\":7777\" -c abc_123 -a 10.0.0.5/24 -S1 -r -v");
+              u" -x 1 -l \"my \\\"host\\\":7777\" -c abc_123 -a 10.0.0.5/24 "
+              u"-S1 --management-password Pw7q -r -v");
 
     options.address.reset();
     options.relayOnly = false;
+    options.managementPassword.reset();
     options.extraParams.clear();
     options.server = "sn:1";
     EXPECT_EQ(edgeOptions(options), u" -x 1 -l sn:1 -c abc_123");

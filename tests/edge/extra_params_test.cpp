@@ -159,7 +159,7 @@ TEST(SaveExtraParamsTest, TheWatchStartsNoStopWhileARestartRuns) {
     save.duringFirstWait = [&] {
         edge->running = false;
         statusWatchTick(save.app, {save.window, [] { return std::shared_ptr<HeldProcess>(); },
-                                   [&](std::uint64_t) { ++watchStops; }});
+                                   [&](std::uint64_t, StopPurpose) { ++watchStops; }});
     };
     save.run();
     EXPECT_EQ(watchStops, 0);

@@ -2,6 +2,8 @@
 // itself: a whole reply, nothing listening, a silent port and a flood without an end.
 #include "edge/management_channel_win.h"
 
+#include "core/edge_runs.h"
+
 // clang-format off
 #include <winsock2.h>
 #include <windows.h>
@@ -73,8 +75,12 @@ std::string tagOf(const std::string& request) {
     return request.substr(start, request.find_first_of(": ", start) - start);
 }
 
-std::string options(std::uint16_t port) {
-    return "-r -t " + std::to_string(port);
+// A run of an edge started with "-r -t PORT" and the launcher's password for it.
+EdgeRun runOn(std::uint16_t port) {
+    EdgeRun run;
+    run.extraParams = "-r -t " + std::to_string(port);
+    run.managementPassword = "Pw0fTheRun";
+    return run;
 }
 
 TEST(ManagementChannelTest, AWholeReplyFromThePortOfTheOptions) {
@@ -89,11 +95,11 @@ TEST(ManagementChannelTest, AWholeReplyFromThePortOfTheOptions) {
         send("{\"_tag\":\"" + tag + "\",\"_type\":\"end\"}\n");
     });
     ManagementClient client(openManagementChannel, 70);
-    const ManagementReply reply = client.ask(options(edge.port()), ManagementAccess::Read, "edges");
+    const ManagementReply reply = client.ask(runOn(edge.port()), ManagementAccess::Read, "edges");
     EXPECT_EQ(reply.outcome, ManagementOutcome::Answered);
     ASSERT_EQ(reply.rows.size(), 1u);
     EXPECT_EQ(reply.rows[0].getText("desc"), "hostB");
-    EXPECT_EQ(asked, "r 70 edges");
+    EXPECT_EQ(asked, "r 70:1:Pw0fTheRun edges");
 }
 
 // Every failure comes back within about the time limit: never a hang.
@@ -128,7 +134,7 @@ TEST(ManagementChannelTest, NothingListeningASilentPortAndAFloodEachEndInTime) {
     for (const Case& c : cases) {
         SCOPED_TRACE(c.name);
         const auto asked = std::chrono::steady_clock::now();
-        const ManagementReply reply = client.ask(options(c.port), ManagementAccess::Write, "stop");
+        const ManagementReply reply = client.ask(runOn(c.port), ManagementAccess::Write, "stop");
         const auto took = std::chrono::steady_clock::now() - asked;
         std::printf("%s: outcome %d after %lld ms\n", c.name, static_cast<int>(reply.outcome),
                     static_cast<long long>(

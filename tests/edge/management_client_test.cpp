@@ -10,6 +10,7 @@
 #include <string>
 #include <vector>
 
+#include "core/edge_runs.h"
 #include "core/list_limit.h"
 #include "text/fixture_files.h"
 
@@ -213,26 +214,29 @@ TEST(ManagementRequestTest, PortAndPasswordAreReadAsTheEdgeReadsThem) {
         {"-S -t 5650", {5650, "n2n"}},
         {"-k -t 5650", {5644, "n2n"}},
         {"-x 0 -t 5650", {5650, "n2n"}},
-        {"-Q -t 5650", {5650, "n2n"}},
-        // the first word that is no option, and "--", end the options
-        {"-r extra -t 5650", {5644, "n2n"}},
-        {"-S 1 -t 5650", {5644, "n2n"}},
-        {"-T 1 -t 5650", {5644, "n2n"}},
+        // a word that is no option is passed over; "--" ends the options
+        {"-r extra -t 5650", {5650, "n2n"}},
+        {"-S 1 -t 5650", {5650, "n2n"}},
+        {"-r - -t 5650", {5650, "n2n"}},
         {"-r -- -t 5650", {5644, "n2n"}},
-        {"-r - -t 5650", {5644, "n2n"}},
+        // an unknown option ends them: "-T" is the Linux edge's alone
+        {"-T 1 -t 5650", {5644, "n2n"}},
+        {"-Q -t 5650", {5644, "n2n"}},
+        {"-t 5650 -T 1 -t 6000", {5650, "n2n"}},
         // long options, whole or shortened
         {"--verbose -t 5650", {5650, "n2n"}},
         {"--community -t 5650", {5644, "n2n"}},
         {"--community=g -t 5650", {5650, "n2n"}},
-        {"--help=x -t 5650", {5650, "n2n"}},
+        {"--help=x -t 5650", {5644, "n2n"}},
         {"--e x -t 5650", {5644, "n2n"}},
-        {"--management-password x", {5644, "x"}},
-        {"--management-password=secret -t 7000", {7000, "secret"}},
-        {"--management-password \"two words\"", {5644, "two words"}},
-        {"--management-password a --manag b", {5644, "b"}},
-        {"--management-password=", {5644, ""}},
+        {"--management-password x", {5644, "x", true}},
+        {"--management-password=secret -t 7000", {7000, "secret", true}},
+        {"--management-password \"two words\"", {5644, "two words", true}},
+        {"--management-password a --manag b", {5644, "b", true}},
+        {"--management-password=", {5644, "", true}},
         {"-k key --management-password", {5644, "n2n"}},
-        {"-r x --management-password y", {5644, "n2n"}},
+        {"-r x --management-password y", {5644, "y", true}},
+        {"--management-password a --bogus --management-password b", {5644, "a", true}},
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(c.options);
@@ -250,8 +254,10 @@ TEST(ManagementRequestTest, ALineGoesOnlyWhenTheEdgeReadsItWhole) {
         std::optional<std::string> line;
     };
     const Case cases[] = {
-        {Read, "12", "n2n", "edges", "r 12 edges"},
-        {Read, "12", "any password", "timestamps", "r 12 timestamps"},
+        {Read, "12", "n2n", "edges", "r 12:1:n2n edges"},
+        {Read, "12", "k3Yq9", "timestamps", "r 12:1:k3Yq9 timestamps"},
+        {Read, "12", "two words", "timestamps", std::nullopt},
+        {Read, "12", "", "timestamps", std::nullopt},
         {Write, "13", "n2n", "stop", "w 13:1:n2n stop"},
         {Write, "13", "x", "stop", "w 13:1:x stop"},
         {Write, "13", "two words", "stop", std::nullopt},
@@ -320,20 +326,31 @@ struct ScriptedPort {
     };
 };
 
-TEST(ManagementClientTest, AsksThePortOfTheOptionsUnderAFreshTagEachTime) {
+EdgeRun runWith(std::string extraParams, std::string managementPassword) {
+    EdgeRun run;
+    run.extraParams = std::move(extraParams);
+    run.managementPassword = std::move(managementPassword);
+    return run;
+}
+
+// Reads carry the password too: the answer proves that the edge is the run's own.
+TEST(ManagementClientTest, AsksThePortOfTheOptionsWithTheRunsPasswordUnderAFreshTagEachTime) {
     ScriptedPort port;
     port.answer = true;
     port.answerRows = {"hostB"};
     ManagementClient client(port.opener(), 41);
-    const ManagementReply edges = client.ask("-r -t 5645", ManagementAccess::Read, "edges");
+    const ManagementReply edges =
+        client.ask(runWith("-r -t 5645", "Run0wn"), ManagementAccess::Read, "edges");
     EXPECT_EQ(edges.outcome, ManagementOutcome::Answered);
     ASSERT_EQ(edges.rows.size(), 1u);
     EXPECT_EQ(edges.rows[0].getText("desc"), "hostB");
-    const ManagementReply stop =
-        client.ask("--management-password x", ManagementAccess::Write, "stop");
-    EXPECT_EQ(stop.outcome, ManagementOutcome::Answered);
-    const std::vector<std::pair<std::uint16_t, std::string>> expected = {{5645, "r 41 edges"},
-                                                                         {5644, "w 42:1:x stop"}};
+    // The user's own password wins over the run's; without either the edge keeps n2n's.
+    EXPECT_TRUE(
+        client.ask(runWith("--management-password x", "Run0wn"), ManagementAccess::Write, "stop")
+            .answered());
+    EXPECT_TRUE(client.ask(runWith("-r", ""), ManagementAccess::Read, "timestamps").answered());
+    const std::vector<std::pair<std::uint16_t, std::string>> expected = {
+        {5645, "r 41:1:Run0wn edges"}, {5644, "w 42:1:x stop"}, {5644, "r 43:1:n2n timestamps"}};
     EXPECT_EQ(port.sent, expected);
 }
 
@@ -368,7 +385,8 @@ TEST(ManagementClientTest, EveryFailureIsOneResult) {
         ScriptedPort port;
         c.arrange(port);
         ManagementClient client(port.opener(), 1);
-        EXPECT_EQ(client.ask(c.options, ManagementAccess::Write, "stop").outcome, c.outcome);
+        EXPECT_EQ(client.ask(runWith(c.options, "Run0wn"), ManagementAccess::Write, "stop").outcome,
+                  c.outcome);
     }
 }
 

@@ -9,6 +9,8 @@
 #include <vector>
 
 #include "core/app_state.h"
+#include "edge/edge_output_lines.h"
+#include "edge/edge_texts.h"
 #include "main_window_port/main_window_texts.h"
 #include "support/fake_held_process.h"
 #include "support/fake_main_window.h"
@@ -91,7 +93,7 @@ struct Stop {
     }
 };
 
-TEST(StopSequenceTest, SignalsTheRunsEdgeThreeTimesThenKillsItThenShowsTheIdleLook) {
+TEST(StopSequenceTest, SignalsTheRunsEdgeOnceThenKillsItThenShowsTheIdleLook) {
     Stop stop;
     const auto edge = stop.startEdge(4711);
     stop.app.edgePid = 4711;
@@ -100,7 +102,7 @@ TEST(StopSequenceTest, SignalsTheRunsEdgeThreeTimesThenKillsItThenShowsTheIdleLo
     stop.run();
     const std::string signal = "run \"C:\\Temp\\signal_vextral.exe\" 4711";
     EXPECT_EQ(stop.companions.events,
-              (std::vector<std::string>{signal, signal, signal, kTaskkill + " /f /t /pid 4711"}));
+              (std::vector<std::string>{signal, kTaskkill + " /f /t /pid 4711"}));
     EXPECT_EQ(stop.window.text(Control::运行状态标签), texts::kStatusIdle);
     EXPECT_EQ(stop.window.text(Control::虚拟IP), texts::kWaitingForAddress);
     EXPECT_EQ(stop.window.startButtonTag(), "0");
@@ -125,7 +127,7 @@ TEST(StopSequenceTest, SignalsOnlyTheCurrentRunsProcess) {
     stop.run();
     const std::string signal = "run \"C:\\Temp\\signal_vextral.exe\" 4711";
     EXPECT_EQ(stop.companions.events,
-              (std::vector<std::string>{signal, signal, signal, kTaskkill + " /f /t /pid 4711"}));
+              (std::vector<std::string>{signal, kTaskkill + " /f /t /pid 4711"}));
 
     Stop none;
     none.app.edgePid = 999;
@@ -153,6 +155,51 @@ TEST(StopSequenceTest, AFixedAddressStaysAndASignalToolThatCannotRunLeavesTheKil
     EXPECT_EQ(stop.window.startButtonTag(), "0");
 }
 
+// n2n's edge leaves its supernode and ends at the first Ctrl+Break, and ends at once, without
+// leaving, at a second: the stop signals once, waits a bounded time for the edge to end, and kills
+// only an edge that still runs then. Without a signal there is nothing to wait for.
+TEST(StopSequenceTest, OneSignalThenABoundedWaitThenTheKillOnlyForAnEdgeThatStillRuns) {
+    const std::string signal = "run \"C:\\Temp\\signal_vextral.exe\" 4711";
+    const std::string kill = kTaskkill + " /f /t /pid 4711";
+    struct Case {
+        const char* name;
+        MemoryCompanions::Content signalTool;
+        bool endsOnSignal;
+        std::vector<std::string> events;
+        std::vector<int> waits;
+    };
+    const Case cases[] = {
+        {"ends at the signal",
+         MemoryCompanions::Content::Carried,
+         true,
+         {signal},
+         {kSignalStopWaitMs}},
+        {"ignores the signal",
+         MemoryCompanions::Content::Carried,
+         false,
+         {signal, kill},
+         {kSignalStopWaitMs}},
+        {"no signal tool", MemoryCompanions::Content::Missing, true, {kill}, {}},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        Stop stop;
+        const auto edge = stop.startEdge(4711);
+        stop.companions.files[Companion::SignalTool].content = c.signalTool;
+        stop.companions.whenRun = [&](Companion companion) {
+            if (companion == Companion::SignalTool && c.endsOnSignal) {
+                edge->running = false;
+            }
+            return true;
+        };
+        stop.run();
+        EXPECT_EQ(stop.companions.events, c.events);
+        EXPECT_EQ(edge->waits, c.waits);
+        EXPECT_EQ(stop.window.text(Control::运行状态标签), texts::kStatusIdle);
+        EXPECT_EQ(stop.app.edgeRuns.current(), nullptr);
+    }
+}
+
 // Wine's taskkill refuses /t as an unknown option (exit code 1): the edge is killed without it.
 TEST(StopSequenceTest, AKillThatIsRefusedIsRunAgainWithoutTheTreeOption) {
     Stop stop;
@@ -161,7 +208,7 @@ TEST(StopSequenceTest, AKillThatIsRefusedIsRunAgainWithoutTheTreeOption) {
     stop.run();
     const std::string signal = "run \"C:\\Temp\\signal_vextral.exe\" 4711";
     EXPECT_EQ(stop.companions.events,
-              (std::vector<std::string>{signal, signal, signal, kTaskkill + " /f /t /pid 4711",
+              (std::vector<std::string>{signal, kTaskkill + " /f /t /pid 4711",
                                         kTaskkill + " /f /pid 4711"}));
     EXPECT_EQ(stop.window.startButtonTag(), "0");
 }
@@ -183,8 +230,7 @@ TEST(StopSequenceTest, TheStopOfARestartKeepsTheStartButtonBusy) {
 // leaves the sequence as it was.
 TEST(StopSequenceTest, AnEdgeThatStopsOnItsManagementPortIsNeitherSignalledNorKilled) {
     const std::string signal = "run \"C:\\Temp\\signal_vextral.exe\" 4711";
-    const std::vector<std::string> wholeSequence = {signal, signal, signal,
-                                                    kTaskkill + " /f /t /pid 4711"};
+    const std::vector<std::string> wholeSequence = {signal, kTaskkill + " /f /t /pid 4711"};
     struct Case {
         const char* name;
         ManagementOutcome answer;
@@ -318,7 +364,7 @@ TEST(StatusWatchTest, FollowsWhetherAnEdgeOfTheLauncherRuns) {
                                   return c.ownEdgeFound ? std::make_shared<FakeHeldProcess>(5150)
                                                         : nullptr;
                               },
-                              [&](std::uint64_t) { ++stops; }});
+                              [&](std::uint64_t, StopPurpose) { ++stops; }});
         EXPECT_EQ(app.edgePid.load(), c.pidAfter);
         EXPECT_EQ(window.startButtonTag(), c.runningLookAfter ? "1" : "0");
         EXPECT_EQ(window.isEnabled(Control::组名称), !c.runningLookAfter);
@@ -343,7 +389,7 @@ TEST(StatusWatchTest, ARunBegunWhileTheTickLooksForTheEdgeStaysCurrent) {
                                                          nullptr);
                               return std::make_shared<FakeHeldProcess>(4711);
                           },
-                          [&](std::uint64_t) { ++stops; }});
+                          [&](std::uint64_t, StopPurpose) { ++stops; }});
     ASSERT_NE(begun, nullptr);
     EXPECT_EQ(app.edgeRuns.current(), begun);
     EXPECT_TRUE(app.edgeRuns.whileCurrent(begun->number, [] {}));
@@ -352,23 +398,118 @@ TEST(StatusWatchTest, ARunBegunWhileTheTickLooksForTheEdgeStaysCurrent) {
     EXPECT_EQ(stops, 0);
 }
 
-// The watch stops the run it saw end, and the stop learns which one; while a restart runs, its
-// own stop is under way and its connect follows, so the watch starts none.
+// The watch stops the run it saw end, and the stop learns which one: a run whose edge ended with
+// no stop of the launcher begun ended by itself; one whose stop has begun is the launcher's own
+// stop. While a restart runs, its own stop is under way and its connect follows, so the watch
+// starts none.
 TEST(StatusWatchTest, AnEndedRunIsStoppedByNumberExceptDuringARestart) {
-    for (const bool restartRunning : {false, true}) {
-        SCOPED_TRACE(restartRunning ? "during a restart" : "no restart");
+    const struct {
+        const char* title;
+        bool restartRunning;
+        bool stopBegun;
+        std::vector<StopPurpose> purposes;
+        std::string status;
+    } cases[] = {
+        {"ended by itself", false, false, {StopPurpose::EndedByItself}, " 连接失败！点此查看日志"},
+        {"ended by the launcher's stop", false, true, {StopPurpose::Stop}, " 等待开启"},
+        {"during a restart", true, true, {}, " 连接成功！点此查看日志"},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.title);
         AppState app;
-        app.restartRunning = restartRunning;
+        app.restartRunning = c.restartRunning;
         const auto run =
             app.edgeRuns.begin(std::make_shared<FakeHeldProcess>(4711, false), nullptr);
+        if (c.stopBegun) {
+            app.edgeRuns.beginStop(run->number);
+        }
         FakeMainWindow window;
         window.setStartButtonLook(true);
+        window.setText(Control::运行状态标签, " 连接成功！点此查看日志");
         std::vector<std::uint64_t> stopped;
+        std::vector<StopPurpose> purposes;
         statusWatchTick(app, {window, [] { return std::shared_ptr<HeldProcess>(); },
-                              [&](std::uint64_t runNumber) { stopped.push_back(runNumber); }});
-        EXPECT_EQ(stopped, restartRunning ? std::vector<std::uint64_t>{}
-                                          : std::vector<std::uint64_t>{run->number});
-        EXPECT_EQ(window.startButtonTag(), restartRunning ? "1" : "0");
+                              [&](std::uint64_t runNumber, StopPurpose purpose) {
+                                  stopped.push_back(runNumber);
+                                  purposes.push_back(purpose);
+                              }});
+        EXPECT_EQ(stopped, std::vector<std::uint64_t>(c.purposes.size(), run->number));
+        EXPECT_EQ(purposes, c.purposes);
+        EXPECT_EQ(window.startButtonTag(), c.restartRunning ? "1" : "0");
+        EXPECT_EQ(window.text(Control::运行状态标签), c.status);
+    }
+}
+
+// An edge that ends by itself (a taken adapter, a bad key, a crash), told as the edge's output
+// and the watch's ticks, with what the window shows after each: the user can connect again, but
+// the failure shows, a balloon tells, and the lines that say why stay in the run log until the
+// next connect.
+TEST(StatusWatchTest, AnEdgeThatEndsByItselfLeavesTheFailureAndItsLog) {
+    Stop stop;
+    stop.app.clearLog();
+    const auto edge = stop.startEdge(4711);
+    EdgeOutputLines output(stop.window);
+    const std::string registered =
+        "18/Dec/2026 10:00:00 [edge_utils.c:2730] [OK] edge <<< "
+        "================ >>> supernode\r\n";
+    const std::string ended = "18/Dec/2026 10:00:05 [edge.c:1250] ERROR: tap device error\r\n";
+    std::vector<std::pair<std::uint64_t, StopPurpose>> started;
+    const auto tick = [&] {
+        statusWatchTick(stop.app, {stop.window, [] { return std::shared_ptr<HeldProcess>(); },
+                                   [&](std::uint64_t number, StopPurpose purpose) {
+                                       started.emplace_back(number, purpose);
+                                   }});
+    };
+
+    stop.app.appendLog(output.processOutputPiece(registered));
+    tick();
+    EXPECT_EQ(stop.window.text(Control::运行状态标签), " 连接成功！点此查看日志");
+    EXPECT_TRUE(started.empty());
+
+    stop.app.appendLog(output.processOutputPiece(ended));
+    edge->running = false;
+    tick();
+    EXPECT_EQ(stop.window.text(Control::运行状态标签), " 连接失败！点此查看日志");
+    EXPECT_EQ(stop.window.notices.back(), texts::kEdgeEndedNotice);
+    EXPECT_EQ(stop.window.startButtonTag(), "0");
+    EXPECT_TRUE(stop.window.isEnabled(Control::组名称));
+    ASSERT_EQ(started.size(), 1u);
+    EXPECT_EQ(started[0].second, StopPurpose::EndedByItself);
+
+    // The stop it started tidies up and leaves the failure and the log as they are.
+    stop.runFor(started[0].first, started[0].second);
+    EXPECT_EQ(stop.window.text(Control::运行状态标签), " 连接失败！点此查看日志");
+    EXPECT_EQ(stop.window.notices.back(), texts::kEdgeEndedNotice);
+    EXPECT_EQ(stop.window.trayImage, TrayImage::Idle);
+    EXPECT_TRUE(stop.window.isEnabled(Control::开始按钮));
+    EXPECT_FALSE(stop.window.isVisible(Control::加载图标));
+    EXPECT_EQ(stop.app.edgeRuns.current(), nullptr);
+    EXPECT_TRUE(stop.companions.events.empty()) << "an edge that has ended is neither signalled "
+                                                   "nor killed";
+    const std::string log = stop.app.logText();
+    EXPECT_NE(log.find("supernode"), std::string::npos) << log;
+    EXPECT_NE(log.find("tap device error"), std::string::npos) << log;
+
+    tick();
+    EXPECT_EQ(started.size(), 1u);
+    EXPECT_EQ(stop.window.text(Control::运行状态标签), " 连接失败！点此查看日志");
+}
+
+// At the session's end the current run's edge is asked to stop on its port, and given time to end.
+TEST(StopAtSessionEndTest, AsksTheRunningEdgeToStop) {
+    for (const bool running : {true, false}) {
+        SCOPED_TRACE(running ? "an edge runs" : "no edge runs");
+        Stop stop;
+        stop.managementAnswer = [] { return ManagementOutcome::Answered; };
+        if (running) {
+            stop.startEdge(4711);
+        }
+        stopEdgeAtSessionEnd(stop.app, stop.askEdge());
+        EXPECT_EQ(stop.managementRequests, running ? std::vector<std::string>{"w stop with -r"}
+                                                   : std::vector<std::string>{});
+        if (running) {
+            EXPECT_FALSE(stop.edge->running);
+        }
     }
 }
 

@@ -60,6 +60,8 @@ TEST_P(EdgeHelpTest, OnlyACompleteHelpWithoutAdapterMakesTheAdapterUnavailable) 
     EXPECT_EQ(console.starts[0].workingDirectory, kTempDir);
     EXPECT_EQ(console.starts[0].showWindow, 0);  // hidden
     EXPECT_LE(console.reads, kEdgeHelpReads);
+    ASSERT_NE(console.scriptedChild(), nullptr);
+    EXPECT_EQ(console.scriptedChild()->readsThatWouldHang, 0);
 }
 
 const std::string kGuidLine = " {4D36E972-E325-11CE-BFC1-08002BE10318} - TAP-Windows0\r\n";
@@ -123,6 +125,46 @@ TEST(EdgeHelpRunTest, TheHelpRunHasEndedWhenTheCheckReturns) {
         EXPECT_EQ(helpRun->terminations, c.terminations);
         ASSERT_FALSE(helpRun->waits.empty());
         EXPECT_EQ(helpRun->waits.front(), kEdgeHelpEndWaitMs);
+    }
+}
+
+// An edge that hangs over its help, without a word or after part of it, holds the connect thread
+// (and jobLock) only for the time the help is given: no read waits without a limit, none waits
+// beyond kEdgeHelpReadLimitMs, and the help run is ended. A help so cut short says nothing about
+// the adapters.
+TEST(EdgeHelpRunTest, AHelpRunThatHangsIsEndedOnceTheTimeForItsHelpHasPassed) {
+    struct Case {
+        const char* title;
+        std::vector<std::string> pieces;
+        std::size_t reads;
+    };
+    const Case cases[] = {
+        {"writes nothing", {}, 1},
+        {"writes the first part of its help, then nothing",
+         {inPieces(readFixture("n2n-3.0/win-edge-help.txt"), 2048)[0]},
+         2},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.title);
+        MemoryCompanions companions;
+        companions.files[Companion::Edge].content = MemoryCompanions::Content::Carried;
+        ScriptedConsoleProcess console;
+        console.pieces = c.pieces;
+        console.childRunning = true;
+        console.childEndsWhenWaitedFor = false;
+
+        EXPECT_FALSE(isTapAdapterUnavailable(companions, console, kTempDir));
+        const auto helpRun = console.scriptedChild();
+        ASSERT_NE(helpRun, nullptr);
+        EXPECT_EQ(helpRun->readsThatWouldHang, 0);
+        EXPECT_EQ(helpRun->readLimits.size(), c.reads);
+        for (const int limit : helpRun->readLimits) {
+            EXPECT_GT(limit, 0);
+            EXPECT_LE(limit, kEdgeHelpReadLimitMs);
+        }
+        EXPECT_EQ(helpRun->terminations, 1);
+        EXPECT_FALSE(helpRun->isRunning());
+        EXPECT_EQ(helpRun->waits, (std::vector<int>{kEdgeHelpEndWaitMs, kEdgeHelpEndWaitMs}));
     }
 }
 

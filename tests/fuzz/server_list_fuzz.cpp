@@ -47,6 +47,8 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
     std::vector<std::string> servers = serversFromReply(reply);
     FUZZ_CHECK(!servers.empty());
     const std::size_t fromWeb = servers.size();
+    // Whatever the reply, only plain "host:port" entries come from it.
+    FUZZ_CHECK(std::all_of(servers.begin(), servers.end(), isServerAddress));
     MemorySettingsStore settings;
     settings.writeSetting(kCustomServersSetting.name, stored);
     appendCustomServers(servers, settings);

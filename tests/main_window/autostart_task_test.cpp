@@ -62,6 +62,7 @@ TEST(AutostartTaskXml, HoldsTheLogonTriggerThePrincipalTheSettingsAndTheAction) 
         {L"Settings", L"ExecutionTimeLimit", L"PT0S"},
         {L"Settings", L"MultipleInstancesPolicy", L"IgnoreNew"},
         {L"Settings", L"Priority", L"4"},
+        {L"Settings", L"AllowStartOnDemand", L"false"},
         // XML's reserved characters of the path come as references.
         {L"Exec", L"Command",
          L"&quot;C:\\Tools &amp; &lt;More&gt; &apos;x&apos;\\vextral.exe&quot;"},

@@ -11,6 +11,9 @@ const std::wstring kPath = L"C:\\Program Files (x86)\\My Tools\\Vextral.exe";
 // A launcher below a user folder whose name GBK cannot hold.
 const std::wstring kUserPath = L"C:\\Users\\Björn 김\\Desktop\\Vextral.exe";
 
+// The launchers of these tests lie where only administrators can change them.
+const AdministratorsOnlyCheck kAdministratorsOnly = [](std::wstring_view) { return true; };
+
 TEST(AutostartEntryText, QuotesThePathAndAddsAuto) {
     const struct {
         std::wstring path;
@@ -61,12 +64,14 @@ TEST(ReadAutostartState, OnlyAnExistingAutoModeEntryCounts) {
 
 TEST(ToggleAutostart, SwitchesOnAndOffAgain) {
     MemoryAutostartEntry entry;
-    const AutostartToggleResult on = toggleAutostart(entry, kAutostartCaptionOff, kPath);
+    const AutostartToggleResult on =
+        toggleAutostart(entry, kAutostartCaptionOff, kPath, kAdministratorsOnly);
     EXPECT_EQ(entry.text, autostartEntryText(kPath));
     EXPECT_EQ(on.caption, "开机自启 √");
     EXPECT_EQ(on.notice, "已将Vextral添加到自启动项");
 
-    const AutostartToggleResult off = toggleAutostart(entry, on.caption, kPath);
+    const AutostartToggleResult off =
+        toggleAutostart(entry, on.caption, kPath, kAdministratorsOnly);
     EXPECT_EQ(entry.text, std::nullopt);
     EXPECT_EQ(off.caption, "开机自启");
     EXPECT_EQ(off.notice, "");
@@ -75,7 +80,8 @@ TEST(ToggleAutostart, SwitchesOnAndOffAgain) {
 TEST(ToggleAutostart, FailedWriteKeepsTheCaptionAndSaysSo) {
     MemoryAutostartEntry entry;
     entry.writable = false;
-    const AutostartToggleResult result = toggleAutostart(entry, kAutostartCaptionOff, kPath);
+    const AutostartToggleResult result =
+        toggleAutostart(entry, kAutostartCaptionOff, kPath, kAdministratorsOnly);
     EXPECT_EQ(result.caption, kAutostartCaptionOff);
     EXPECT_EQ(result.notice, kAutostartFailedNotice);
     EXPECT_EQ(entry.text, std::nullopt);
@@ -85,7 +91,8 @@ TEST(ToggleAutostart, FailedDeleteKeepsTheMarkSilently) {
     MemoryAutostartEntry entry;
     entry.text = autostartEntryText(kPath);
     entry.deletable = false;
-    const AutostartToggleResult result = toggleAutostart(entry, kAutostartCaptionOn, kPath);
+    const AutostartToggleResult result =
+        toggleAutostart(entry, kAutostartCaptionOn, kPath, kAdministratorsOnly);
     EXPECT_EQ(result.caption, kAutostartCaptionOn);
     EXPECT_EQ(result.notice, "");
 }
@@ -106,7 +113,8 @@ TEST(ToggleAutostart, SwitchingOnLeavesAnEntryThatStartsThisLauncherInAutoMode) 
     for (const auto& c : cases) {
         MemoryAutostartEntry entry;
         entry.text = c.before;
-        const AutostartToggleResult result = toggleAutostart(entry, kAutostartCaptionOff, c.path);
+        const AutostartToggleResult result =
+            toggleAutostart(entry, kAutostartCaptionOff, c.path, kAdministratorsOnly);
         EXPECT_EQ(entry.text, autostartEntryText(c.path));
         EXPECT_EQ(entry.writes, c.writes);
         EXPECT_EQ(result.caption, kAutostartCaptionOn);
@@ -116,12 +124,63 @@ TEST(ToggleAutostart, SwitchingOnLeavesAnEntryThatStartsThisLauncherInAutoMode) 
 
 TEST(ToggleAutostart, SwitchingOffLeavesAnEntryWithoutAutoAndClearsTheMark) {
     MemoryAutostartEntry missing;
-    EXPECT_EQ(toggleAutostart(missing, kAutostartCaptionOn, kPath).caption, kAutostartCaptionOff);
+    EXPECT_EQ(toggleAutostart(missing, kAutostartCaptionOn, kPath, kAdministratorsOnly).caption,
+              kAutostartCaptionOff);
 
     MemoryAutostartEntry foreign;
     foreign.text = L"\"C:\\Other\\Vextral.exe\" -minimized";
-    EXPECT_EQ(toggleAutostart(foreign, kAutostartCaptionOn, kPath).caption, kAutostartCaptionOff);
+    EXPECT_EQ(toggleAutostart(foreign, kAutostartCaptionOn, kPath, kAdministratorsOnly).caption,
+              kAutostartCaptionOff);
     EXPECT_EQ(foreign.text, L"\"C:\\Other\\Vextral.exe\" -minimized");
+}
+
+// The logon task runs its program elevated at every logon: a launcher that others can replace
+// (a copy in Downloads) is not switched on, and a task left for one is deleted at start-up.
+TEST(ToggleAutostart, OnlyALauncherThatOnlyAdministratorsCanChangeIsSwitchedOn) {
+    MemoryAutostartEntry entry;
+    std::wstring asked;
+    const AutostartToggleResult result =
+        toggleAutostart(entry, kAutostartCaptionOff, kUserPath, [&](std::wstring_view path) {
+            asked = path;
+            return false;
+        });
+    EXPECT_EQ(asked, kUserPath);
+    EXPECT_EQ(entry.text, std::nullopt);
+    EXPECT_EQ(result.caption, kAutostartCaptionOff);
+    EXPECT_EQ(result.notice, kAutostartNotAdministratorsOnlyNotice);
+    // The first line is the usual failure's.
+    EXPECT_TRUE(result.notice.starts_with("自启动项添加失败！\r\n"));
+}
+
+TEST(DropUnsafeAutostart, DeletesOnlyOurEntryForAProgramOthersCanChange) {
+    const struct {
+        const char* title;
+        std::optional<std::wstring> entry;
+        bool administratorsOnly;
+        bool deleted;
+    } cases[] = {
+        {"a replaceable launcher", autostartEntryText(kUserPath), false, true},
+        {"an installed launcher", autostartEntryText(kPath), true, false},
+        {"no entry", std::nullopt, false, false},
+        {"not ours (no auto)", L"\"C:\\Users\\x\\tool.exe\"", false, false},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.title);
+        MemoryAutostartEntry entry;
+        entry.text = c.entry;
+        std::vector<std::wstring> asked;
+        const std::string notice = dropUnsafeAutostart(entry, [&](std::wstring_view path) {
+            asked.emplace_back(path);
+            return c.administratorsOnly;
+        });
+        EXPECT_EQ(entry.text == std::nullopt && c.entry != std::nullopt, c.deleted);
+        EXPECT_EQ(notice, c.deleted ? std::string(kAutostartRemovedNotice) : std::string());
+        if (c.entry && isAutoModeEntry(*c.entry)) {
+            EXPECT_EQ(asked, std::vector<std::wstring>{std::wstring(entryProgram(*c.entry))});
+        }
+    }
+    EXPECT_EQ(entryProgram(L"\"C:\\A B\\vextral.exe\" auto"), L"C:\\A B\\vextral.exe");
+    EXPECT_EQ(entryProgram(L"C:\\V\\vextral.exe auto"), L"C:\\V\\vextral.exe");
 }
 
 }  // namespace

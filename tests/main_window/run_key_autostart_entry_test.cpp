@@ -13,6 +13,9 @@
 namespace vextral {
 namespace {
 
+// Which launcher may be switched on is decided (and tested) apart: here every one may.
+const AdministratorsOnlyCheck kEveryLauncher = [](std::wstring_view) { return true; };
+
 struct KeyCloser {
     void operator()(HKEY key) const { RegCloseKey(key); }
 };
@@ -91,7 +94,8 @@ TEST_F(RunKeyAutostartEntryTest, ToggleWritesAndDeletesTheRunValueOfThe32BitView
         EXPECT_EQ(entry.readEntry(), std::nullopt);
         EXPECT_FALSE(readAutostartState(entry));
 
-        const AutostartToggleResult on = toggleAutostart(entry, kAutostartCaptionOff, path);
+        const AutostartToggleResult on =
+            toggleAutostart(entry, kAutostartCaptionOff, path, kEveryLauncher);
         EXPECT_EQ(on.caption, kAutostartCaptionOn);
         EXPECT_EQ(on.notice, kAutostartAddedNotice);
         EXPECT_EQ(entry.readEntry(), expected);
@@ -108,10 +112,11 @@ TEST_F(RunKeyAutostartEntryTest, ToggleWritesAndDeletesTheRunValueOfThe32BitView
         }
 
         // Switching on again keeps the mark and the entry.
-        EXPECT_EQ(toggleAutostart(entry, kAutostartCaptionOff, path).caption, kAutostartCaptionOn);
+        EXPECT_EQ(toggleAutostart(entry, kAutostartCaptionOff, path, kEveryLauncher).caption,
+                  kAutostartCaptionOn);
         EXPECT_EQ(entry.readEntry(), expected);
 
-        const AutostartToggleResult off = toggleAutostart(entry, on.caption, path);
+        const AutostartToggleResult off = toggleAutostart(entry, on.caption, path, kEveryLauncher);
         EXPECT_EQ(off.caption, kAutostartCaptionOff);
         EXPECT_EQ(entry.readEntry(), std::nullopt);
         EXPECT_TRUE(entry.deleteEntry());  // already gone: still fine

@@ -29,6 +29,9 @@
 namespace vextral {
 namespace {
 
+// Which launcher may be switched on is decided (and tested) apart: here every one may.
+const AdministratorsOnlyCheck kEveryLauncher = [](std::wstring_view) { return true; };
+
 using Microsoft::WRL::ComPtr;
 
 std::wstring taskFile() {
@@ -166,7 +169,8 @@ TEST_F(TaskAutostartEntryTest, SwitchingOnRegistersTheTaskWithItsSettingsAndDele
     EXPECT_EQ(task.readEntry(), std::nullopt);
     EXPECT_FALSE(readAutostartState(task));
 
-    const AutostartToggleResult on = toggleAutostart(task, kAutostartCaptionOff, path);
+    const AutostartToggleResult on =
+        toggleAutostart(task, kAutostartCaptionOff, path, kEveryLauncher);
     EXPECT_EQ(on.caption, kAutostartCaptionOn);
     EXPECT_EQ(on.notice, "已将Vextral添加到自启动项");
     EXPECT_TRUE(taskFileExists());
@@ -189,6 +193,7 @@ TEST_F(TaskAutostartEntryTest, SwitchingOnRegistersTheTaskWithItsSettingsAndDele
         {L"ExecutionTimeLimit", L"PT0S"},
         {L"MultipleInstancesPolicy", L"IgnoreNew"},
         {L"Priority", L"4"},
+        {L"AllowStartOnDemand", L"false"},
     };
     for (const auto& [name, text] : settings) {
         EXPECT_EQ(elementText(xml, L"Settings", name), text) << narrowText(xml);
@@ -217,7 +222,8 @@ TEST_F(TaskAutostartEntryTest, TheActionPrincipalAndTriggerAreReadBackAndSwitchi
         SCOPED_TRACE(narrowText(folder));
         removeAll();
         const std::wstring path = folder + L"\\vextral.exe";
-        const AutostartToggleResult on = toggleAutostart(task, kAutostartCaptionOff, path);
+        const AutostartToggleResult on =
+            toggleAutostart(task, kAutostartCaptionOff, path, kEveryLauncher);
         EXPECT_EQ(on.caption, kAutostartCaptionOn);
         EXPECT_EQ(task.readEntry(), L"\"" + path + L"\" auto");
         EXPECT_TRUE(readAutostartState(task));
@@ -233,7 +239,7 @@ TEST_F(TaskAutostartEntryTest, TheActionPrincipalAndTriggerAreReadBackAndSwitchi
         const std::wstring xml = taskFileText();
         EXPECT_NE(elementText(xml, L"LogonTrigger", L"UserId"), L"<none>") << narrowText(xml);
 
-        const AutostartToggleResult off = toggleAutostart(task, on.caption, path);
+        const AutostartToggleResult off = toggleAutostart(task, on.caption, path, kEveryLauncher);
         EXPECT_EQ(off.caption, kAutostartCaptionOff);
         EXPECT_EQ(off.notice, "");
         EXPECT_FALSE(taskFileExists());
@@ -244,7 +250,7 @@ TEST_F(TaskAutostartEntryTest, TheActionPrincipalAndTriggerAreReadBackAndSwitchi
 TEST_F(TaskAutostartEntryTest, AFailedRegistrationShowsTheFailureNoticeAndKeepsTheCaption) {
     ASSERT_TRUE(CreateDirectoryW(taskFile().c_str(), nullptr));
     const AutostartToggleResult result =
-        toggleAutostart(task, kAutostartCaptionOff, L"C:\\V\\vextral.exe");
+        toggleAutostart(task, kAutostartCaptionOff, L"C:\\V\\vextral.exe", kEveryLauncher);
     EXPECT_EQ(result.caption, kAutostartCaptionOff);
     EXPECT_EQ(result.notice, "自启动项添加失败！\r\n请检查Vextral权限或是否被安全软件拦截");
 }

@@ -62,6 +62,53 @@ TEST(ServerListTest, WebEntriesInArrayOrderOrTheTwoBuiltInServers) {
     }
 }
 
+// Each web entry reaches the edge's command line: only a plain host name or IPv4 address and a
+// port are kept, whatever else the service sends. An entry that fails is left out, the others
+// stay; a list of which none passes gives the built-in servers.
+TEST(ServerListTest, AWebEntryIsKeptOnlyAsAPlainHostAndPort) {
+    struct Case {
+        const char* server;  // JSON string contents
+        const char* port;    // JSON value
+        const char* kept;    // the entry when kept; null when left out
+    };
+    const Case cases[] = {
+        {"sn-1.example.com", "7777", "sn-1.example.com:7777"},
+        {"203.0.113.9", "\"65535\"", "203.0.113.9:65535"},
+        {"localhost", "1", "localhost:1"},
+        // U+FF02 becomes '"' in the edge's command line on a Western system.
+        {"x\\uFF02 -a static:0 \\uFF02", "7777", nullptr},
+        {"x.example -a static:0", "7777", nullptr},
+        {"x.example\\\" -a \\\"", "7777", nullptr},
+        {"x.example&calc", "7777", nullptr},
+        {"", "7777", nullptr},
+        {"x.example", "0", nullptr},
+        {"x.example", "70000", nullptr},
+        {"x.example", "\"77 -r\"", nullptr},
+        {"x.example", "\"07777\"", nullptr},
+        {"-x.example", "7777", nullptr},
+        {"x..example", "7777", nullptr},
+        {"x.example:1", "7777", nullptr},
+        {"10.0.0.256", "7777", nullptr},
+        {"010.0.0.1", "7777", nullptr},
+        {"x_y.example", "7777", nullptr},
+        {"\\u5C0F.example", "7777", nullptr},
+    };
+    const std::string good = "good.example:1";
+    const std::vector<std::string> fallback = {kFirstFallback, kSecondFallback};
+    for (const Case& c : cases) {
+        const std::string entry =
+            std::string(R"({"server":")") + c.server + R"(","port":)" + c.port + "}";
+        SCOPED_TRACE(entry);
+        const std::string reply = "[" + entry + R"(,{"server":"good.example","port":1}])";
+        const std::vector<std::string> kept =
+            c.kept ? std::vector<std::string>{c.kept} : std::vector<std::string>{};
+        std::vector<std::string> withGood = kept;
+        withGood.push_back(good);
+        EXPECT_EQ(serversFromReply(reply), withGood);
+        EXPECT_EQ(serversFromReply("[" + entry + "]"), c.kept ? kept : fallback);
+    }
+}
+
 TEST(ServerListTest, CustomServersFollowInStoredOrderEvenWhenEqualToABuiltInOne) {
     MemorySettingsStore settings;
     std::vector<std::string> servers = {kFirstFallback};
@@ -102,7 +149,8 @@ TEST(ServerListTest, EachSourceGivesItsFirstEntriesUpToTheLimit) {
     for (int i = 1; i < 300000; ++i)
         empty.append(",{}");
     empty.append("]");
-    EXPECT_EQ(serversFromReply(empty), std::vector<std::string>(limit, ":"));
+    // Entries without a server and a port are left out: nothing is left of the web list.
+    EXPECT_EQ(serversFromReply(empty), (std::vector<std::string>{kFirstFallback, kSecondFallback}));
 }
 
 class LoadServerListTest : public testing::Test {

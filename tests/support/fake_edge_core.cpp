@@ -186,8 +186,7 @@ EdgeOptions parseEdgeOptions(const std::vector<std::string>& arguments) {
             continue;
         }
         if (argument.size() < 2 || argument[0] != '-') {
-            options.unknown.push_back(argument);  // n2n reads a lone word as a configuration file
-            continue;
+            continue;  // n2n's getopt permutes: a word that is no option is passed over
         }
         // A cluster of short options, as getopt reads it: "-rE", "-x1", "-S1".
         for (std::size_t at = 1; at < argument.size(); ++at) {

@@ -212,7 +212,8 @@ TEST(FakeEdgeCoreTest, TakesEveryEdgeOptionAndKeepsWhatTheRunNeeds) {
          {}},
         {{"--help"}, "", "", "", "", true, false, {}},
         {{"-h"}, "", "", "", "", false, true, {}},
-        // What n2n 3.0 does not know, or an option whose value is missing.
+        // What n2n 3.0 does not know, or an option whose value is missing; a word that is no
+        // option is passed over.
         {{"-c", "g", "-Q", "--nope", "edge.conf", "-l"},
          "g",
          "",
@@ -220,8 +221,9 @@ TEST(FakeEdgeCoreTest, TakesEveryEdgeOptionAndKeepsWhatTheRunNeeds) {
          "",
          false,
          false,
-         {"-Q", "--nope", "edge.conf", "-l"}},
-        {{"--help=yes", "-"}, "", "", "", "", false, false, {"--help=yes", "-"}},
+         {"-Q", "--nope", "-l"}},
+        {{"--help=yes", "-"}, "", "", "", "", false, false, {"--help=yes"}},
+        {{"-r", "stray", "-c", "g"}, "g", "", "", "", false, false, {}},
     };
     for (const Case& c : cases) {
         const EdgeOptions options = parseEdgeOptions(c.arguments);

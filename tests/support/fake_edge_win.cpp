@@ -11,7 +11,12 @@
 //   VEXTRAL_FAKE_EDGE_RECORD       file the run is recorded in (appended, UTF-8 lines); default
 //                                  fake_edge_record.txt beside the program
 //   VEXTRAL_FAKE_EDGE_TIMEOUT_MS   wait for the supernode before "not responding" (10000)
-//   VEXTRAL_FAKE_EDGE_RETRY_MS     interval between registration requests (3000)
+//   VEXTRAL_FAKE_EDGE_RETRY_MS     interval between registration requests while an answer is
+//                                  awaited (3000)
+//   VEXTRAL_FAKE_EDGE_REGISTER_MS  interval between registrations once registered (20000, as the
+//                                  edge's -i): each is awaited; three unanswered requests in a
+//                                  row say "supernode not responding" again, and the next answer
+//                                  is a registration that the edge does not print, as n2n 3.0
 //   VEXTRAL_FAKE_EDGE_FLOOD        bytes of extra trace lines written once the edge has started
 //   VEXTRAL_FAKE_EDGE_REQUIRE_TAP  "1": no TAP adapter ends the run as the real edge does
 //   VEXTRAL_FAKE_EDGE_ADAPTERS     TAP adapters laid out by a test, beside the machine's own:
@@ -69,7 +74,9 @@ namespace {
 
 constexpr DWORD kDefaultTimeoutMs = 10000;
 constexpr DWORD kDefaultRetryMs = 3000;
-constexpr DWORD kRegisteredRetryMs = 20000;  // the edge's default registration interval
+constexpr DWORD kDefaultRegisterMs = 20000;  // the edge's default registration interval
+// Unanswered requests in a row after which a registered edge says its supernode is lost.
+constexpr unsigned kUnansweredForLoss = 3;
 constexpr char kVersionLine[] = "starting n2n edge 3.0.0 Dec 16 2026 09:57:44";
 
 std::string toUtf8(const std::wstring& text) {
@@ -343,6 +350,8 @@ class Connection {
         const DWORD timeoutMs =
             environmentNumber(L"VEXTRAL_FAKE_EDGE_TIMEOUT_MS", kDefaultTimeoutMs);
         const DWORD retryMs = environmentNumber(L"VEXTRAL_FAKE_EDGE_RETRY_MS", kDefaultRetryMs);
+        const DWORD registerMs =
+            environmentNumber(L"VEXTRAL_FAKE_EDGE_REGISTER_MS", kDefaultRegisterMs);
 
         if (fixed_) {
             trace("src/edge.c:1116", "use manually set IP address");
@@ -355,8 +364,11 @@ class Connection {
         bool first = true;
         while (!stopRequested()) {
             const DWORD now = GetTickCount();
-            if (first || now - lastSend >= (registered_ ? kRegisteredRetryMs : retryMs)) {
+            const bool awaited = registered_ && unanswered_ == 0 && !awaitingAnswer_;
+            if (first || now - lastSend >= (awaited ? registerMs : retryMs)) {
+                noteUnansweredRequest();
                 sendRegister(!registered_);
+                awaitingAnswer_ = true;
                 lastSend = now;
                 first = false;
             }
@@ -380,6 +392,19 @@ class Connection {
     }
 
   private:
+    // A registered edge whose request went unanswered: at every third in a row, as n2n 3.0 does
+    // when its supernode is lost, it says so and goes on trying.
+    void noteUnansweredRequest() {
+        if (!registered_ || !awaitingAnswer_) {
+            return;
+        }
+        if (++unanswered_ % kUnansweredForLoss == 0) {
+            trace("src/edge_utils.c:1541",
+                  "WARNING: supernode not responding, now trying [" + options_.supernode + "]");
+            record("not responding");
+        }
+    }
+
     // The edge that waits for an address says each time that it asks.
     void sendRegister(bool asking) {
         if (!fixed_ && asking) {
@@ -495,16 +520,23 @@ class Connection {
             return;
         }
         ++received_;
+        awaitingAnswer_ = false;
+        state_.lastSuper = unixTime();
         if (registered_) {
+            // Only the first registration of a run is printed.
+            if (unanswered_ >= kUnansweredForLoss) {
+                record("registered again");
+            }
+            unanswered_ = 0;
             return;
         }
+        unanswered_ = 0;
         if (!fixed_) {
             trace("src/edge.c:1205",
                   "received REGISTER_SUPER_ACK from supernode for IP address asignment");
             tapCreated(ack->address, ack->mask);
         }
         registered_ = true;
-        state_.lastSuper = unixTime();
         trace("src/edge_utils.c:2730", "[OK] edge <<< ================ >>> supernode");
         record("registered: " + (fixed_ ? fixed_->ip : ack->address));
     }
@@ -570,6 +602,8 @@ class Connection {
     bool silent_ = false;
     std::optional<sockaddr_in> supernode_;
     bool registered_ = false;
+    bool awaitingAnswer_ = false;  // a registration request is out and unanswered
+    unsigned unanswered_ = 0;      // unanswered requests in a row since the last answer
     unsigned sent_ = 0;
     unsigned received_ = 0;
 };

@@ -10,9 +10,9 @@
 
 namespace vextral {
 
-// A child of the scripted runner: it "writes" the pieces it was started with. Each readOutput
-// returns the next piece, or as much of it as was asked for (the rest comes with the next read),
-// then the empty text. Like a real child, it keeps its own output: a later start does not
+// A child of the scripted runner: it "writes" the pieces it was started with. Each read returns
+// the next piece, or as much of it as was asked for (the rest comes with the next read), then the
+// empty text. Like a real child, it keeps its own output: a later start does not
 // change what this one's reader gets.
 class ScriptedConsoleChild final : public ConsoleChild {
   public:
@@ -34,6 +34,29 @@ class ScriptedConsoleChild final : public ConsoleChild {
         return true;
     }
     std::string readOutput(std::size_t maxBytes) override {
+        if (next_ >= pieces_.size() && running) {
+            ++readsThatWouldHang;
+        }
+        return nextPiece(maxBytes);
+    }
+    // A running child whose prepared pieces are all read writes nothing more: a read with a time
+    // limit is empty (at once, as if its time had passed).
+    std::string readOutputWithin(std::size_t maxBytes, int milliseconds) override {
+        readLimits.push_back(milliseconds);
+        return nextPiece(maxBytes);
+    }
+
+    bool running = true;
+    bool endsWhenWaitedFor = false;  // a wait for its end sees it end
+    int terminations = 0;
+    std::vector<int> waits;       // the time limit of each wait for its end
+    std::vector<int> readLimits;  // the time limit of each read that has one
+    // Reads without a time limit at the end of the pieces while the child runs: on a real pipe,
+    // each would wait until the child writes or ends, for ever when it hangs.
+    int readsThatWouldHang = 0;
+
+  private:
+    std::string nextPiece(std::size_t maxBytes) {
         ++reads_;
         if (next_ >= pieces_.size()) {
             return std::string();
@@ -47,12 +70,6 @@ class ScriptedConsoleChild final : public ConsoleChild {
         return read;
     }
 
-    bool running = true;
-    bool endsWhenWaitedFor = false;  // a wait for its end sees it end
-    int terminations = 0;
-    std::vector<int> waits;  // the time limit of each wait for its end
-
-  private:
     ProcessId id_;
     std::vector<std::string> pieces_;
     std::size_t next_ = 0;
