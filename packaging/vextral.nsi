@@ -263,6 +263,44 @@ Function MakeProtectedFolder
   Pop $0
 FunctionEnd
 
+; Gives the folder (a full path) the companion folder's access list and owner, protected from its
+; parent's, and passes it on to what the folder holds: a folder inside Program Files may come
+; with a vendor's list that lets users write there, and the program in it runs with
+; administrator rights. Where the owner cannot be set, the list is set alone.
+Function ProtectInstallFolder
+  Exch $0
+  Push $1
+  Push $2
+  Push $3
+  Push $4
+  Push $5
+  Push $6
+  StrCpy $4 "${VEXTRAL_COMPANION_FOLDER_SDDL}"
+  System::Call 'advapi32::ConvertStringSecurityDescriptorToSecurityDescriptorW(w r4, i 1, *p .r1, p 0) i .r2'
+  ${If} $2 <> 0
+    System::Call 'advapi32::GetSecurityDescriptorDacl(p r1, *i .r3, *p .r5, *i .r2) i .r2'
+    System::Call 'advapi32::GetSecurityDescriptorOwner(p r1, *p .r6, *i .r3) i .r3'
+    ${If} $2 <> 0
+      ; SE_FILE_OBJECT; OWNER, DACL and PROTECTED_DACL_SECURITY_INFORMATION.
+      System::Call 'advapi32::SetNamedSecurityInfoW(w r0, i 1, i 0x80000005, p r6, p 0, p r5, p 0) i .r2'
+      ${If} $2 <> 0
+        System::Call 'advapi32::SetNamedSecurityInfoW(w r0, i 1, i 0x80000004, p 0, p 0, p r5, p 0) i .r2'
+      ${EndIf}
+      ${If} $2 <> 0
+        DetailPrint "安装文件夹的访问权限未能设置（$2）"
+      ${EndIf}
+    ${EndIf}
+    System::Call 'kernel32::LocalFree(p r1)'
+  ${EndIf}
+  Pop $6
+  Pop $5
+  Pop $4
+  Pop $3
+  Pop $2
+  Pop $1
+  Pop $0
+FunctionEnd
+
 Function .onInit
   !insertmacro VextralRequireAdministrator
   SetRegView 32
@@ -309,6 +347,8 @@ Section "Vextral" SectionProgram
   Call MakeProtectedFolder
 
   SetOutPath "$INSTDIR"
+  Push "$INSTDIR"
+  Call ProtectInstallFolder
   SetOverwrite on
   File "/oname=${PROGRAM_FILE}" "${VEXTRAL_PROGRAM}"
   WriteUninstaller "$INSTDIR\${UNINSTALLER_FILE}"
