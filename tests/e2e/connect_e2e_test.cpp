@@ -100,19 +100,11 @@ TEST_F(ConnectEndToEnd, AnEdgeThatEndsByItselfSaysSoAndKeepsItsLog) {
         << text(kAddressBox);
     EXPECT_TRUE(
         waitFor([] { return balloonShows("Edge 已意外退出，连接已断开。点击状态栏查看日志"); }));
-    EXPECT_TRUE(waitFor([&] {
-        return IsWindowEnabled(controlAt(window, kStartButton.x, kStartButton.y)) != FALSE &&
-               IsWindowEnabled(controlAt(window, kGroupBox.x, kGroupBox.y)) != FALSE;
-    })) << "the idle look did not come";
+    EXPECT_TRUE(waitFor([&] { return showsIdleControls(); })) << "the idle look did not come";
 
-    press(kStatusLabel);
-    HWND log = launcher->topLevelWindow(L"VextralLogWindow", nullptr);
-    ASSERT_NE(log, nullptr);
-    HWND logBox = childrenOf(log).at(0).handle;
-    EXPECT_TRUE(waitFor([&] {
-        return windowText(logBox).find("edge <<< ================ >>> supernode") !=
-               std::string::npos;
-    })) << windowText(logBox);
+    const std::string logText = openRunLogHolding("edge <<< ================ >>> supernode");
+    EXPECT_NE(logText.find("edge <<< ================ >>> supernode"), std::string::npos)
+        << logText;
     press(kStatusLabel);  // closes the run log
 
     // The next connect begins a log of its own.

@@ -138,6 +138,22 @@ std::vector<std::string> ConnectSession::connectionRuns() const {
     return runs;
 }
 
+bool ConnectSession::showsIdleControls() const {
+    return IsWindowEnabled(controlAt(window, kStartButton.x, kStartButton.y)) != FALSE &&
+           IsWindowEnabled(controlAt(window, kGroupBox.x, kGroupBox.y)) != FALSE;
+}
+
+std::string ConnectSession::openRunLogHolding(const std::string& text) const {
+    press(kStatusLabel);
+    HWND log = launcher->topLevelWindow(L"VextralLogWindow", nullptr);
+    if (log == nullptr) {
+        return {};
+    }
+    HWND logBox = childrenOf(log).at(0).handle;
+    waitFor([&] { return windowText(logBox).find(text) != std::string::npos; });
+    return windowText(logBox);
+}
+
 void ConnectSession::connect() {
     setText(kGroupBox, "testgroup");
     press(kStartButton);

@@ -106,6 +106,11 @@ class ConnectSession {
     std::vector<std::string> connectionRuns() const;
     // Presses start with the group name set and waits until the edge is registered.
     void connect();
+    // Whether 开始按钮 and 组名称 take input again: the idle look's controls.
+    bool showsIdleControls() const;
+    // Presses the status line and waits until the run log window it opens holds `text`; the
+    // log's text then, or what it held when the wait ended.
+    std::string openRunLogHolding(const std::string& text) const;
 
     WebService web;
     testing::ScratchFolder scratch{L"connect_e2e"};

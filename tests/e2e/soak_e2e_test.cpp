@@ -216,10 +216,8 @@ class Soak : public ::testing::Test, protected ConnectSession {
         ASSERT_TRUE(waitFor([] { return edgeProcesses().empty(); }))
             << edgeProcesses().size() << " edge processes left after the stop";
         // The next press must find start enabled again.
-        ASSERT_TRUE(waitFor([&] {
-            return IsWindowEnabled(controlAt(window, kStartButton.x, kStartButton.y)) != FALSE &&
-                   IsWindowEnabled(controlAt(window, kGroupBox.x, kGroupBox.y)) != FALSE;
-        })) << "the idle look did not come back";
+        ASSERT_TRUE(waitFor([&] { return showsIdleControls(); }))
+            << "the idle look did not come back";
     }
 
     // 图片框3 loads the server list while the web service drops every connection: the built-in
