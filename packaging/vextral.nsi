@@ -1,7 +1,7 @@
 ; The Vextral installer (NSIS 3, Unicode). packaging/CMakeLists.txt runs makensis on this file and
 ; defines, read from the sources so that nothing here repeats them:
-;   VEXTRAL_NSIS_TARGET      x86-unicode (the shipped installer) or amd64-unicode (the x86-64 test
-;                            tree, for machines that cannot execute 32-bit code)
+;   VEXTRAL_NSIS_TARGET      x86-unicode (the installer of the 32-bit program) or amd64-unicode
+;                            (the installer of the x86-64 program, which runs only on 64-bit Windows)
 ;   VEXTRAL_PROGRAM          the vextral.exe to install
 ;   VEXTRAL_ICON             the program's icon
 ;   VEXTRAL_OUTFILE          the installer to write
@@ -23,8 +23,11 @@
 ;                            makes it
 ;
 ; Everything the launcher keeps in the registry lies in HKLM's 32-bit view (the launcher opens it
-; with KEY_WOW64_32KEY in every build), so the installer works in that view too, also when its own
-; stub is the x86-64 one of the test tree.
+; with KEY_WOW64_32KEY in both programs), so the installer works in that view too. Only the
+; uninstall entry lies in the installation's own view: the 32-bit program's in the 32-bit view
+; (WOW6432Node), the x86-64 program's in the 64-bit view, as Windows keeps them. There is one
+; Vextral on a machine: each installer replaces an installation of the other word size, and each
+; uninstaller removes only its own.
 
 Target ${VEXTRAL_NSIS_TARGET}
 Unicode true
@@ -37,8 +40,19 @@ ManifestDPIAware true
 !include LogicLib.nsh
 !include FileFunc.nsh
 !include WinMessages.nsh
+!include x64.nsh
 
 !define UNINSTALL_KEY "Software\Microsoft\Windows\CurrentVersion\Uninstall\Vextral"
+!if "${VEXTRAL_NSIS_TARGET}" == "amd64-unicode"
+  !define OWN_REG_VIEW 64
+  !define OTHER_REG_VIEW 32
+  !define PROGRAM_FILES_FOLDER "$PROGRAMFILES64"
+!else
+  !define OWN_REG_VIEW 32
+  !define OTHER_REG_VIEW 64
+  ; Program Files (x86) on 64-bit Windows, where a 32-bit program belongs.
+  !define PROGRAM_FILES_FOLDER "$PROGRAMFILES32"
+!endif
 !define PROGRAM_FILE "vextral.exe"
 !define UNINSTALLER_FILE "Uninstall.exe"
 !define SHORTCUT_FILE "Vextral.lnk"
@@ -47,9 +61,7 @@ ManifestDPIAware true
 
 Name "Vextral"
 OutFile "${VEXTRAL_OUTFILE}"
-; Program Files (x86) on 64-bit Windows, where a 32-bit program belongs; the same folder for the
-; x86-64 stub of the test tree, so that both installers are tested alike.
-InstallDir "$PROGRAMFILES32\Vextral"
+InstallDir "${PROGRAM_FILES_FOLDER}\Vextral"
 BrandingText "Vextral ${VEXTRAL_VERSION}"
 ShowInstDetails show
 ShowUninstDetails show
@@ -139,6 +151,34 @@ Function ${un}CloseRunningLaunchers
   Pop $2
   Pop $1
   Pop $0
+FunctionEnd
+
+; 1 on the stack when an installation of the other word size has its uninstall entry in the other
+; registry view, else 0; its folder (InstallLocation) in $R9, empty when it names none. 32-bit
+; Windows has no other view (there KEY_WOW64_64KEY would open this installation's own entry).
+Function ${un}FindOtherInstallation
+  Push $0
+  StrCpy $0 0
+  StrCpy $R9 ""
+!if ${OWN_REG_VIEW} == 32
+  ${If} ${RunningX64}
+!endif
+    SetRegView ${OTHER_REG_VIEW}
+    ClearErrors
+    EnumRegValue $R9 HKLM "${UNINSTALL_KEY}" 0
+    ${IfNot} ${Errors}
+      StrCpy $0 1
+    ${EndIf}
+    ClearErrors
+    ReadRegStr $R9 HKLM "${UNINSTALL_KEY}" "InstallLocation"
+    ${If} ${Errors}
+      StrCpy $R9 ""
+    ${EndIf}
+    SetRegView 32
+!if ${OWN_REG_VIEW} == 32
+  ${EndIf}
+!endif
+  Exch $0
 FunctionEnd
 !macroend
 
@@ -303,17 +343,10 @@ FunctionEnd
 
 Function .onInit
   !insertmacro VextralRequireAdministrator
-  SetRegView 32
-  ; An install over an earlier one goes to the same folder unless /D= names another.
-  ${If} $INSTDIR == "$PROGRAMFILES32\Vextral"
-!if "${VEXTRAL_NSIS_TARGET}" == "amd64-unicode"
-    ; The x86-64 stub's $PROGRAMFILES32 is the 64-bit Program Files; the 32-bit one
-    ; (CSIDL_PROGRAM_FILESX86) is the shipped installer's default.
-    System::Call 'shell32::SHGetSpecialFolderPathW(p 0, w .r0, i 0x2a, i 0) i .r1'
-    ${If} $1 <> 0
-      StrCpy $INSTDIR "$0\Vextral"
-    ${EndIf}
-!endif
+  ; An install over an earlier one of the same word size goes to the same folder unless /D=
+  ; names another. (One of the other word size is replaced, in this one's own Program Files.)
+  ${If} $INSTDIR == "${PROGRAM_FILES_FOLDER}\Vextral"
+    SetRegView ${OWN_REG_VIEW}
     ClearErrors
     ReadRegStr $0 HKLM "${UNINSTALL_KEY}" "InstallLocation"
     ${IfNot} ${Errors}
@@ -321,6 +354,7 @@ Function .onInit
       StrCpy $INSTDIR $0
     ${EndIf}
   ${EndIf}
+  SetRegView 32
   ; A silent install has no directory page to refuse a folder: it ends, and says so in its exit
   ; code.
   ${If} ${Silent}
@@ -334,11 +368,36 @@ Function .onInit
   ${EndIf}
 FunctionEnd
 
+; Removes the installation of the other word size, which this one replaces: its program, its
+; uninstaller, its folder when nothing else is left in it, and its uninstall entry. Its shortcuts
+; are this installation's names and are made anew; its logon task is repointed; the companion
+; folder and the settings are shared and stay.
+Function RemoveOtherInstallation
+  Push $0
+  Push $R9
+  Call FindOtherInstallation
+  Pop $0
+  ${If} $0 = 1
+    ${If} $R9 != ""
+      DetailPrint "正在替换 $R9 中的 Vextral……"
+      Delete "$R9\${PROGRAM_FILE}"
+      Delete "$R9\${UNINSTALLER_FILE}"
+      RMDir "$R9"
+    ${EndIf}
+    SetRegView ${OTHER_REG_VIEW}
+    DeleteRegKey HKLM "${UNINSTALL_KEY}"
+    SetRegView 32
+  ${EndIf}
+  Pop $R9
+  Pop $0
+FunctionEnd
+
 Section "Vextral" SectionProgram
   SectionIn RO
   SetRegView 32
   SetShellVarContext all
   Call CloseRunningLaunchers
+  Call RemoveOtherInstallation
 
   ; The companion folder, made here by an administrator before any user could make it.
   Push "$APPDATA\Vextral"
@@ -358,6 +417,7 @@ Section "Vextral" SectionProgram
   ; The desktop shortcut of an earlier install goes; the next section makes it again when chosen.
   Delete "$DESKTOP\${SHORTCUT_FILE}"
 
+  SetRegView ${OWN_REG_VIEW}
   WriteRegStr HKLM "${UNINSTALL_KEY}" "DisplayName" "Vextral"
   WriteRegStr HKLM "${UNINSTALL_KEY}" "DisplayVersion" "${VEXTRAL_VERSION}"
   WriteRegStr HKLM "${UNINSTALL_KEY}" "Publisher" "${VEXTRAL_PUBLISHER}"
@@ -371,6 +431,7 @@ Section "Vextral" SectionProgram
   ${GetSize} "$INSTDIR" "/M=${UNINSTALLER_FILE} /S=0K /G=0" $3 $1 $2
   IntOp $0 $0 + $3
   WriteRegDWORD HKLM "${UNINSTALL_KEY}" "EstimatedSize" $0
+  SetRegView 32
 
   ; A logon task the user had switched on (perhaps for a copy in Downloads) now starts the
   ; installed program.
@@ -496,18 +557,61 @@ Function un.onInit
   !insertmacro VextralRequireAdministrator
 FunctionEnd
 
+; Deletes the shortcut (a full path) when it starts this installation's program: the name is the
+; same for either word size, and another installation's shortcut stays. The link is read through
+; the shell's IShellLinkW and IPersistFile (vtable slots 3, GetPath, and 5, Load).
+Function un.DeleteOwnShortcut
+  Exch $0   ; the shortcut
+  Push $1   ; IShellLinkW
+  Push $2   ; IPersistFile
+  Push $3   ; the program it starts
+  Push $4
+  StrCpy $3 ""
+  System::Call "ole32::CoCreateInstance(g '{00021401-0000-0000-C000-000000000046}', p 0, i 1, \
+                g '{000214F9-0000-0000-C000-000000000046}', *p .r1) i .r4"
+  ${If} $4 = 0
+    System::Call "$1->0(g '{0000010B-0000-0000-C000-000000000046}', *p .r2) i .r4"
+    ${If} $4 = 0
+      System::Call "$2->5(w r0, i 0) i .r4"
+      ${If} $4 = 0
+        System::Call "$1->3(w .r3, i ${NSIS_MAX_STRLEN}, p 0, i 0) i .r4"
+      ${EndIf}
+      System::Call "$2->2()"
+    ${EndIf}
+    System::Call "$1->2()"
+  ${EndIf}
+  ; == ignores case, as Windows' paths do.
+  ${If} $3 == "$INSTDIR\${PROGRAM_FILE}"
+    Delete "$0"
+  ${EndIf}
+  Pop $4
+  Pop $3
+  Pop $2
+  Pop $1
+  Pop $0
+FunctionEnd
+
 Section "Uninstall"
   SetRegView 32
   SetShellVarContext all
   Call un.CloseRunningLaunchers
 
+  ; An installation of the other word size (laid down by an earlier installer that did not
+  ; replace this one) keeps its shortcuts, the companion folder and the settings it shares.
+  Call un.FindOtherInstallation
+  Pop $R8
+
   ; The machine-wide folders only: what the launcher keeps is machine-wide, and nothing under a
   ; user's profile is touched.
-  Delete "$SMPROGRAMS\${SHORTCUT_FILE}"
-  Delete "$DESKTOP\${SHORTCUT_FILE}"
+  Push "$SMPROGRAMS\${SHORTCUT_FILE}"
+  Call un.DeleteOwnShortcut
+  Push "$DESKTOP\${SHORTCUT_FILE}"
+  Call un.DeleteOwnShortcut
   ; The logon task goes when it starts this installation's program; another copy's stays.
   !insertmacro VextralAutostartTask remove "$TEMP"
-  Call un.RemoveCompanionFolder
+  ${If} $R8 = 0
+    Call un.RemoveCompanionFolder
+  ${EndIf}
 
   ; Only the files this installer put there: the folder may have been chosen with other files in
   ; it, which stay (and keep the folder).
@@ -515,25 +619,29 @@ Section "Uninstall"
   Delete "$INSTDIR\${UNINSTALLER_FILE}"
   RMDir "$INSTDIR"
 
-  MessageBox MB_YESNO|MB_ICONQUESTION "是否同时删除 Vextral 的设置？" /SD IDNO IDNO keepSettings
-    DeleteRegKey HKLM "${VEXTRAL_SETTINGS_KEY}"
-    ; Its parents, each while nothing else is left in it.
-    Push $0
-    StrCpy $0 "${VEXTRAL_SETTINGS_KEY}"
-    ${Do}
+  ${If} $R8 = 0
+    MessageBox MB_YESNO|MB_ICONQUESTION "是否同时删除 Vextral 的设置？" /SD IDNO IDNO keepSettings
+      DeleteRegKey HKLM "${VEXTRAL_SETTINGS_KEY}"
+      ; Its parents, each while nothing else is left in it.
       Push $0
-      Call un.ParentKey
+      StrCpy $0 "${VEXTRAL_SETTINGS_KEY}"
+      ${Do}
+        Push $0
+        Call un.ParentKey
+        Pop $0
+        ${If} $0 == ""
+        ${OrIf} $0 == "software"
+          ${Break}
+        ${EndIf}
+        DeleteRegKey /ifempty HKLM "$0"
+      ${Loop}
       Pop $0
-      ${If} $0 == ""
-      ${OrIf} $0 == "software"
-        ${Break}
-      ${EndIf}
-      DeleteRegKey /ifempty HKLM "$0"
-    ${Loop}
-    Pop $0
-  keepSettings:
+    keepSettings:
+  ${EndIf}
 
+  SetRegView ${OWN_REG_VIEW}
   DeleteRegKey HKLM "${UNINSTALL_KEY}"
+  SetRegView 32
 SectionEnd
 
 ; The key above the key on the stack ("a\b\c" gives "a\b"; "a" gives "").

@@ -1,16 +1,19 @@
 // The installer's round trip under Wine (run_e2e_tests.sh runs it in a private network and a
-// prefix of its own): `Vextral-Setup-<version>.exe /S` installs vextral.exe with its shortcuts,
+// prefix of its own): `Vextral-Setup-<version>-<x64|x86>.exe /S` installs vextral.exe with its
+// shortcuts,
 // its uninstall entry, the logon task pointed at it and an old Run value left alone; the
 // installed launcher starts; an
 // install over it while it runs asks it to quit and keeps the settings; `Uninstall.exe /S` ends
 // the edge of the companion folder and removes what the installer made and the companion folder,
 // and keeps the settings. The same in a folder given with /D= whose name holds a blank and a
-// character outside GBK.
+// character outside GBK. An installation of the other word size is replaced, with its settings
+// and autostart kept; an uninstaller removes only its own installation.
 //
-//   e2e_installer_tests <vextral.exe> <Vextral-Setup-<version>.exe> <fake_edge.exe> [gtest options]
+//   e2e_installer_tests <vextral.exe> <Vextral-Setup-<version>-<arch>.exe> <fake_edge.exe>
+//                       [<the 32-bit tree's installer>] [gtest options]
 //
-// Everything is read in HKLM's 32-bit view, where the installer writes it (also the x86-64
-// installer of the win64 tree: the launcher keeps its registry values there in every build).
+// The installer is of this test's own word size. Its uninstall entry lies in the registry view of
+// that word size; the settings lie in HKLM's 32-bit view, which both programs use.
 #include <windows.h>
 
 #include <shlobj.h>
@@ -38,8 +41,15 @@ const wchar_t kUninstallKey[] = L"Software\\Microsoft\\Windows\\CurrentVersion\\
 const wchar_t kRunKey[] = L"software\\microsoft\\windows\\CurrentVersion\\Run";
 const wchar_t kTestSetting[] = L"installer_test_setting";
 
+constexpr bool kSixtyFourBit = sizeof(void*) == 8;
+// The registry view of this word size's installation, and of the other's.
+constexpr REGSAM kOwnView = kSixtyFourBit ? KEY_WOW64_64KEY : KEY_WOW64_32KEY;
+constexpr REGSAM kOtherView = kSixtyFourBit ? KEY_WOW64_32KEY : KEY_WOW64_64KEY;
+
 std::wstring installerPath;
 std::wstring fakeEdgePath;
+// The 32-bit tree's installer, for the x86-64 tree's upgrade test; empty when not given.
+std::wstring earlierX86InstallerPath;
 
 bool exists(const std::wstring& path) {
     return GetFileAttributesW(path.c_str()) != INVALID_FILE_ATTRIBUTES;
@@ -50,8 +60,27 @@ std::string fileBytes(const std::wstring& path) {
     return std::string(std::istreambuf_iterator<char>(file), std::istreambuf_iterator<char>());
 }
 
+// The Program Files folder of this word size (in a 32-bit process, Program Files (x86)), and of
+// the other.
+std::wstring ownProgramFiles() {
+    return knownFolder(FOLDERID_ProgramFiles);
+}
+
+std::wstring otherProgramFiles() {
+    if (kSixtyFourBit) {
+        return knownFolder(FOLDERID_ProgramFilesX86);
+    }
+    wchar_t folder[MAX_PATH] = {};
+    GetEnvironmentVariableW(L"ProgramW6432", folder, MAX_PATH);
+    return folder;
+}
+
 std::wstring defaultFolder() {
-    return knownFolder(FOLDERID_ProgramFilesX86) + L"\\Vextral";
+    return ownProgramFiles() + L"\\Vextral";
+}
+
+std::wstring otherDefaultFolder() {
+    return otherProgramFiles() + L"\\Vextral";
 }
 
 std::wstring startMenuShortcut() {
@@ -60,6 +89,25 @@ std::wstring startMenuShortcut() {
 
 std::wstring desktopShortcut() {
     return knownFolder(FOLDERID_PublicDesktop) + L"\\Vextral.lnk";
+}
+
+// Makes a shortcut to a program, as the installer does.
+bool makeShortcut(const std::wstring& shortcut, const std::wstring& program) {
+    CoInitializeEx(nullptr, COINIT_APARTMENTTHREADED);
+    bool made = false;
+    IShellLinkW* link = nullptr;
+    if (SUCCEEDED(CoCreateInstance(CLSID_ShellLink, nullptr, CLSCTX_INPROC_SERVER,
+                                   IID_PPV_ARGS(&link)))) {
+        IPersistFile* file = nullptr;
+        if (SUCCEEDED(link->SetPath(program.c_str())) &&
+            SUCCEEDED(link->QueryInterface(IID_PPV_ARGS(&file)))) {
+            made = SUCCEEDED(file->Save(shortcut.c_str(), TRUE));
+            file->Release();
+        }
+        link->Release();
+    }
+    CoUninitialize();
+    return made;
 }
 
 // The program a shortcut starts; empty when it cannot be read.
@@ -84,9 +132,9 @@ std::wstring shortcutTarget(const std::wstring& shortcut) {
     return target;
 }
 
-std::optional<DWORD> storedNumber(const wchar_t* keyName, const wchar_t* name) {
+std::optional<DWORD> storedNumber(const wchar_t* keyName, const wchar_t* name, REGSAM view) {
     HKEY key = nullptr;
-    if (RegOpenKeyExW(HKEY_LOCAL_MACHINE, keyName, 0, KEY_QUERY_VALUE | KEY_WOW64_32KEY, &key) !=
+    if (RegOpenKeyExW(HKEY_LOCAL_MACHINE, keyName, 0, KEY_QUERY_VALUE | view, &key) !=
         ERROR_SUCCESS) {
         return std::nullopt;
     }
@@ -102,18 +150,17 @@ std::optional<DWORD> storedNumber(const wchar_t* keyName, const wchar_t* name) {
     return value;
 }
 
-bool keyExists(const wchar_t* keyName) {
+bool keyExists(const wchar_t* keyName, REGSAM view = KEY_WOW64_32KEY) {
     HKEY key = nullptr;
-    if (RegOpenKeyExW(HKEY_LOCAL_MACHINE, keyName, 0, KEY_READ | KEY_WOW64_32KEY, &key) !=
-        ERROR_SUCCESS) {
+    if (RegOpenKeyExW(HKEY_LOCAL_MACHINE, keyName, 0, KEY_READ | view, &key) != ERROR_SUCCESS) {
         return false;
     }
     RegCloseKey(key);
     return true;
 }
 
-bool uninstallEntryExists() {
-    return keyExists(kUninstallKey);
+bool uninstallEntryExists(REGSAM view = kOwnView) {
+    return keyExists(kUninstallKey, view);
 }
 
 void writeAutostartEntry(const std::wstring& text) {
@@ -201,8 +248,11 @@ testing::AssertionResult uninstallSilently(const std::wstring& folder) {
     return testing::AssertionSuccess();
 }
 
-// What an earlier, failed run may have left, and a first start's registry.
-void startFromNothing(const std::vector<std::wstring>& folders) {
+// What an earlier, failed run may have left (in the given folders and in both word sizes' default
+// folders), and a first start's registry.
+void startFromNothing(std::vector<std::wstring> folders) {
+    folders.push_back(defaultFolder());
+    folders.push_back(otherDefaultFolder());
     for (const std::wstring& folder : folders) {
         for (const wchar_t* file : {L"\\vextral.exe", L"\\Uninstall.exe"}) {
             DeleteFileW((folder + file).c_str());
@@ -211,7 +261,9 @@ void startFromNothing(const std::vector<std::wstring>& folders) {
     }
     DeleteFileW(startMenuShortcut().c_str());
     DeleteFileW(desktopShortcut().c_str());
-    RegDeleteKeyExW(HKEY_LOCAL_MACHINE, kUninstallKey, KEY_WOW64_32KEY, 0);
+    for (const REGSAM view : {kOwnView, kOtherView}) {
+        RegDeleteKeyExW(HKEY_LOCAL_MACHINE, kUninstallKey, view, 0);
+    }
     deleteAllSettings();
 }
 
@@ -258,15 +310,19 @@ TEST(InstallerEndToEnd, InstallStartReinstallUninstallInTheDefaultFolder) {
         {L"QuietUninstallString", L"\"" + folder + L"\\Uninstall.exe\" /S"},
     };
     for (const auto& [name, value] : texts) {
-        EXPECT_EQ(storedWideText(kUninstallKey, name), value) << narrow(name);
+        EXPECT_EQ(storedWideText(kUninstallKey, name, kOwnView), value) << narrow(name);
     }
-    const std::optional<std::wstring> version = storedWideText(kUninstallKey, L"DisplayVersion");
+    EXPECT_FALSE(uninstallEntryExists(kOtherView));
+    const std::optional<std::wstring> version =
+        storedWideText(kUninstallKey, L"DisplayVersion", kOwnView);
     ASSERT_TRUE(version);
-    EXPECT_NE(installerPath.find(L"Vextral-Setup-" + *version + L".exe"), std::wstring::npos)
+    const std::wstring architecture = kSixtyFourBit ? L"x64" : L"x86";
+    EXPECT_NE(installerPath.find(L"Vextral-Setup-" + *version + L"-" + architecture + L".exe"),
+              std::wstring::npos)
         << narrow(*version);
-    EXPECT_EQ(storedNumber(kUninstallKey, L"NoModify"), 1u);
-    EXPECT_EQ(storedNumber(kUninstallKey, L"NoRepair"), 1u);
-    const std::optional<DWORD> size = storedNumber(kUninstallKey, L"EstimatedSize");
+    EXPECT_EQ(storedNumber(kUninstallKey, L"NoModify", kOwnView), 1u);
+    EXPECT_EQ(storedNumber(kUninstallKey, L"NoRepair", kOwnView), 1u);
+    const std::optional<DWORD> size = storedNumber(kUninstallKey, L"EstimatedSize", kOwnView);
     ASSERT_TRUE(size);
     EXPECT_GE(*size, fileBytes(program).size() / 1024);
     EXPECT_EQ(autostartEntry(), downloadsCopy);
@@ -330,7 +386,7 @@ TEST(InstallerEndToEnd, AFolderOutsideProgramFilesIsRefused) {
     for (const std::wstring& folder :
          {std::wstring(L"C:\\Vextral"), knownFolder(FOLDERID_ProgramFilesX86) + L"\\..\\Vextral"}) {
         SCOPED_TRACE(narrow(folder));
-        startFromNothing({folder, defaultFolder()});
+        startFromNothing({folder});
         EXPECT_NE(runAndWait(installerPath, L"/S /D=" + folder), 0u);
         EXPECT_FALSE(exists(folder + L"\\vextral.exe"));
         EXPECT_FALSE(uninstallEntryExists());
@@ -339,7 +395,7 @@ TEST(InstallerEndToEnd, AFolderOutsideProgramFilesIsRefused) {
 
 TEST(InstallerEndToEnd, FolderWithABlankAndACharacterOutsideGbk) {
     // "ö" has no GBK code: the path must stay wide all the way.
-    const std::wstring parent = knownFolder(FOLDERID_ProgramFilesX86) + L"\\Vextral Bj\u00f6rn";
+    const std::wstring parent = ownProgramFiles() + L"\\Vextral Bj\u00f6rn";
     const std::wstring folder = parent + L"\\Vextral";
     const std::wstring program = folder + L"\\vextral.exe";
     // The uninstaller leaves Run values alone: the launcher's start-up converts its own.
@@ -352,12 +408,12 @@ TEST(InstallerEndToEnd, FolderWithABlankAndACharacterOutsideGbk) {
     };
     for (const auto& [autostart, kept] : rows) {
         SCOPED_TRACE(narrow(autostart));
-        startFromNothing({folder, defaultFolder()});
+        startFromNothing({folder});
         // /D= comes last and unquoted, blanks and all.
         ASSERT_EQ(runAndWait(installerPath, L"/S /D=" + folder), 0u);
         EXPECT_EQ(fileBytes(program), fileBytes(programPath()));
         EXPECT_FALSE(exists(defaultFolder()));
-        EXPECT_EQ(storedWideText(kUninstallKey, L"InstallLocation"), folder);
+        EXPECT_EQ(storedWideText(kUninstallKey, L"InstallLocation", kOwnView), folder);
         EXPECT_EQ(shortcutTarget(startMenuShortcut()), program);
         if (&autostart == &rows[0].autostart) {
             Launcher launcher(L"", L"", program);
@@ -405,6 +461,155 @@ TEST(InstallerEndToEnd, TheInstallerRepointsTheTaskAndTheUninstallerRemovesOnlyI
         EXPECT_EQ(task.readEntry(), row.removedByUninstall ? std::nullopt : row.afterInstall);
         task.deleteEntry();
     }
+}
+
+// The installation of the other word size, as its installer leaves it: the program and the
+// uninstaller in its folder, its uninstall entry in its registry view, both shortcuts. (Its
+// program's bytes do not matter here: no test starts it.)
+testing::AssertionResult layDownOtherInstallation(const std::wstring& folder) {
+    const std::wstring program = folder + L"\\vextral.exe";
+    CreateDirectoryW(folder.c_str(), nullptr);
+    for (const std::wstring& file : {program, folder + L"\\Uninstall.exe"}) {
+        if (!CopyFileW(programPath().c_str(), file.c_str(), FALSE)) {
+            return testing::AssertionFailure() << "cannot write " << narrow(file);
+        }
+    }
+    HKEY key = nullptr;
+    if (RegCreateKeyExW(HKEY_LOCAL_MACHINE, kUninstallKey, 0, nullptr, 0,
+                        KEY_SET_VALUE | kOtherView, nullptr, &key, nullptr) != ERROR_SUCCESS) {
+        return testing::AssertionFailure() << "cannot make the other uninstall entry";
+    }
+    const std::pair<const wchar_t*, std::wstring> values[] = {
+        {L"DisplayName", L"Vextral"},
+        {L"InstallLocation", folder},
+        {L"UninstallString", L"\"" + folder + L"\\Uninstall.exe\""},
+    };
+    for (const auto& [name, value] : values) {
+        RegSetValueExW(key, name, 0, REG_SZ, reinterpret_cast<const BYTE*>(value.c_str()),
+                       static_cast<DWORD>((value.size() + 1) * sizeof(wchar_t)));
+    }
+    RegCloseKey(key);
+    if (!makeShortcut(startMenuShortcut(), program) || !makeShortcut(desktopShortcut(), program)) {
+        return testing::AssertionFailure() << "cannot make the shortcuts";
+    }
+    return testing::AssertionSuccess();
+}
+
+// Puts down an earlier 32-bit installation with the 32-bit tree's own installer where this
+// machine can run it; false (and a note in the test's output) where it cannot, or where the
+// installer was not given.
+bool installWithTheEarlierX86Installer() {
+    if (earlierX86InstallerPath.empty() || !exists(earlierX86InstallerPath)) {
+        std::printf(
+            "[ SKIPPED STEP ] the 32-bit installer was not built (%s): the earlier "
+            "installation is laid down as that installer leaves it\n",
+            narrow(earlierX86InstallerPath).c_str());
+        return false;
+    }
+    STARTUPINFOW startup{};
+    startup.cb = sizeof(startup);
+    PROCESS_INFORMATION process{};
+    std::wstring commandLine = L"\"" + earlierX86InstallerPath + L"\" /S";
+    if (!CreateProcessW(earlierX86InstallerPath.c_str(), commandLine.data(), nullptr, nullptr,
+                        FALSE, 0, nullptr, nullptr, &startup, &process)) {
+        std::printf(
+            "[ SKIPPED STEP ] this machine cannot run 32-bit code (error %lu): the earlier "
+            "installation is laid down as the 32-bit installer leaves it\n",
+            GetLastError());
+        return false;
+    }
+    DWORD code = 1;
+    WaitForSingleObject(process.hProcess, 120000);
+    GetExitCodeProcess(process.hProcess, &code);
+    CloseHandle(process.hThread);
+    CloseHandle(process.hProcess);
+    EXPECT_EQ(code, 0u) << "the 32-bit installer failed";
+    return true;
+}
+
+// An install over an installation of the other word size (on the x86-64 tree: the upgrade of a
+// 32-bit installation) replaces it: one program, one uninstall entry, one shortcut, the logon
+// task pointed at the new program, every setting kept. The uninstall then leaves nothing.
+TEST(InstallerEndToEnd, AnInstallationOfTheOtherWordSizeIsReplacedKeepingSettingsAndAutostart) {
+    const std::wstring folder = defaultFolder();
+    const std::wstring program = folder + L"\\vextral.exe";
+    const std::wstring earlierFolder = otherDefaultFolder();
+    const std::wstring earlierProgram = earlierFolder + L"\\vextral.exe";
+    ASSERT_FALSE(otherProgramFiles().empty());
+    startFromNothing({});
+    storeSetting(kTestSetting, "升级");
+    TaskAutostartEntry task;
+    ASSERT_TRUE(task.writeEntry(L"\"" + earlierProgram + L"\" auto"));
+    const bool taskKeepsActions = task.readEntry() != L"";
+    if (!taskKeepsActions) {
+        std::printf(
+            "[ SKIPPED STEP ] this Task Scheduler (Wine's) keeps no actions: where the "
+            "logon task points is not shown\n");
+    }
+
+    if (!(kSixtyFourBit && installWithTheEarlierX86Installer())) {
+        ASSERT_TRUE(layDownOtherInstallation(earlierFolder));
+    }
+    ASSERT_TRUE(uninstallEntryExists(kOtherView));
+    ASSERT_TRUE(exists(earlierProgram));
+
+    ASSERT_EQ(runAndWait(installerPath, L"/S"), 0u);
+    EXPECT_EQ(fileBytes(program), fileBytes(programPath()));
+    for (const std::wstring& path :
+         {earlierProgram, earlierFolder + L"\\Uninstall.exe", earlierFolder}) {
+        EXPECT_FALSE(exists(path)) << narrow(path);
+    }
+    EXPECT_FALSE(uninstallEntryExists(kOtherView));
+    EXPECT_EQ(storedWideText(kUninstallKey, L"InstallLocation", kOwnView), folder);
+    EXPECT_EQ(shortcutTarget(startMenuShortcut()), program);
+    EXPECT_EQ(shortcutTarget(desktopShortcut()), program);
+    EXPECT_EQ(storedSetting(kTestSetting), "升级");
+    if (taskKeepsActions) {
+        EXPECT_EQ(task.readEntry(), L"\"" + program + L"\" auto");
+    }
+
+    ASSERT_TRUE(uninstallSilently(folder));
+    for (const std::wstring& path : {program, folder, startMenuShortcut(), desktopShortcut()}) {
+        EXPECT_FALSE(exists(path)) << narrow(path);
+    }
+    for (const std::string_view companion :
+         {kEdgeFileName, kSignalFileName, kTapInstallerFileName, kCommandShellFileName}) {
+        EXPECT_FALSE(exists(companionFolder() + wide(companion))) << companion;
+    }
+    EXPECT_FALSE(uninstallEntryExists(kOwnView));
+    EXPECT_FALSE(uninstallEntryExists(kOtherView));
+    if (taskKeepsActions) {
+        EXPECT_EQ(task.readEntry(), std::nullopt);
+    }
+    EXPECT_EQ(storedSetting(kTestSetting), "升级");
+    task.deleteEntry();
+}
+
+// Where an earlier installer of the other word size, which knew nothing of this one, installed
+// beside it, this installation's uninstaller removes only its own: the other's program, uninstall
+// entry and shortcuts stay, and so do the companion folder and the settings they share.
+TEST(InstallerEndToEnd, TheUninstallerRemovesOnlyItsOwnInstallation) {
+    const std::wstring folder = defaultFolder();
+    const std::wstring otherFolder = otherDefaultFolder();
+    const std::wstring otherProgram = otherFolder + L"\\vextral.exe";
+    ASSERT_FALSE(otherProgramFiles().empty());
+    startFromNothing({});
+    storeSetting(kTestSetting, "共用");
+    ASSERT_EQ(runAndWait(installerPath, L"/S"), 0u);
+    const std::wstring companion = companionFolder() + wide(kSignalFileName);
+    { std::ofstream(std::filesystem::path(companion), std::ios::binary) << "companion"; }
+    ASSERT_TRUE(layDownOtherInstallation(otherFolder));
+
+    ASSERT_TRUE(uninstallSilently(folder));
+    EXPECT_FALSE(exists(folder));
+    EXPECT_TRUE(exists(otherProgram));
+    EXPECT_TRUE(uninstallEntryExists(kOtherView));
+    EXPECT_EQ(shortcutTarget(startMenuShortcut()), otherProgram);
+    EXPECT_EQ(shortcutTarget(desktopShortcut()), otherProgram);
+    EXPECT_TRUE(exists(companion));
+    EXPECT_EQ(storedSetting(kTestSetting), "共用");
+    DeleteFileW(companion.c_str());
+    startFromNothing({});
 }
 
 // A shown top-level dialog whose title starts with `title` (GBK), of any process on the test
@@ -461,13 +666,18 @@ TEST(InstallerEndToEnd, TheUninstallWizardAsksAndRemovesTheSettingsOnYes) {
 
 int main(int argc, char** argv) {
     ::testing::InitGoogleTest(&argc, argv);
-    if (argc < 4) {
-        std::fprintf(stderr, "usage: e2e_installer_tests <vextral.exe> <installer> <fake edge>\n");
+    if (argc < 4 || argc > 5) {
+        std::fprintf(stderr,
+                     "usage: e2e_installer_tests <vextral.exe> <installer> <fake edge> "
+                     "[<the 32-bit tree's installer>]\n");
         return 2;
     }
     vextral::setProgramPath(argv[1]);
     vextral::installerPath = vextral::windowsPath(argv[2]);
     vextral::fakeEdgePath = vextral::windowsPath(argv[3]);
+    if (argc == 5) {
+        vextral::earlierX86InstallerPath = vextral::windowsPath(argv[4]);
+    }
     // The test doubles keep their records out of the companion folder, which the uninstaller
     // empties of the companions' own files only.
     wchar_t temporary[MAX_PATH] = {};

@@ -195,9 +195,10 @@ std::optional<Child> childAt(const std::vector<Child>& children, int x, int y) {
 }
 
 // Reads a text value as the program stores it: HKLM, 32-bit view.
-std::optional<std::wstring> storedWideText(const wchar_t* keyName, const wchar_t* name) {
+std::optional<std::wstring> storedWideText(const wchar_t* keyName, const wchar_t* name,
+                                           REGSAM view) {
     HKEY key = nullptr;
-    if (RegOpenKeyExW(HKEY_LOCAL_MACHINE, keyName, 0, KEY_QUERY_VALUE | KEY_WOW64_32KEY, &key) !=
+    if (RegOpenKeyExW(HKEY_LOCAL_MACHINE, keyName, 0, KEY_QUERY_VALUE | view, &key) !=
         ERROR_SUCCESS) {
         return std::nullopt;
     }

@@ -78,9 +78,10 @@ std::optional<Child> childAt(const std::vector<Child>& children, int x, int y);
 // the window is minimised, when Wine maps its children elsewhere).
 HWND controlAt(HWND window, int x, int y);
 
-// Reads a text value as the program stores it: HKLM, 32-bit view. The wide form keeps every
-// character (paths); the other gives GBK.
-std::optional<std::wstring> storedWideText(const wchar_t* keyName, const wchar_t* name);
+// Reads a text value as the program stores it: HKLM, 32-bit view (or the view given). The wide
+// form keeps every character (paths); the other gives GBK.
+std::optional<std::wstring> storedWideText(const wchar_t* keyName, const wchar_t* name,
+                                           REGSAM view = KEY_WOW64_32KEY);
 std::optional<std::string> storedText(const wchar_t* keyName, const wchar_t* name);
 std::optional<std::string> storedSetting(const wchar_t* name);
 // Stores a text setting as the program does.
