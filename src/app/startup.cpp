@@ -2,6 +2,7 @@
 
 #include <mutex>
 #include <string>
+#include <vector>
 
 #include "app/random_text.h"
 #include "core/app_state.h"
@@ -19,23 +20,31 @@ std::string generateGroupName() {
 }
 
 void restoreSettingsIntoForm(AppState& app, MainWindowPort& window, const SettingsStore& settings) {
-    app.extraParams.set(settings.read(kExtraParamsSetting));
+    // Read in one go: this runs before the window first shows.
+    const Setting restored[] = {kExtraParamsSetting, kGroupNameSetting, kP2pSetting,
+                                kFixedIpSetting, kAutoIpSetting};
+    const std::vector<std::string> values = settings.readAll(restored);
+    const std::string& extraParams = values[0];
+    std::string groupName = values[1];
+    const std::string& p2p = values[2];
+    const std::string& fixedIp = values[3];
+    const std::string& autoIp = values[4];
+
+    app.extraParams.set(extraParams);
 
     // A generated name is only shown; a connect request stores it.
-    std::string groupName = settings.read(kGroupNameSetting);
     if (groupName.empty()) {
         groupName = generateGroupName();
     }
     window.setText(Control::组名称, groupName);
 
-    if (settings.read(kP2pSetting) == "no") {
+    if (p2p == "no") {
         window.setChecked(Control::强制中转, true);
     }
 
-    const std::string fixedIp = settings.read(kFixedIpSetting);
     if (fixedIp.empty()) {
         window.setChecked(Control::DHCP选择框, true);
-    } else if (settings.read(kAutoIpSetting) == "yes") {
+    } else if (autoIp == "yes") {
         window.setChecked(Control::DHCP选择框, true);
     } else {
         window.setChecked(Control::DHCP选择框, false);

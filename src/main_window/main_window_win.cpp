@@ -49,13 +49,13 @@ bool MainWindow::create() {
     uiThread_ = GetCurrentThreadId();
     HINSTANCE instance = GetModuleHandleW(nullptr);
     const std::wstring caption = toWide(texts::kProductName);
-    if (!createWindow(
-            kClassName, 0, caption.c_str(),
-            WS_OVERLAPPED | WS_CAPTION | WS_SYSMENU | WS_MINIMIZEBOX | WS_CLIPCHILDREN,
-            kMainWindowX, kMainWindowY, kMainWindowWidth, kMainWindowHeight, nullptr,
-            LoadIconW(instance, MAKEINTRESOURCEW(VEXTRAL_ICON_PROGRAM)),
-            // The class keeps its small icon for the life of the process.
-            loadProgramIcon(VEXTRAL_ICON_PROGRAM, smallIconSize(systemDpi())).release())) {
+    smallIconShownSize_ = smallIconSize(systemDpi());
+    if (!createWindow(kClassName, 0, caption.c_str(),
+                      WS_OVERLAPPED | WS_CAPTION | WS_SYSMENU | WS_MINIMIZEBOX | WS_CLIPCHILDREN,
+                      kMainWindowX, kMainWindowY, kMainWindowWidth, kMainWindowHeight, nullptr,
+                      LoadIconW(instance, MAKEINTRESOURCEW(VEXTRAL_ICON_PROGRAM)),
+                      // The class keeps its small icon for the life of the process.
+                      loadProgramIcon(VEXTRAL_ICON_PROGRAM, smallIconShownSize_).release())) {
         return false;
     }
     mainMenu_.reset(buildMainMenu());
@@ -162,8 +162,12 @@ void MainWindow::fitContentsToDpi() {
          {&startIdle_, &startIdleHot_, &startRunning_, &startRunningHot_, &busyFrames_}) {
         picture->setScale(pictureScale);
     }
-    smallIcon_ = loadProgramIcon(VEXTRAL_ICON_PROGRAM, smallIconSize(dpi()));
-    SendMessageW(handle(), WM_SETICON, ICON_SMALL, reinterpret_cast<LPARAM>(smallIcon_.get()));
+    // The class's small icon serves while the window's DPI asks for its size.
+    if (const int size = smallIconSize(dpi()); size != smallIconShownSize_) {
+        smallIcon_ = loadProgramIcon(VEXTRAL_ICON_PROGRAM, size);
+        SendMessageW(handle(), WM_SETICON, ICON_SMALL, reinterpret_cast<LPARAM>(smallIcon_.get()));
+        smallIconShownSize_ = size;
+    }
     tip_.setDpi(dpi());
     InvalidateRect(handle(), nullptr, TRUE);
 }

@@ -152,6 +152,8 @@ class MainWindow final : public WindowBase, public MainWindowPort {
     mutable UiCallQueue queuedCalls_;
     UniqueMenu mainMenu_;
     UniqueIcon smallIcon_;
+    // The size of the small icon the window shows: the class's at first, then smallIcon_'s.
+    int smallIconShownSize_ = 0;
     BalloonTip tip_;
     TrayIconKeeper trayKeeper_;
     std::vector<UINT> allowedFromShell_;

@@ -1,8 +1,10 @@
 #pragma once
 
 #include <optional>
+#include <span>
 #include <string>
 #include <string_view>
+#include <vector>
 
 #include "settings/write_result.h"
 
@@ -16,6 +18,9 @@ namespace vextral {
 // the empty text for any other type. nullopt when the key or the value does not exist.
 std::optional<std::string> readMachineText(std::string_view key, std::string_view valueName);
 std::optional<std::wstring> readMachineWideText(std::string_view key, std::string_view valueName);
+// Several values of one key, opened once, in the order of the names; each as readMachineText.
+std::vector<std::optional<std::string>> readMachineTexts(std::string_view key,
+                                                         std::span<const std::string> valueNames);
 
 // Stores the text as REG_SZ, creating the key and any missing parent keys. When the key cannot be
 // created or the value not set, the result holds the system's wording of why.

@@ -52,21 +52,14 @@ std::wstring expandEnvironment(const std::wstring& text) {
     }
 }
 
-}  // namespace
-
-std::optional<std::wstring> readMachineWideText(std::string_view key, std::string_view valueName) {
-    LONG openStatus = ERROR_SUCCESS;
-    const UniqueKey handle = openKey(key, KEY_QUERY_VALUE, openStatus);
-    if (!handle) {
-        return std::nullopt;
-    }
+// The text of a value of an open key, as readMachineWideText describes it.
+std::optional<std::wstring> queryText(HKEY key, std::string_view valueName) {
     const std::wstring name = toWide(valueName);
     std::vector<BYTE> data(256);
     for (;;) {
         DWORD type = 0;
         DWORD size = static_cast<DWORD>(data.size());
-        const LONG status =
-            RegQueryValueExW(handle.get(), name.c_str(), nullptr, &type, data.data(), &size);
+        const LONG status = RegQueryValueExW(key, name.c_str(), nullptr, &type, data.data(), &size);
         if (status == ERROR_MORE_DATA) {
             data.resize(size + sizeof(wchar_t));  // the value may grow between the two calls
             continue;
@@ -82,6 +75,33 @@ std::optional<std::wstring> readMachineWideText(std::string_view key, std::strin
         }
         return std::wstring();
     }
+}
+
+}  // namespace
+
+std::optional<std::wstring> readMachineWideText(std::string_view key, std::string_view valueName) {
+    LONG openStatus = ERROR_SUCCESS;
+    const UniqueKey handle = openKey(key, KEY_QUERY_VALUE, openStatus);
+    if (!handle) {
+        return std::nullopt;
+    }
+    return queryText(handle.get(), valueName);
+}
+
+std::vector<std::optional<std::string>> readMachineTexts(std::string_view key,
+                                                         std::span<const std::string> valueNames) {
+    std::vector<std::optional<std::string>> texts(valueNames.size());
+    LONG openStatus = ERROR_SUCCESS;
+    const UniqueKey handle = openKey(key, KEY_QUERY_VALUE, openStatus);
+    if (!handle) {
+        return texts;
+    }
+    for (std::size_t index = 0; index < valueNames.size(); ++index) {
+        if (const std::optional<std::wstring> text = queryText(handle.get(), valueNames[index])) {
+            texts[index] = fromWide(*text);
+        }
+    }
+    return texts;
 }
 
 std::optional<std::string> readMachineText(std::string_view key, std::string_view valueName) {

@@ -1,7 +1,9 @@
 #pragma once
 
+#include <span>
 #include <string>
 #include <string_view>
+#include <vector>
 
 #include "settings/settings_path.h"
 #include "settings/settings_store.h"
@@ -20,6 +22,8 @@ class RegistrySettingsStore final : public SettingsStore {
     explicit RegistrySettingsStore(std::string keyText = std::string(kSettingsKey));
 
     std::string readSetting(std::string_view name, std::string_view defaultValue) const override;
+    // Settings of one key are read with that key opened once.
+    std::vector<std::string> readAll(std::span<const Setting> settings) const override;
     WriteResult writeSetting(std::string_view name, std::string_view value) override;
     bool deleteSetting(std::string_view name) override;
 

@@ -1,6 +1,8 @@
 #include "settings/registry_settings_store.h"
 
+#include <optional>
 #include <utility>
+#include <vector>
 
 #include "settings/machine_registry.h"
 #include "settings/settings_key_access.h"
@@ -28,6 +30,28 @@ std::string RegistrySettingsStore::readSetting(std::string_view name,
         return std::string(defaultValue);
     }
     return *text;
+}
+
+std::vector<std::string> RegistrySettingsStore::readAll(std::span<const Setting> settings) const {
+    std::vector<std::string> valueNames;
+    std::string key;
+    for (const Setting& setting : settings) {
+        RegistryValuePath path = settingValuePath(keyText_, setting.name);
+        if (!valueNames.empty() && path.key != key) {
+            return SettingsStore::readAll(settings);  // names that lead into other keys
+        }
+        key = std::move(path.key);
+        valueNames.push_back(std::move(path.valueName));
+    }
+    const std::vector<std::optional<std::string>> texts = readMachineTexts(key, valueNames);
+    std::vector<std::string> values;
+    values.reserve(settings.size());
+    for (std::size_t index = 0; index < settings.size(); ++index) {
+        const std::optional<std::string>& text = texts[index];
+        values.push_back(text && !text->empty() ? *text
+                                                : std::string(settings[index].defaultValue));
+    }
+    return values;
 }
 
 WriteResult RegistrySettingsStore::writeSetting(std::string_view name, std::string_view value) {

@@ -106,6 +106,31 @@ TEST_F(RegistrySettingsStoreTest, OnlyTextTypesAreText) {
     EXPECT_EQ(store.readSetting("P2P", "yes"), "no");
 }
 
+// Several settings read with the key opened once read each as a read of its own does: text,
+// expanded text, a non-text type, an empty and a missing value, each with its own default; and
+// all defaults while the key is missing.
+TEST_F(RegistrySettingsStoreTest, ReadAllReadsEachSettingAsReadSettingDoes) {
+    const Setting settings[] = {{"Name", "dflt"}, {"Param", "-r"}, {"IP", "10.0.0.1"},
+                                {"P2P", "yes"},   {"Empty", "e"},  {"Missing", "m"}};
+    const std::vector<std::string> defaults = {"dflt", "-r", "10.0.0.1", "yes", "e", "m"};
+    EXPECT_EQ(store.readAll(settings), defaults);
+
+    ASSERT_TRUE(store.writeSetting("Name", "组名"));
+    const wchar_t expand[] = L"%SystemRoot%\\vextral";
+    writeRaw(L"Param", REG_EXPAND_SZ, expand, sizeof(expand));
+    const DWORD number = 7;
+    writeRaw(L"IP", REG_DWORD, &number, sizeof(number));
+    ASSERT_TRUE(store.writeSetting("P2P", "no"));
+    ASSERT_TRUE(store.writeSetting("Empty", ""));
+    std::vector<std::string> eachAlone;
+    for (const Setting& setting : settings) {
+        eachAlone.push_back(store.read(setting));
+    }
+    EXPECT_EQ(store.readAll(settings), eachAlone);
+    EXPECT_EQ(eachAlone[0], "组名");
+    EXPECT_EQ(eachAlone[3], "no");
+}
+
 TEST_F(RegistrySettingsStoreTest, EmptyTextReadsAsDefaultAndDeleteRemovesTheValue) {
     ASSERT_TRUE(store.writeSetting("Param", ""));
     EXPECT_EQ(store.readSetting("Param", "-r"), "-r");
