@@ -24,7 +24,7 @@ source_value(signal_file src/core/app_state.h "kSignalFileName = \"([^\"]+)\"")
 source_value(tap_file src/core/app_state.h "kTapInstallerFileName = \"([^\"]+)\"")
 source_value(command_shell_file src/core/app_state.h "kCommandShellFileName = \"([^\"]+)\"")
 # The companion folder's access list: the literal's two halves, joined.
-file(READ ${SOURCE_DIR}/src/edge/companion_folder_policy.h policy_header)
+file(READ ${SOURCE_DIR}/src/edge/companions/companion_folder_policy.h policy_header)
 string(REGEX MATCH "kCompanionFolderSddl =[ \n]*\"([^\"]+)\"[ \n]*\"([^\"]+)\"" matched
        "${policy_header}")
 if(NOT matched)

@@ -11,8 +11,8 @@
 
 #include "core/app_state.h"
 #include "edge/extra_params_window_win.h"
-#include "edge/log_window_win.h"
-#include "edge/management_client.h"
+#include "edge/management/management_client.h"
+#include "edge/output/log_window_win.h"
 #include "edge/stop_sequence.h"
 #include "main_window/main_window_win.h"
 #include "peers/peer_list.h"

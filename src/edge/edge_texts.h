@@ -2,16 +2,8 @@
 
 #include <string_view>
 
-// Texts of the edge subsystem's messages (GBK).
+// Texts of the run's messages (GBK).
 namespace vextral::texts {
-
-inline constexpr std::string_view kTapLoadFailed = "载入组件失败:Tap，请检查程序权限";
-inline constexpr std::string_view kSignalToolLoadFailed = "载入组件失败:SendSignal，请检查程序权限";
-inline constexpr std::string_view kCommandShellLoadFailed = "载入组件失败:cmd，请检查程序权限";
-inline constexpr std::string_view kInstallingTap = "正在安装TAP网卡……";
-inline constexpr std::string_view kTapInstalled = "虚拟网卡安装完成";
-// Followed by the installer's full path, so that the user can run it by hand.
-inline constexpr std::string_view kTapInstallFailed = "虚拟网卡安装失败，请手动安装\r\n";
 
 // Refusals of a connect request (tips at the click point).
 inline constexpr std::string_view kTapAdapterBusy = "启动失败，请检查虚拟网卡是否被占用或未安装";
@@ -27,17 +19,8 @@ inline constexpr std::string_view kNotForSystemCodePage =
     "服务器、附加参数或程序路径中有文字无法按本系统的语言设置原样传给 Edge，"
     "请去掉其中的全角符号等特殊字符后再试";
 
-// 运行状态标签 during a run's start and restart.
-inline constexpr std::string_view kStatusConnecting = " 正在连接……";
-inline constexpr std::string_view kStatusStartFailed = " 启动失败";
-inline constexpr std::string_view kStatusRestarting = "正在重启……";
-
 // ExtraParamsWindow.
 inline constexpr std::string_view kExtraParamsOneLine = "请将参数按一整行排列，参数间以空格区分";
-
-// Captions of 运行状态标签 set by the edge's output.
-inline constexpr std::string_view kStatusConnected = " 连接成功！点此查看日志";
-inline constexpr std::string_view kStatusConnectFailed = " 连接失败！点此查看日志";
 
 // The balloon after an edge that ended without a stop of the launcher's.
 inline constexpr std::string_view kEdgeEndedNotice =

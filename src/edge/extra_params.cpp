@@ -7,6 +7,7 @@
 #include "main_window_port/main_window_port.h"
 #include "main_window_port/main_window_texts.h"
 #include "main_window_port/run_state.h"
+#include "main_window_port/run_status_texts.h"
 #include "settings/settings_store.h"
 #include "text/clean_blank_lines.h"
 

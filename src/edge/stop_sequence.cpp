@@ -3,11 +3,12 @@
 #include <mutex>
 
 #include "core/app_state.h"
-#include "edge/companions.h"
+#include "edge/companions/companions.h"
 #include "edge/edge_texts.h"
 #include "main_window_port/main_window_port.h"
 #include "main_window_port/main_window_texts.h"
 #include "main_window_port/run_state.h"
+#include "main_window_port/run_status_texts.h"
 
 namespace vextral {
 namespace {

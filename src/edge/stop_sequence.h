@@ -8,7 +8,7 @@
 
 #include "core/held_process.h"
 #include "core/system_programs.h"
-#include "edge/management_client.h"
+#include "edge/management/management_client.h"
 
 namespace vextral {
 

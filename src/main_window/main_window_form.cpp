@@ -1,6 +1,7 @@
 #include "main_window/main_window_form.h"
 
 #include "main_window_port/main_window_texts.h"
+#include "main_window_port/run_status_texts.h"
 #include "res/resource_ids.h"
 
 namespace vextral {

@@ -18,9 +18,6 @@ inline constexpr std::string_view kWaitingForAddress = "等待分配...";
 inline constexpr std::string_view kForceRelayCaption = "忽略P2P";
 inline constexpr std::string_view kDefaultFixedIp = "192.168.155.1";
 
-inline constexpr std::string_view kStatusIdle = " 等待开启";
-inline constexpr std::string_view kStatusBackground = " 后台运行";
-
 inline constexpr std::string_view kForceRelayTip = "如果启用该选项，则有可能导致延迟增加";
 inline constexpr std::string_view kCopiedTip = "已复制";
 inline constexpr std::string_view kGroupHelpTip =

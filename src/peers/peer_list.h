@@ -5,7 +5,7 @@
 #include <string_view>
 #include <vector>
 
-#include "edge/management_client.h"
+#include "edge/management/management_client.h"
 #include "peers/peer_rows.h"
 
 namespace vextral {

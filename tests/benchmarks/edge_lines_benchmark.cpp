@@ -6,8 +6,8 @@
 #include <string>
 #include <vector>
 
-#include "edge/edge_output_lines.h"
-#include "edge/output_monitor.h"
+#include "edge/output/edge_output_lines.h"
+#include "edge/output/output_monitor.h"
 #include "support/fake_main_window.h"
 #include "text/fixture_files.h"
 

@@ -21,10 +21,10 @@
 #include <vector>
 
 #include "core/app_state.h"
-#include "edge/console_process.h"
-#include "edge/edge_output_lines.h"
-#include "edge/log_window_win.h"
-#include "edge/output_monitor.h"
+#include "edge/output/edge_output_lines.h"
+#include "edge/output/log_window_win.h"
+#include "edge/output/output_monitor.h"
+#include "edge/process/console_process.h"
 #include "main_window/main_window_win.h"
 #include "settings/memory_settings_store.h"
 #include "text/json_codec.h"

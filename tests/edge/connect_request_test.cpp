@@ -13,6 +13,7 @@
 #include "core/app_state.h"
 #include "edge/edge_texts.h"
 #include "main_window_port/main_window_texts.h"
+#include "main_window_port/run_status_texts.h"
 #include "settings/memory_settings_store.h"
 #include "support/fake_held_process.h"
 #include "support/fake_main_window.h"

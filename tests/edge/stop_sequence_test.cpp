@@ -9,9 +9,10 @@
 #include <vector>
 
 #include "core/app_state.h"
-#include "edge/edge_output_lines.h"
 #include "edge/edge_texts.h"
+#include "edge/output/edge_output_lines.h"
 #include "main_window_port/main_window_texts.h"
+#include "main_window_port/run_status_texts.h"
 #include "support/fake_held_process.h"
 #include "support/fake_main_window.h"
 #include "support/memory_companions.h"

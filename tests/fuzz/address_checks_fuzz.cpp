@@ -5,7 +5,7 @@
 #include <string_view>
 #include <vector>
 
-#include "edge/address_checks.h"
+#include "edge/process/address_checks.h"
 #include "fuzz_check.h"
 
 extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size) {

@@ -7,7 +7,7 @@
 #include <vector>
 
 #include "app/command_line.h"
-#include "edge/edge_command_line.h"
+#include "edge/process/edge_command_line.h"
 #include "fuzz_check.h"
 
 namespace {

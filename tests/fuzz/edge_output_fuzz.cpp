@@ -8,8 +8,8 @@
 #include <vector>
 
 #include "core/app_state.h"
-#include "edge/edge_output_lines.h"
-#include "edge/output_monitor.h"
+#include "edge/output/edge_output_lines.h"
+#include "edge/output/output_monitor.h"
 #include "fuzz_check.h"
 #include "support/fake_main_window.h"
 #include "support/scripted_console_process.h"

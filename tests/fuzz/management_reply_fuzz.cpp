@@ -8,8 +8,8 @@
 #include <string_view>
 
 #include "core/list_limit.h"
-#include "edge/management_reply.h"
-#include "edge/management_request.h"
+#include "edge/management/management_reply.h"
+#include "edge/management/management_request.h"
 #include "fuzz_check.h"
 #include "peers/fixed_zone_time.h"
 #include "peers/peer_rows.h"

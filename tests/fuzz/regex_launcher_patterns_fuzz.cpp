@@ -5,7 +5,7 @@
 #include <string>
 #include <string_view>
 
-#include "edge/tap_adapter.h"
+#include "edge/process/tap_adapter.h"
 #include "fuzz_check.h"
 #include "http/charset_step.h"
 #include "regex_checks.h"

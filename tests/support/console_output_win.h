@@ -2,8 +2,8 @@
 
 #include <string>
 
-#include "edge/console_process.h"
-#include "edge/tap_adapter.h"
+#include "edge/process/console_process.h"
+#include "edge/process/tap_adapter.h"
 
 namespace vextral::testing {
 

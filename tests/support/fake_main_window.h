@@ -8,6 +8,7 @@
 
 #include "main_window_port/main_window_port.h"
 #include "main_window_port/main_window_texts.h"
+#include "main_window_port/run_status_texts.h"
 
 namespace vextral {
 

@@ -5,7 +5,7 @@
 #include <string>
 #include <vector>
 
-#include "edge/companions.h"
+#include "edge/companions/companions.h"
 
 namespace vextral {
 

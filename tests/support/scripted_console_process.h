@@ -6,7 +6,7 @@
 #include <utility>
 #include <vector>
 
-#include "edge/console_process.h"
+#include "edge/process/console_process.h"
 
 namespace vextral {
 
