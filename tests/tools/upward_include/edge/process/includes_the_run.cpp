@@ -1,0 +1,2 @@
+// A source of the edge's process room that includes the run above it: check-layers must refuse it.
+#include "edge/connect_request.h"
