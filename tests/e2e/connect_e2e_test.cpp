@@ -130,6 +130,10 @@ TEST_F(ConnectEndToEnd, AKeyBehindAStrayWordReachesTheEdgeOnlyThroughItsEnvironm
 // A server entry of the web service that would close the server's quotes once the system turns a
 // fullwidth quotation mark into '"' never reaches the box, nor an edge's command line.
 TEST_F(ConnectEndToEnd, AHostileServerEntryNeverReachesTheEdge) {
+    // Only a code page whose best-fit mapping makes '"' of it shows anything: 1252 does.
+    char mapped[4] = {};
+    WideCharToMultiByte(CP_ACP, 0, L"\uff02", 1, mapped, sizeof(mapped) - 1, nullptr, nullptr);
+    ASSERT_STREQ(mapped, "\"") << "the system code page " << GetACP() << " maps no quote";
     const std::size_t colon = server.rfind(':');
     web.reply(L"server_list",
               R"([{"server":"x\uff02 -a static:10.9.9.9 \uff02","port":7654},{"server":")" +

@@ -23,6 +23,9 @@
 # Wine runs in a prefix of its own (PREFIX-private-network) whose wineserver starts inside.
 # Without namespaces the tests are skipped (exit status 77).
 set -euo pipefail
+# Wine takes the system code page from the locale; C gives 1252, as an English Windows has, on
+# every machine alike: the tests of the edge's command line count on its best-fit mapping.
+export LC_ALL=C.UTF-8
 recorder_exe=
 service_lifetime=900
 tap_adapter=
