@@ -34,10 +34,15 @@ const AdministratorsOnlyCheck kEveryLauncher = [](std::wstring_view) { return tr
 
 using Microsoft::WRL::ComPtr;
 
+// The task's file in Task Scheduler's folder of the native System32, which a 32-bit program on
+// 64-bit Windows reaches as Sysnative (its own System32 is SysWOW64).
 std::wstring taskFile() {
-    wchar_t system[MAX_PATH] = {};
-    GetSystemDirectoryW(system, MAX_PATH);
-    return std::wstring(system) + L"\\Tasks\\Vextral";
+    BOOL underWow64 = FALSE;
+    IsWow64Process(GetCurrentProcess(), &underWow64);
+    wchar_t windows[MAX_PATH] = {};
+    GetWindowsDirectoryW(windows, MAX_PATH);
+    return std::wstring(windows) + (underWow64 ? L"\\Sysnative" : L"\\System32") +
+           L"\\Tasks\\Vextral";
 }
 
 // The task's XML file as text (Wine writes UTF-8; Windows UTF-16 with a byte order mark).
