@@ -87,7 +87,8 @@ TEST_F(ConnectionWatchBench, RegistrationToWindowAndRestingCost) {
     const long linuxId = linuxProcessId(programPath());
     ASSERT_NE(linuxId, 0) << "the launcher's Linux process was not found";
 
-    std::this_thread::sleep_for(std::chrono::seconds(5));  // start-up's jobs end
+    // Start-up's jobs (the server list, the version check, the TAP check) end well before.
+    std::this_thread::sleep_for(std::chrono::seconds(20));
     const double withoutRun = coreShareOver(linuxId, std::chrono::seconds(restSeconds));
     ASSERT_NO_FATAL_FAILURE(connect());
     ASSERT_TRUE(waitForStatus(kStatusConnected, 10000)) << status();
