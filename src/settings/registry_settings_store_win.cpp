@@ -16,6 +16,11 @@ std::string keyOf(std::string_view keyText) {
     return std::string(keyText.ends_with('\\') ? keyText.substr(0, keyText.size() - 1) : keyText);
 }
 
+// A stored text, or the default where the value is missing, empty or not text.
+std::string textOrDefault(const std::optional<std::string>& text, std::string_view defaultValue) {
+    return text && !text->empty() ? *text : std::string(defaultValue);
+}
+
 }  // namespace
 
 RegistrySettingsStore::RegistrySettingsStore(std::string keyText) : keyText_(std::move(keyText)) {
@@ -25,11 +30,7 @@ RegistrySettingsStore::RegistrySettingsStore(std::string keyText) : keyText_(std
 std::string RegistrySettingsStore::readSetting(std::string_view name,
                                                std::string_view defaultValue) const {
     const RegistryValuePath path = settingValuePath(keyText_, name);
-    const std::optional<std::string> text = readMachineText(path.key, path.valueName);
-    if (!text || text->empty()) {
-        return std::string(defaultValue);
-    }
-    return *text;
+    return textOrDefault(readMachineText(path.key, path.valueName), defaultValue);
 }
 
 std::vector<std::string> RegistrySettingsStore::readAll(std::span<const Setting> settings) const {
@@ -47,9 +48,7 @@ std::vector<std::string> RegistrySettingsStore::readAll(std::span<const Setting>
     std::vector<std::string> values;
     values.reserve(settings.size());
     for (std::size_t index = 0; index < settings.size(); ++index) {
-        const std::optional<std::string>& text = texts[index];
-        values.push_back(text && !text->empty() ? *text
-                                                : std::string(settings[index].defaultValue));
+        values.push_back(textOrDefault(texts[index], settings[index].defaultValue));
     }
     return values;
 }

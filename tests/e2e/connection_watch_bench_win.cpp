@@ -13,10 +13,7 @@
 #include <chrono>
 #include <cstdio>
 #include <cstdlib>
-#include <fstream>
-#include <iterator>
 #include <memory>
-#include <sstream>
 #include <string>
 #include <thread>
 #include <vector>
@@ -28,34 +25,6 @@ using namespace edge_e2e;
 
 int lossCount = 5;
 int restSeconds = 60;
-// The unit of /proc/PID/stat's times (USER_HZ), which Linux keeps at 100 on every architecture
-// it reports to user space.
-constexpr double kTicksPerSecond = 100.0;
-
-// The CPU time, user and system, that Linux has counted for process `linuxId`; -1 when /proc
-// cannot be read. Linux's /proc is drive Z:'s for a Wine program.
-double cpuSeconds(long linuxId) {
-    std::ifstream file(fs::path(L"Z:\\proc\\" + std::to_wstring(linuxId) + L"\\stat"),
-                       std::ios::binary);
-    const std::string stat((std::istreambuf_iterator<char>(file)), {});
-    // The name in parentheses may hold blanks: the fields are counted after its closing one.
-    const std::size_t nameEnd = stat.rfind(')');
-    if (nameEnd == std::string::npos) {
-        return -1;
-    }
-    std::istringstream fields(stat.substr(nameEnd + 1));
-    std::string field;
-    // After the name: state (3), ..., utime (14), stime (15).
-    for (int number = 3; number < 14; ++number) {
-        fields >> field;
-    }
-    long long user = 0;
-    long long system = 0;
-    if (!(fields >> user >> system)) {
-        return -1;
-    }
-    return static_cast<double>(user + system) / kTicksPerSecond;
-}
 
 double seconds(std::chrono::steady_clock::duration time) {
     return std::chrono::duration<double>(time).count();
@@ -63,10 +32,10 @@ double seconds(std::chrono::steady_clock::duration time) {
 
 // The share of one core that process `linuxId` used over `rest`.
 double coreShareOver(long linuxId, std::chrono::seconds rest) {
-    const double cpuBefore = cpuSeconds(linuxId);
+    const double cpuBefore = linuxCpuSeconds(linuxId);
     const auto began = std::chrono::steady_clock::now();
     std::this_thread::sleep_for(rest);
-    const double cpuAfter = cpuSeconds(linuxId);
+    const double cpuAfter = linuxCpuSeconds(linuxId);
     return (cpuAfter - cpuBefore) / seconds(std::chrono::steady_clock::now() - began);
 }
 

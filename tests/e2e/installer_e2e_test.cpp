@@ -178,15 +178,18 @@ std::optional<std::wstring> autostartEntry() {
 }
 
 // Runs a program with the arguments and waits for its end; its exit code, or nullopt when it did
-// not start or end in time.
+// not start (the system's error in `startError`, when given) or end in time.
 std::optional<DWORD> runAndWait(const std::wstring& program, const std::wstring& arguments,
-                                int milliseconds = 120000) {
+                                int milliseconds = 120000, DWORD* startError = nullptr) {
     STARTUPINFOW startup{};
     startup.cb = sizeof(startup);
     PROCESS_INFORMATION process{};
     std::wstring commandLine = L"\"" + program + L"\" " + arguments;
     if (!CreateProcessW(program.c_str(), commandLine.data(), nullptr, nullptr, FALSE, 0, nullptr,
                         nullptr, &startup, &process)) {
+        if (startError != nullptr) {
+            *startError = GetLastError();
+        }
         return std::nullopt;
     }
     std::optional<DWORD> code;
@@ -506,23 +509,16 @@ bool installWithTheEarlierX86Installer() {
             narrow(earlierX86InstallerPath).c_str());
         return false;
     }
-    STARTUPINFOW startup{};
-    startup.cb = sizeof(startup);
-    PROCESS_INFORMATION process{};
-    std::wstring commandLine = L"\"" + earlierX86InstallerPath + L"\" /S";
-    if (!CreateProcessW(earlierX86InstallerPath.c_str(), commandLine.data(), nullptr, nullptr,
-                        FALSE, 0, nullptr, nullptr, &startup, &process)) {
+    DWORD startError = ERROR_SUCCESS;
+    const std::optional<DWORD> code =
+        runAndWait(earlierX86InstallerPath, L"/S", 120000, &startError);
+    if (startError != ERROR_SUCCESS) {
         std::printf(
             "[ SKIPPED STEP ] this machine cannot run 32-bit code (error %lu): the earlier "
             "installation is laid down as the 32-bit installer leaves it\n",
-            GetLastError());
+            startError);
         return false;
     }
-    DWORD code = 1;
-    WaitForSingleObject(process.hProcess, 120000);
-    GetExitCodeProcess(process.hProcess, &code);
-    CloseHandle(process.hThread);
-    CloseHandle(process.hProcess);
     EXPECT_EQ(code, 0u) << "the 32-bit installer failed";
     return true;
 }

@@ -9,6 +9,8 @@
 
 #include <algorithm>
 #include <cstdlib>
+#include <sstream>
+#include <string>
 #include <tuple>
 #include <utility>
 #include <vector>
@@ -203,6 +205,28 @@ long linuxProcessId(const std::wstring& program) {
     } while (found == 0 && FindNextFileW(search, &entry));
     FindClose(search);
     return found;
+}
+
+double linuxCpuSeconds(long linuxId) {
+    const std::string stat = readProcFile(kProc + std::to_wstring(linuxId) + L"\\stat");
+    // The name in parentheses may hold blanks: the fields are counted after its closing one.
+    const std::size_t nameEnd = stat.rfind(')');
+    if (nameEnd == std::string::npos) {
+        return -1;
+    }
+    std::istringstream fields(stat.substr(nameEnd + 1));
+    std::string field;
+    // After the name: state (3), ..., utime (14), stime (15).
+    for (int number = 3; number < 14; ++number) {
+        fields >> field;
+    }
+    long long user = 0;
+    long long system = 0;
+    if (!(fields >> user >> system)) {
+        return -1;
+    }
+    // In USER_HZ, which Linux keeps at 100 on every architecture it reports to user space.
+    return static_cast<double>(user + system) / 100.0;
 }
 
 ProcessFigures readProcessFigures(HANDLE process, DWORD processId, long linuxId) {

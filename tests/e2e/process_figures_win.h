@@ -43,6 +43,10 @@ struct ProcessFigures {
 // this process's WINEPREFIX. 0 when there is none, or /proc cannot be read.
 long linuxProcessId(const std::wstring& program);
 
+// The CPU time, user and system, that Linux has counted for the Wine process `linuxId`, in
+// seconds; -1 when /proc cannot be read.
+double linuxCpuSeconds(long linuxId);
+
 // One reading of the figures. `linuxId` 0: the Linux figures stay -1.
 ProcessFigures readProcessFigures(HANDLE process, DWORD processId, long linuxId);
 
