@@ -9,3 +9,11 @@ namespace vextral {
 bool isNtAdmin();
 
 }  // namespace vextral
+
+namespace vextral {
+
+// Starts this program again with the same arguments, elevated (UAC's prompt asks the user).
+// True when the elevated copy started; false when the user refused or it could not start.
+bool restartElevated();
+
+}  // namespace vextral

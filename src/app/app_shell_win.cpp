@@ -4,10 +4,8 @@
 #include "app/command_line.h"
 #include "app/exit_program.h"
 #include "app/older_copies_win.h"
-#include "app/random_text.h"
 #include "app/startup.h"
 #include "core/held_process_win.h"
-#include "core/hidden_process_win.h"
 #include "core/machine_facts.h"
 #include "core/process_list.h"
 #include "core/system_paths_win.h"
@@ -15,12 +13,7 @@
 #include "core/worker_thread.h"
 #include "edge/companions/companion_folder_win.h"
 #include "edge/companions/companions.h"
-#include "edge/connect_request.h"
 #include "edge/extra_params.h"
-#include "edge/management/connection_watch.h"
-#include "edge/management/management_channel_win.h"
-#include "edge/output/output_monitor.h"
-#include "edge/process/companion_startup.h"
 #include "edge/process/console_process.h"
 #include "edge/process/tap_adapter.h"
 #include "edge/stop_sequence.h"
@@ -36,6 +29,7 @@
 #include "peers/last_seen.h"
 #include "peers/latency_probe.h"
 #include "peers/peer_list.h"
+#include "run_core/edge_jobs_win.h"
 #include "servers/server_list.h"
 #include "text/system_code_page.h"
 #include "text/wide_text_win.h"
@@ -47,13 +41,6 @@ namespace vextral {
 namespace {
 
 constexpr int kAutoModeWaitMs = 200;
-// Letters and digits: a password the edge's request line carries as it is.
-constexpr int kManagementPasswordLength = 24;
-
-std::string newManagementPassword() {
-    return secretText(kManagementPasswordLength,
-                      kRandomDigits | kRandomLowerCase | kRandomUpperCase);
-}
 
 }  // namespace
 
@@ -63,8 +50,7 @@ AppShell::AppShell()
       extraParams_(app_, [this] { saveExtraParams(); }),
       log_(app_),
       peers_([this] { probeLatency(); }),
-      // Tags begin anywhere: a reply to an earlier launcher's request is never taken for one.
-      management_(openManagementChannel, static_cast<std::uint32_t>(GetTickCount())) {
+      jobs_(app_, window_, settings_) {
     app_.tray = std::make_shared<TrayIcon>();
     app_.console = makeConsoleProcess();
     app_.companions = makeCompanions(app_);
@@ -74,6 +60,9 @@ int AppShell::run() {
     if (!window_.create()) {
         return 1;
     }
+    // Installed, the service holds the run and the window only shows it; without a reachable
+    // service the program runs the core itself, elevated, as a portable program.
+    core_ = CoreLink::reachService(app_, window_);
     window_.hooks.menuCommand = [this](unsigned command) {
         runMenuCommand(command, window_, [this] { exitProgram(); });
     };
@@ -90,22 +79,25 @@ int AppShell::run() {
     window_.hooks.versionClicked = [this] { startVersionCheck(VersionCheckMode::Asked); };
     window_.hooks.startRequested = [this](bool running) {
         if (running) {
-            startStopSequence(StopPurpose::Stop, app_.edgeRuns.currentNumber());
+            stopRun();
         } else if (app_.startupDone.load()) {
-            startConnectRequest();
+            startConnect();
         } else {
             connectOnceStartupIsDone();
         }
     };
     window_.hooks.statusTick = [this] {
-        statusWatchTick(app_, {window_, [this] { return findRunningProgram(app_.edgePath); },
-                               [this](std::uint64_t runNumber, StopPurpose purpose) {
-                                   startStopSequence(purpose, runNumber);
-                               },
-                               [this] { return settings_.read(kManagementPasswordSetting); }});
+        // Installed, the service watches the edge and tells the window what changes.
+        if (!core_) {
+            jobs_.statusTick();
+        }
     };
     window_.hooks.resumedFromSleep = [this] { app_.connectionPoll.pollNow(); };
-    window_.hooks.sessionEnding = [this] { stopEdgeAtSessionEnd(app_, askEdge()); };
+    window_.hooks.sessionEnding = [this] {
+        if (!core_) {
+            stopEdgeAtSessionEnd(app_, jobs_.askEdge());
+        }
+    };
     window_.hooks.extraParamsClicked = [this] { window_.toggleSideWindow(extraParams_); };
     if (!onMainWindowCreated()) {
         releaseAppState(app_);
@@ -121,8 +113,12 @@ int AppShell::run() {
 }
 
 bool AppShell::onMainWindowCreated() {
-    if (!isNtAdmin()) {
-        messageBox(nullptr, texts::kNotAdministrator, MB_OK | MB_ICONEXCLAMATION);
+    if (!core_ && !isNtAdmin()) {
+        // Portable, the program runs the core itself and needs administrator rights: it asks for
+        // them once, with UAC's prompt, and the elevated copy carries on.
+        if (!restartElevated()) {
+            messageBox(nullptr, texts::kNotAdministrator, MB_OK | MB_ICONEXCLAMATION);
+        }
         return false;
     }
     app_.commandLineArgs = currentCommandLineArguments();
@@ -135,16 +131,22 @@ bool AppShell::onMainWindowCreated() {
         ShowWindow(window_.handle(), SW_SHOWNORMAL);
         UpdateWindow(window_.handle());
     }
-    // The companions live and run in a folder only administrators can write, never in the
-    // user's temporary directory.
-    const std::optional<std::wstring> programData = programDataFolder();
-    const std::optional<std::wstring> companionFolder =
-        programData ? prepareCompanionFolder(*programData) : std::nullopt;
-    if (!companionFolder) {
-        messageBox(nullptr, texts::kNoCompanionFolder, MB_OK | MB_ICONEXCLAMATION);
-        return false;
+    if (core_) {
+        if (!core_->startListening()) {
+            return false;
+        }
+    } else {
+        // The companions live and run in a folder only administrators can write, never in the
+        // user's temporary directory.
+        const std::optional<std::wstring> programData = programDataFolder();
+        const std::optional<std::wstring> companionFolder =
+            programData ? prepareCompanionFolder(*programData) : std::nullopt;
+        if (!companionFolder) {
+            messageBox(nullptr, texts::kNoCompanionFolder, MB_OK | MB_ICONEXCLAMATION);
+            return false;
+        }
+        app_.setTempDir(*companionFolder);
     }
-    app_.setTempDir(*companionFolder);
     app_.startupJobsDone = 0;
     app_.minimizeNoticeCount = 0;
     if (autoMode) {
@@ -162,7 +164,7 @@ bool AppShell::onMainWindowCreated() {
             if (app_.startupJobsDone.load() < 2 || !app_.startupDone.load()) {
                 return false;
             }
-            startConnectRequest();
+            startConnect();
             return true;
         });
     }
@@ -172,25 +174,29 @@ bool AppShell::onMainWindowCreated() {
 void AppShell::startBackgroundJobs() {
     startWorker([this] {
         TaskAutostartEntry autostart;
-        StartupServices services{window_,
-                                 settings_,
-                                 [this, &autostart] {
-                                     // The Run value of older versions never started the elevated
-                                     // launcher with UAC on: the logon task replaces it.
-                                     RunKeyAutostartEntry oldRunValue;
-                                     migrateRunValue(oldRunValue, autostart, ownExecutablePath());
-                                     // A task that would run a replaceable program elevated goes.
-                                     if (const std::string notice = dropUnsafeAutostart(
-                                             autostart, &administratorsOnlyProgram);
-                                         !notice.empty()) {
-                                         window_.showNotice(notice);
-                                     }
-                                     return readAutostartState(autostart);
-                                 },
-                                 [] { endOlderCopies(); },
-                                 [this] { return findRunningProgram(app_.edgePath); },
-                                 [this] { return prepareCompanions(); },
-                                 [this](std::string_view message) { endLauncher(message); }};
+        StartupServices services{
+            window_,
+            settings_,
+            [this, &autostart] {
+                // The Run value of older versions never started the elevated
+                // launcher with UAC on: the logon task replaces it.
+                RunKeyAutostartEntry oldRunValue;
+                migrateRunValue(oldRunValue, autostart, ownExecutablePath());
+                // A task that would run a replaceable program elevated goes.
+                if (const std::string notice =
+                        dropUnsafeAutostart(autostart, &administratorsOnlyProgram);
+                    !notice.empty()) {
+                    window_.showNotice(notice);
+                }
+                return readAutostartState(autostart);
+            },
+            [] { endOlderCopies(); },
+            [this]() -> std::shared_ptr<HeldProcess> {
+                // Installed, the service adopts an edge left running.
+                return core_ ? nullptr : findRunningProgram(app_.edgePath);
+            },
+            [this] { return core_ ? std::string_view() : prepareCompanions(); },
+            [this](std::string_view message) { endLauncher(message); }};
         runStartup(app_, services);
     });
     startServerListLoad();
@@ -218,14 +224,6 @@ void AppShell::startVersionCheck(VersionCheckMode mode) {
     });
 }
 
-void AppShell::startEdgeJob(std::function<void()> job) {
-    window_.showBusy(true);
-    if (!startWorker(std::move(job))) {
-        window_.showBusy(false);
-        window_.setEnabled(Control::开始按钮, true);
-    }
-}
-
 void AppShell::connectOnceStartupIsDone() {
     // Until start-up has put the settings into the form (the address mode among them) and
     // written the companions, a connect would judge a form that is not yet the user's. The click
@@ -236,42 +234,47 @@ void AppShell::connectOnceStartupIsDone() {
             return false;
         }
         window_.showBusy(false);
-        startConnectRequest();
+        startConnect();
         return true;
     });
 }
 
-void AppShell::startConnectRequest() {
-    // As for a click: no second connect while this one works (the auto connect, a restart).
+void AppShell::startConnect() {
+    if (!core_) {
+        jobs_.startConnectRequest();
+        return;
+    }
+    // The service checks the form's values as a connect here would, and answers with its state
+    // or a refusal; until then nothing else may be pressed.
     window_.setEnabled(Control::开始按钮, false);
-    startEdgeJob([this] {
-        connectRequest(app_, {window_, settings_, *app_.companions, *app_.console,
-                              [this] {
-                                  return isTapAdapterUnavailable(*app_.companions, *app_.console,
-                                                                 app_.tempDir);
-                              },
-                              [] { return systemMachineFacts().localAddresses(); },
-                              [this](std::shared_ptr<const EdgeRun> run) {
-                                  return startOutputMonitor(std::move(run));
-                              },
-                              [this](std::shared_ptr<const EdgeRun> run, bool waitsForAddress) {
-                                  return startConnectionWatch(std::move(run), waitsForAddress);
-                              },
-                              [] { return newManagementPassword(); }, survivesSystemCodePage});
-    });
+    const ConnectOrder order{app_.selectedServer.get(), window_.text(Control::组名称),
+                             window_.isChecked(Control::DHCP选择框), window_.text(Control::虚拟IP),
+                             window_.isChecked(Control::强制中转)};
+    if (!core_->connect(order)) {
+        window_.setEnabled(Control::开始按钮, true);
+    }
 }
 
-void AppShell::startStopSequence(StopPurpose purpose, std::uint64_t runNumber) {
-    startEdgeJob([this, purpose, runNumber] {
-        stopSequence(app_,
-                     {window_, *app_.companions, systemDirectory(),
-                      [](const SystemProgramRun& run) { return runHiddenAndWait(run); }, askEdge()},
-                     runNumber, purpose);
-    });
+void AppShell::stopRun() {
+    if (!core_) {
+        jobs_.startStopSequence(StopPurpose::Stop, app_.edgeRuns.currentNumber());
+        return;
+    }
+    window_.setEnabled(Control::开始按钮, false);
+    if (!core_->stop()) {
+        window_.setEnabled(Control::开始按钮, true);
+    }
 }
 
 void AppShell::saveExtraParams() {
     window_.recordTipPoint();
+    if (core_) {
+        // Only an elevated caller may set them (they may hold the VPN key): the service refuses
+        // anyone else with a tip.
+        core_->restartWithOptions(extraParams_.boxText());
+        extraParams_.destroy();
+        return;
+    }
     vextral::saveExtraParams(
         app_,
         {window_, settings_, [this] { return extraParams_.boxText(); },
@@ -280,31 +283,11 @@ void AppShell::saveExtraParams() {
          [this](std::string_view text) {
              messageBox(extraParams_.handle(), text, MB_OK | MB_ICONEXCLAMATION);
          },
-         [this](std::uint64_t runNumber) { startStopSequence(StopPurpose::Restart, runNumber); },
-         [this] { startConnectRequest(); }, [this] { return app_.edgeRuns.currentRuns(); },
+         [this](std::uint64_t runNumber) {
+             jobs_.startStopSequence(StopPurpose::Restart, runNumber);
+         },
+         [this] { jobs_.startConnectRequest(); }, [this] { return app_.edgeRuns.currentRuns(); },
          [](int milliseconds) { return waitPumping(milliseconds); }});
-}
-
-bool AppShell::startOutputMonitor(std::shared_ptr<const EdgeRun> run) {
-    return startWorker([this, run = std::move(run)] { monitorOutput(app_, window_, *run); });
-}
-
-bool AppShell::startConnectionWatch(std::shared_ptr<const EdgeRun> run, bool waitsForAddress) {
-    return startWorker([this, run = std::move(run), waitsForAddress] {
-        watchConnection(
-            app_,
-            {window_, askEdge(),
-             [this](int milliseconds) { return app_.connectionPoll.waitFor(milliseconds); }},
-            *run, waitsForAddress);
-    });
-}
-
-AskEdge AppShell::askEdge() {
-    // Every request carries the run's password: only the run's own edge answers it, whatever
-    // else shares the port.
-    return [this](const EdgeRun& run, ManagementAccess access, std::string_view command) {
-        return management_.ask(run, access, command);
-    };
 }
 
 void AppShell::showPeerList() {
@@ -323,7 +306,8 @@ bool AppShell::startPeerQuery(std::string groupName) {
 
 bool AppShell::startEdgePeerQuery(std::string groupName) {
     return startWorker([this, groupName = std::move(groupName)] {
-        queryEdgePeers(app_, {window_, askEdge(), systemLocalTime(), showPeerWindow()}, groupName);
+        queryEdgePeers(app_, {window_, jobs_.askEdge(), systemLocalTime(), showPeerWindow()},
+                       groupName);
     });
 }
 
@@ -351,7 +335,7 @@ void AppShell::probeLatency() {
 }
 
 std::string_view AppShell::prepareCompanions() {
-    return prepareCompanionsAtStartup({systemMachineFacts(), *app_.companions, window_});
+    return jobs_.prepareCompanions();
 }
 
 void AppShell::endLauncher(std::string_view message) {
@@ -363,7 +347,8 @@ void AppShell::endLauncher(std::string_view message) {
 
 void AppShell::exitProgram() {
     vextral::exitProgram({
-        .edgeRunning = [this] { return app_.edgeRuns.currentRuns(); },
+        .edgeRunning =
+            [this] { return core_ ? core_->state().running : app_.edgeRuns.currentRuns(); },
         .confirmLeavingEdgeRunning =
             [] {
                 return messageBox(nullptr, texts::kExitWhileRunning,

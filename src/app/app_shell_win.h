@@ -11,12 +11,13 @@
 
 #include "core/app_state.h"
 #include "edge/extra_params_window_win.h"
-#include "edge/management/management_client.h"
 #include "edge/output/log_window_win.h"
 #include "edge/stop_sequence.h"
 #include "main_window/main_window_win.h"
 #include "peers/peer_list.h"
 #include "peers/peer_window_win.h"
+#include "run_core/core_link_win.h"
+#include "run_core/edge_jobs_win.h"
 #include "servers/custom_server_window_win.h"
 #include "settings/registry_settings_store.h"
 #include "update/version_check.h"
@@ -41,20 +42,12 @@ class AppShell {
     // Starts a load of the server list on a worker thread of its own (at start-up, on 图片框3 and
     // after the custom servers were saved).
     void startServerListLoad();
-    // Start the connect request, resp. the stop sequence (for the run of this number, the
-    // current one when the stop was asked for), on a worker thread of their own; UI thread.
-    // 加载图标 shows while each runs.
-    void startConnectRequest();
     // A click on start before start-up is done: the connect starts once it is.
     void connectOnceStartupIsDone();
-    void startStopSequence(StopPurpose purpose, std::uint64_t runNumber);
-
-    // Starts the output monitor of the run just begun, on a worker thread of its own; false when
-    // no thread could be started.
-    bool startOutputMonitor(std::shared_ptr<const EdgeRun> run);
-    // Starts the connection watch of the run just begun, on a worker thread of its own; false
-    // when no thread could be started.
-    bool startConnectionWatch(std::shared_ptr<const EdgeRun> run, bool waitsForAddress);
+    // A connect, resp. a stop of the current run: by the service when it holds the run,
+    // otherwise by this program's own jobs.
+    void startConnect();
+    void stopRun();
 
     // A press on 图片框4: closes the peer list, or checks and starts the peer query on a worker
     // thread of its own.
@@ -74,13 +67,8 @@ class AppShell {
     bool startPeerQuery(std::string groupName);
     // The same for the query of the running edge's management port.
     bool startEdgePeerQuery(std::string groupName);
-    // Asks the management port of a run's edge.
-    AskEdge askEdge();
     // Opens PeerWindow with a query's rows, on the UI thread.
     ShowPeerWindow showPeerWindow();
-    // A connect or a stop on a worker thread of its own, with 加载图标 shown until the job ends it.
-    // When no thread can be started, 加载图标 and 开始按钮 come back at once.
-    void startEdgeJob(std::function<void()> job);
     void openPeerWindow(std::string_view groupName, const std::vector<PeerRow>& rows,
                         bool fromEdge);
     // The edge subsystem's start-up steps, on the start-up thread.
@@ -95,7 +83,10 @@ class AppShell {
     ExtraParamsWindow extraParams_;
     LogWindow log_;
     PeerWindow peers_;
-    ManagementClient management_;
+    EdgeJobs jobs_;
+    // The service's run core, when the service holds the run (installed); null when this program
+    // runs the core itself (portable). Set before the first message is handled.
+    std::unique_ptr<CoreLink> core_;
 };
 
 // The program: makes the shell, runs it, and ends the process with its exit code without

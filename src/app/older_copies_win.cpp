@@ -9,6 +9,8 @@
 #include "core/process_port.h"
 #include "core/unique_handle_win.h"
 #include "main_window/main_window_win.h"
+#include "run_core/run_core_service_win.h"
+#include "run_core/service_process_id_win.h"
 #include "tray/tray_icon.h"
 
 namespace vextral {
@@ -57,6 +59,10 @@ class TidyingProcessPort final : public ProcessPort {
         return system_.startTime(id);
     }
     bool terminateProcess(ProcessId id) override {
+        // The service runs the same program: it is no older copy of the window.
+        if (id == serviceProcessId(kCoreServiceName)) {
+            return false;
+        }
         const std::vector<HWND> windows = mainWindowsOf(id);
         const UniqueHandle process(OpenProcess(SYNCHRONIZE, FALSE, id));
         if (!system_.terminateProcess(id)) {

@@ -4,9 +4,9 @@
 #include <string>
 #include <vector>
 
-#include "app/random_text.h"
 #include "core/app_state.h"
 #include "core/held_process.h"
+#include "core/random_text.h"
 #include "main_window/autostart.h"
 #include "main_window_port/main_window_port.h"
 #include "main_window_port/main_window_texts.h"

@@ -21,6 +21,10 @@ void setIdleControls(MainWindowPort& window) {
     setInputsAndButton(window, false);
 }
 
+void setRunningControls(MainWindowPort& window) {
+    setInputsAndButton(window, true);
+}
+
 void setRunState(MainWindowPort& window, AppState& app, bool running) {
     setInputsAndButton(window, running);
     if (!running) {

@@ -13,4 +13,7 @@ void setRunState(MainWindowPort& window, AppState& app, bool running);
 // and the run log stay, as after an edge that ended by itself.
 void setIdleControls(MainWindowPort& window);
 
+// Only the running look's inputs and button (inputs disabled, stop pictures, tag "1").
+void setRunningControls(MainWindowPort& window);
+
 }  // namespace vextral

@@ -1,4 +1,4 @@
-#include "app/random_text.h"
+#include "core/random_text.h"
 
 #include <gtest/gtest.h>
 

@@ -100,8 +100,9 @@ void ConnectSession::finish() {
 }
 
 void ConnectSession::startLauncher(const std::wstring& arguments, const std::wstring& program,
-                                   const std::wstring& workingDirectory) {
-    launcher = std::make_unique<Launcher>(arguments, temporaryDirectory, program, workingDirectory);
+                                   const std::wstring& workingDirectory, HANDLE token) {
+    launcher =
+        std::make_unique<Launcher>(arguments, temporaryDirectory, program, workingDirectory, token);
     window = launcher->window();
     ASSERT_NE(window, nullptr);
     ServerBox box(window);

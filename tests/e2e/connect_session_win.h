@@ -93,8 +93,9 @@ class ConnectSession {
     // Starts vextral.exe (with the arguments) in its temporary directory and waits until its
     // server box lists the servers of the service.
     // `program` names another copy of vextral.exe, started in `workingDirectory`.
+    // With a token, the launcher runs with it.
     void startLauncher(const std::wstring& arguments = L"", const std::wstring& program = L"",
-                       const std::wstring& workingDirectory = L"");
+                       const std::wstring& workingDirectory = L"", HANDLE token = nullptr);
     void setText(POINT control, const std::string& text) const;
     // Empty while the control cannot be found.
     std::string text(POINT control) const;

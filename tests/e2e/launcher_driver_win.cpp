@@ -73,17 +73,24 @@ static std::wstring environmentWithTemp(const std::wstring& directory) {
 }
 
 Launcher::Launcher(const std::wstring& arguments, const std::wstring& temporaryDirectory,
-                   const std::wstring& program, const std::wstring& workingDirectory) {
+                   const std::wstring& program, const std::wstring& workingDirectory,
+                   HANDLE token) {
     STARTUPINFOW startup{};
     startup.cb = sizeof(startup);
     const std::wstring path = program.empty() ? programPath() : program;
     std::wstring commandLine = L"\"" + path + L"\"" + arguments;
     std::wstring environment =
         temporaryDirectory.empty() ? std::wstring() : environmentWithTemp(temporaryDirectory);
-    if (!CreateProcessW(
-            path.c_str(), commandLine.data(), nullptr, nullptr, FALSE, CREATE_UNICODE_ENVIRONMENT,
-            environment.empty() ? nullptr : environment.data(),
-            workingDirectory.empty() ? nullptr : workingDirectory.c_str(), &startup, &process_)) {
+    void* const environmentBlock = environment.empty() ? nullptr : environment.data();
+    const wchar_t* const directory = workingDirectory.empty() ? nullptr : workingDirectory.c_str();
+    const BOOL started =
+        token ? CreateProcessAsUserW(token, path.c_str(), commandLine.data(), nullptr, nullptr,
+                                     FALSE, CREATE_UNICODE_ENVIRONMENT, environmentBlock, directory,
+                                     &startup, &process_)
+              : CreateProcessW(path.c_str(), commandLine.data(), nullptr, nullptr, FALSE,
+                               CREATE_UNICODE_ENVIRONMENT, environmentBlock, directory, &startup,
+                               &process_);
+    if (!started) {
         ADD_FAILURE() << "vextral.exe did not start: " << GetLastError();
     }
 }

@@ -32,16 +32,18 @@ class Launcher {
   public:
     // Starts vextral.exe with the arguments; with a temporary directory, the launcher sees that
     // one in TMP and TEMP. `program` names another copy of vextral.exe to start, and
-    // `workingDirectory` the directory it starts in (default: the test's own).
+    // `workingDirectory` the directory it starts in (default: the test's own). With a token, the
+    // launcher runs with it (a filtered one, as UAC gives a user's programs).
     explicit Launcher(const std::wstring& arguments = L"",
                       const std::wstring& temporaryDirectory = L"",
-                      const std::wstring& program = L"",
-                      const std::wstring& workingDirectory = L"");
+                      const std::wstring& program = L"", const std::wstring& workingDirectory = L"",
+                      HANDLE token = nullptr);
     ~Launcher();
     Launcher(const Launcher&) = delete;
     Launcher& operator=(const Launcher&) = delete;
 
     DWORD id() const { return process_.dwProcessId; }
+    HANDLE process() const { return process_.hProcess; }
     bool running() const;
     bool waitForEnd(int milliseconds) const;
     DWORD exitCode() const;

@@ -1,0 +1,130 @@
+#include "run_core/core_link_win.h"
+
+#include <optional>
+#include <utility>
+
+#include "core/app_state.h"
+#include "core/worker_thread.h"
+#include "main_window_port/main_window_port.h"
+#include "main_window_port/run_state.h"
+#include "main_window_port/run_status_texts.h"
+#include "run_core/run_core_service_win.h"
+#include "run_core/service_process_id_win.h"
+
+namespace vextral {
+
+namespace {
+
+// How long the window waits for a free pipe instance of the service at its start.
+constexpr unsigned kReachTimeoutMs = 3000;
+// The listener's wait for the next message; it waits again as long as the link stands.
+constexpr unsigned kReceiveWaitMs = 60000;
+
+}  // namespace
+
+std::unique_ptr<CoreLink> CoreLink::reachService(AppState& app, MainWindowPort& window) {
+    const DWORD serviceId = serviceProcessId(kCoreServiceName);
+    if (serviceId == 0) {
+        return nullptr;
+    }
+    std::unique_ptr<CorePipeClient> client =
+        CorePipeClient::connect(kCorePipeName, serviceId, kReachTimeoutMs);
+    if (!client) {
+        return nullptr;
+    }
+    return std::make_unique<CoreLink>(app, window, std::move(client));
+}
+
+CoreLink::CoreLink(AppState& app, MainWindowPort& window, std::unique_ptr<CorePipeClient> client)
+    : app_(app), window_(window), client_(std::move(client)) {}
+
+bool CoreLink::startListening() {
+    return startWorker([this] { listen(); });
+}
+
+bool CoreLink::connect(const ConnectOrder& order) {
+    return client_->send(encodeConnectOrder(order));
+}
+
+bool CoreLink::stop() {
+    return client_->send({CoreMessageType::Stop, ""});
+}
+
+bool CoreLink::restartWithOptions(const std::string& options) {
+    return client_->send(encodeRestartOrder(options));
+}
+
+RunCoreState CoreLink::state() const {
+    const std::lock_guard lock(stateMutex_);
+    return state_;
+}
+
+void CoreLink::listen() {
+    while (client_->isConnected()) {
+        if (const std::optional<CoreMessage> message = client_->receive(kReceiveWaitMs)) {
+            show(*message);
+        }
+    }
+}
+
+void CoreLink::show(const CoreMessage& message) {
+    switch (message.type) {
+        case CoreMessageType::State:
+            if (const std::optional<RunCoreState> state = decodeRunCoreState(message.payload)) {
+                showState(*state);
+            }
+            break;
+        case CoreMessageType::LogLines:
+            // The window keeps a copy of the core's run log, which the log window reads as ever.
+            if (const std::optional<RunLogChange> change = decodeRunLogChange(message.payload)) {
+                if (change->replace) {
+                    app_.clearLog();
+                }
+                app_.appendLog(change->text);
+            }
+            break;
+        case CoreMessageType::Refusal:
+            if (const std::optional<std::string> text = decodeText(message.payload)) {
+                window_.showTip(*text, false);
+            }
+            break;
+        case CoreMessageType::Notice:
+            if (const std::optional<std::string> text = decodeText(message.payload)) {
+                window_.showNotice(*text);
+            }
+            break;
+        default:
+            break;
+    }
+}
+
+void CoreLink::showState(const RunCoreState& state) {
+    RunCoreState before;
+    bool heardBefore = false;
+    {
+        const std::lock_guard lock(stateMutex_);
+        before = state_;
+        heardBefore = stateHeard_;
+        state_ = state;
+        stateHeard_ = true;
+    }
+    window_.setText(Control::运行状态标签, state.status);
+    // An empty address is the core's before its first connect: the form keeps what it holds.
+    if (!state.virtualAddress.empty()) {
+        window_.setText(Control::虚拟IP, state.virtualAddress);
+    }
+    if (!heardBefore || state.running != before.running) {
+        if (state.running) {
+            setRunningControls(window_);
+        } else {
+            setIdleControls(window_);
+        }
+        window_.setTrayImage(state.running ? TrayImage::Running : TrayImage::Idle);
+    }
+    if (state.busy != (heardBefore && before.busy)) {
+        window_.showBusy(state.busy);
+    }
+    window_.setEnabled(Control::开始按钮, !state.busy);
+}
+
+}  // namespace vextral

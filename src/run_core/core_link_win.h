@@ -1,0 +1,49 @@
+#pragma once
+
+#include <memory>
+#include <mutex>
+#include <string>
+
+#include "run_core/core_orders.h"
+#include "run_core/core_pipe_client_win.h"
+
+namespace vextral {
+
+struct AppState;
+class MainWindowPort;
+
+// The window's link to the run core in the service: orders go out over the pipe, and what the
+// core tells (its state, the run log's new lines, a refusal, a balloon) is shown in the window as
+// it arrives. The link lives until the process ends (its listener is never joined).
+class CoreLink {
+  public:
+    // Reaches the service's pipe: null when the service does not run or cannot be reached.
+    static std::unique_ptr<CoreLink> reachService(AppState& app, MainWindowPort& window);
+
+    CoreLink(AppState& app, MainWindowPort& window, std::unique_ptr<CorePipeClient> client);
+    CoreLink(const CoreLink&) = delete;
+    CoreLink& operator=(const CoreLink&) = delete;
+
+    // Starts the listener, on a worker thread of its own; false when it could not start.
+    bool startListening();
+    // Each false when the order did not reach the core.
+    bool connect(const ConnectOrder& order);
+    bool stop();
+    bool restartWithOptions(const std::string& options);
+    // The core's state as last heard.
+    RunCoreState state() const;
+
+  private:
+    void listen();
+    void show(const CoreMessage& message);
+    void showState(const RunCoreState& state);
+
+    AppState& app_;
+    MainWindowPort& window_;
+    std::unique_ptr<CorePipeClient> client_;
+    mutable std::mutex stateMutex_;
+    RunCoreState state_;
+    bool stateHeard_ = false;
+};
+
+}  // namespace vextral

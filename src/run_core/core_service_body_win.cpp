@@ -1,0 +1,163 @@
+#include "run_core/core_service_body_win.h"
+
+#include <optional>
+#include <utility>
+#include <vector>
+
+#include "core/worker_thread.h"
+#include "edge/companions/companion_folder_win.h"
+#include "edge/companions/companions.h"
+#include "edge/process/console_process.h"
+#include "settings/setting_names.h"
+
+namespace vextral {
+
+namespace {
+
+// How long a restart waits for its stop to end the run before it connects again.
+constexpr int kRestartStopWaitMs = 15000;
+constexpr int kRestartPollMs = 100;
+
+}  // namespace
+
+CoreServiceBody::CoreServiceBody(CorePipeServerSettings pipeSettings)
+    : pipeSettings_(std::move(pipeSettings)),
+      view_({[this](const RunCoreState& state) { server_.broadcast(encodeRunCoreState(state)); },
+             [this](std::string_view text) {
+                 server_.broadcast(encodeText(CoreMessageType::Refusal, text));
+             },
+             [this](std::string_view text) {
+                 server_.broadcast(encodeText(CoreMessageType::Notice, text));
+             }}),
+      jobs_(app_, view_, settings_),
+      host_(app_, view_,
+            {[this] { jobs_.startConnectRequest(); },
+             [this] { jobs_.startStopSequence(StopPurpose::Stop, app_.edgeRuns.currentNumber()); },
+             [this](std::string options) { restartWithOptions(std::move(options)); },
+             [this] { return peerRows(); }}) {
+    app_.console = makeConsoleProcess();
+    app_.companions = makeCompanions(app_);
+}
+
+bool CoreServiceBody::start() {
+    // The companions live and run in a folder only administrators can write.
+    const std::optional<std::wstring> programData = programDataFolder();
+    const std::optional<std::wstring> companionFolder =
+        programData ? prepareCompanionFolder(*programData) : std::nullopt;
+    if (!companionFolder) {
+        return false;
+    }
+    app_.setTempDir(*companionFolder);
+    app_.extraParams.set(settings_.read(kExtraParamsSetting));
+    // A missing TAP adapter is installed now; when that fails, each connect says so.
+    if (const std::string_view failure = jobs_.prepareCompanions(); !failure.empty()) {
+        view_.showNotice(failure);
+    }
+    app_.startupDone = true;
+    tick();  // an edge the service before this one left running is adopted at once
+    return server_.start(
+        pipeSettings_,
+        [this](const std::shared_ptr<CorePipeConnection>& connection, const CoreMessage& message) {
+            onMessage(connection, message);
+        },
+        [this](const std::shared_ptr<CorePipeConnection>& connection) { onGone(connection); });
+}
+
+void CoreServiceBody::tick() {
+    jobs_.statusTick();
+    sendNewLogLines();
+}
+
+void CoreServiceBody::stop() {
+    server_.stop();
+}
+
+void CoreServiceBody::shutDown() {
+    stopEdgeAtSessionEnd(app_, jobs_.askEdge());
+}
+
+void CoreServiceBody::onMessage(const std::shared_ptr<CorePipeConnection>& connection,
+                                const CoreMessage& message) {
+    const RunCoreAnswer answer = host_.handle(connection->caller(), message);
+    if (answer.dropSender) {
+        connection->close();
+        return;
+    }
+    for (const CoreMessage& reply : answer.replies) {
+        if (reply.type == CoreMessageType::LogLines) {
+            // From here on the window hears each new line once: from the mark of what it got.
+            const std::lock_guard lock(listenersMutex_);
+            if (const std::optional<RunLogChange> change = decodeRunLogChange(reply.payload)) {
+                listeners_[connection->id()] = {connection, change->mark};
+            }
+        }
+        connection->send(reply);
+    }
+}
+
+void CoreServiceBody::onGone(const std::shared_ptr<CorePipeConnection>& connection) {
+    const std::lock_guard lock(listenersMutex_);
+    listeners_.erase(connection->id());
+}
+
+void CoreServiceBody::sendNewLogLines() {
+    std::vector<std::pair<std::shared_ptr<CorePipeConnection>, RunLogChange>> sends;
+    {
+        const std::lock_guard lock(listenersMutex_);
+        for (auto& [id, listener] : listeners_) {
+            std::shared_ptr<CorePipeConnection> connection = listener.connection.lock();
+            if (!connection) {
+                continue;
+            }
+            RunLogChange change = app_.logChangeSince(listener.logMark);
+            if (change.text.empty() && !change.replace && change.cutLines == 0) {
+                continue;
+            }
+            listener.logMark = change.mark;
+            sends.emplace_back(std::move(connection), std::move(change));
+        }
+    }
+    // Sent outside the lock: a slow window holds up no one's bookkeeping.
+    for (const auto& [connection, change] : sends) {
+        connection->send(encodeRunLogChange(change));
+    }
+}
+
+void CoreServiceBody::restartWithOptions(std::string options) {
+    settings_.writeSetting(kExtraParamsSetting.name, options);
+    app_.extraParams.set(options);
+    const std::uint64_t runNumber = app_.edgeRuns.currentNumber();
+    if (runNumber == 0) {
+        return;  // the next connect uses them
+    }
+    startWorker([this, runNumber] {
+        jobs_.startStopSequence(StopPurpose::Restart, runNumber);
+        for (int waited = 0; app_.edgeRuns.currentRuns() && waited < kRestartStopWaitMs;
+             waited += kRestartPollMs) {
+            Sleep(kRestartPollMs);
+        }
+        if (!app_.edgeRuns.currentRuns()) {
+            jobs_.startConnectRequest();
+        }
+    });
+}
+
+std::string CoreServiceBody::peerRows() {
+    const std::shared_ptr<const EdgeRun> run = app_.edgeRuns.current();
+    if (!run) {
+        return {};
+    }
+    const ManagementReply reply = jobs_.askEdge()(*run, ManagementAccess::Read, "edges");
+    if (!reply.answered()) {
+        return {};
+    }
+    // One row object a line; the window reads them as the edge's rows.
+    std::string rows = "answered\n";
+    for (const JsonDocument& row : reply.rows) {
+        rows += row.toText();
+        rows += '\n';
+    }
+    return rows;
+}
+
+}  // namespace vextral

@@ -1,0 +1,66 @@
+#pragma once
+
+#include <windows.h>
+
+#include <cstdint>
+#include <map>
+#include <memory>
+#include <mutex>
+#include <string>
+
+#include "core/app_state.h"
+#include "run_core/core_pipe_server_win.h"
+#include "run_core/core_window_view.h"
+#include "run_core/edge_jobs_win.h"
+#include "run_core/run_core_host.h"
+#include "settings/registry_settings_store.h"
+
+namespace vextral {
+
+// The run core as the service holds it: the run's state, its jobs shown through the core's view,
+// the host that answers the windows, and the pipe they reach it by. Workers are never joined:
+// made once, it lives until the process ends.
+class CoreServiceBody {
+  public:
+    explicit CoreServiceBody(CorePipeServerSettings pipeSettings = {});
+    CoreServiceBody(const CoreServiceBody&) = delete;
+    CoreServiceBody& operator=(const CoreServiceBody&) = delete;
+
+    // The companion folder and files, the TAP adapter, then the pipe. False when the service
+    // cannot serve (no companion folder, or the pipe's name is taken).
+    bool start();
+    // Once a second until the service stops: the status watch's tick (an edge left running is
+    // adopted, one that ended is noticed), and the run log's new lines to every window.
+    void tick();
+    // The service stops: no window is served any more. The edge runs on, for the next service
+    // (an update) to adopt.
+    void stop();
+    // The machine shuts down: the edge is asked to say goodbye to its supernode.
+    void shutDown();
+
+  private:
+    void onMessage(const std::shared_ptr<CorePipeConnection>& connection,
+                   const CoreMessage& message);
+    void onGone(const std::shared_ptr<CorePipeConnection>& connection);
+    void restartWithOptions(std::string options);
+    std::string peerRows();
+    void sendNewLogLines();
+
+    struct Listener {
+        std::weak_ptr<CorePipeConnection> connection;
+        RunLogMark logMark;
+    };
+
+    AppState app_;
+    RegistrySettingsStore settings_;
+    CorePipeServerSettings pipeSettings_;
+    CorePipeServer server_;
+    CoreWindowView view_;
+    EdgeJobs jobs_;
+    RunCoreHost host_;
+    // The windows that said hello, with what of the run log each has.
+    std::mutex listenersMutex_;
+    std::map<std::uint64_t, Listener> listeners_;
+};
+
+}  // namespace vextral

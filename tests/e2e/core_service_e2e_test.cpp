@@ -1,0 +1,370 @@
+// The run core as the service "Vextral": vextral.exe (its simulation build, which carries the
+// fake edge) installed with the service manager and started as the service, reached over its
+// pipe by a client whose token holds Administrators for deny only (UAC's filtered token), against
+// the loopback supernode in the private network run_e2e_tests.sh --tap-adapter makes.
+#include <windows.h>
+
+#include <tlhelp32.h>
+
+#include <gtest/gtest.h>
+
+#include <chrono>
+#include <functional>
+#include <memory>
+#include <optional>
+#include <string>
+#include <thread>
+
+#include "core/unique_handle_win.h"
+#include "e2e/connect_session_win.h"
+#include "main_window/main_menu.h"
+#include "run_core/core_orders.h"
+#include "run_core/core_pipe_client_win.h"
+#include "run_core/run_core_service_win.h"
+#include "run_core/service_process_id_win.h"
+
+namespace vextral {
+namespace {
+
+using ServiceHandle = UniqueWinHandle<SC_HANDLE, &CloseServiceHandle>;
+
+constexpr int kServiceWaitMs = 30000;
+
+bool waitUntil(int milliseconds, const std::function<bool()>& done) {
+    const auto end = std::chrono::steady_clock::now() + std::chrono::milliseconds(milliseconds);
+    while (!done()) {
+        if (std::chrono::steady_clock::now() > end) {
+            return false;
+        }
+        std::this_thread::sleep_for(std::chrono::milliseconds(50));
+    }
+    return true;
+}
+
+DWORD serviceState(SC_HANDLE service) {
+    SERVICE_STATUS_PROCESS status{};
+    DWORD needed = 0;
+    if (!QueryServiceStatusEx(service, SC_STATUS_PROCESS_INFO, reinterpret_cast<BYTE*>(&status),
+                              sizeof(status), &needed)) {
+        return 0;
+    }
+    return status.dwCurrentState;
+}
+
+// The service, installed as the installer installs it, for the test's lifetime.
+class InstalledService {
+  public:
+    InstalledService() {
+        manager_.reset(OpenSCManagerW(nullptr, nullptr, SC_MANAGER_ALL_ACCESS));
+        if (!manager_) {
+            return;
+        }
+        removeLeftover();
+        const std::wstring command = L"\"" + programPath() + L"\" " + kCoreServiceSwitch;
+        service_.reset(CreateServiceW(manager_.get(), kCoreServiceName, kCoreServiceName,
+                                      SERVICE_ALL_ACCESS, SERVICE_WIN32_OWN_PROCESS,
+                                      SERVICE_DEMAND_START, SERVICE_ERROR_NORMAL, command.c_str(),
+                                      nullptr, nullptr, nullptr, nullptr, nullptr));
+    }
+    ~InstalledService() {
+        if (service_) {
+            stop();
+            DeleteService(service_.get());
+        }
+    }
+
+    SC_HANDLE handle() const { return service_.get(); }
+
+    bool start() {
+        StartServiceW(service_.get(), 0, nullptr);
+        return waitUntil(kServiceWaitMs,
+                         [this] { return serviceState(service_.get()) == SERVICE_RUNNING; });
+    }
+
+    bool stop() {
+        SERVICE_STATUS status{};
+        ControlService(service_.get(), SERVICE_CONTROL_STOP, &status);
+        return waitUntil(kServiceWaitMs,
+                         [this] { return serviceState(service_.get()) == SERVICE_STOPPED; });
+    }
+
+  private:
+    void removeLeftover() {
+        const ServiceHandle old(OpenServiceW(manager_.get(), kCoreServiceName, SERVICE_ALL_ACCESS));
+        if (old) {
+            SERVICE_STATUS status{};
+            ControlService(old.get(), SERVICE_CONTROL_STOP, &status);
+            waitUntil(kServiceWaitMs, [&] { return serviceState(old.get()) != SERVICE_RUNNING; });
+            DeleteService(old.get());
+        }
+    }
+
+    ServiceHandle manager_;
+    ServiceHandle service_;
+};
+
+UniqueSid administratorsSid() {
+    SID_IDENTIFIER_AUTHORITY ntAuthority = SECURITY_NT_AUTHORITY;
+    PSID administrators = nullptr;
+    AllocateAndInitializeSid(&ntAuthority, 2, SECURITY_BUILTIN_DOMAIN_RID, DOMAIN_ALIAS_RID_ADMINS,
+                             0, 0, 0, 0, 0, 0, &administrators);
+    return UniqueSid(administrators);
+}
+
+// This process's token with Administrators for deny only, as UAC's filtered token holds it.
+UniqueHandle filteredToken() {
+    HANDLE processToken = nullptr;
+    EXPECT_TRUE(OpenProcessToken(GetCurrentProcess(), TOKEN_ALL_ACCESS, &processToken));
+    const UniqueHandle processTokenOwner(processToken);
+    const UniqueSid administrators = administratorsSid();
+    SID_AND_ATTRIBUTES disabled{administrators.get(), 0};
+    HANDLE restricted = nullptr;
+    EXPECT_TRUE(
+        CreateRestrictedToken(processToken, 0, 1, &disabled, 0, nullptr, 0, nullptr, &restricted));
+    return UniqueHandle(restricted);
+}
+
+// Whether the process's token holds Administrators for deny only.
+bool holdsAdministratorsForDenyOnly(HANDLE process) {
+    HANDLE token = nullptr;
+    if (!OpenProcessToken(process, TOKEN_QUERY, &token)) {
+        return false;
+    }
+    const UniqueHandle tokenOwner(token);
+    DWORD size = 0;
+    GetTokenInformation(token, TokenGroups, nullptr, 0, &size);
+    std::string buffer(size, '\0');
+    if (!GetTokenInformation(token, TokenGroups, buffer.data(), size, &size)) {
+        return false;
+    }
+    const auto* groups = reinterpret_cast<const TOKEN_GROUPS*>(buffer.data());
+    const UniqueSid administrators = administratorsSid();
+    for (DWORD i = 0; i < groups->GroupCount; ++i) {
+        if (EqualSid(groups->Groups[i].Sid, administrators.get())) {
+            return (groups->Groups[i].Attributes & SE_GROUP_USE_FOR_DENY_ONLY) != 0 &&
+                   (groups->Groups[i].Attributes & SE_GROUP_ENABLED) == 0;
+        }
+    }
+    return false;
+}
+
+DWORD parentOf(DWORD processId) {
+    const UniqueHandle snapshot(CreateToolhelp32Snapshot(TH32CS_SNAPPROCESS, 0));
+    PROCESSENTRY32W entry{};
+    entry.dwSize = sizeof(entry);
+    for (BOOL more = Process32FirstW(snapshot.get(), &entry); more;
+         more = Process32NextW(snapshot.get(), &entry)) {
+        if (entry.th32ProcessID == processId) {
+            return entry.th32ParentProcessID;
+        }
+    }
+    return 0;
+}
+
+// Runs `work` on this thread with UAC's filtered token: Administrators for deny only.
+template <typename Work>
+auto asFilteredAdministrator(Work work) {
+    const UniqueHandle restricted = filteredToken();
+    HANDLE impersonation = nullptr;
+    EXPECT_TRUE(DuplicateToken(restricted.get(), SecurityImpersonation, &impersonation));
+    const UniqueHandle impersonationOwner(impersonation);
+    EXPECT_TRUE(SetThreadToken(nullptr, impersonation));
+    auto result = work();
+    RevertToSelf();
+    return result;
+}
+
+// A window's connection to the service: what it has heard of the run so far.
+struct CoreListener {
+    std::unique_ptr<CorePipeClient> client;
+    RunCoreState state;
+    std::string log;
+    std::string lastRefusal;
+
+    // Reads what arrives until the state is as wanted, or the time is up.
+    bool waitFor(const std::function<bool(const RunCoreState&)>& wanted, int milliseconds) {
+        const auto end = std::chrono::steady_clock::now() + std::chrono::milliseconds(milliseconds);
+        while (!wanted(state)) {
+            if (std::chrono::steady_clock::now() > end || !client->isConnected()) {
+                return false;
+            }
+            const std::optional<CoreMessage> message = client->receive(200);
+            if (!message) {
+                continue;
+            }
+            if (message->type == CoreMessageType::State) {
+                state = decodeRunCoreState(message->payload).value_or(state);
+            } else if (message->type == CoreMessageType::LogLines) {
+                const std::optional<RunLogChange> change = decodeRunLogChange(message->payload);
+                if (change) {
+                    log = change->replace ? change->text : log + change->text;
+                }
+            } else if (message->type == CoreMessageType::Refusal) {
+                lastRefusal = decodeText(message->payload).value_or("");
+            }
+        }
+        return true;
+    }
+};
+
+CoreListener connectAsFilteredAdministrator() {
+    CoreListener listener;
+    listener.client = asFilteredAdministrator([] {
+        return CorePipeClient::connect(kCorePipeName, serviceProcessId(kCoreServiceName), 5000);
+    });
+    return listener;
+}
+
+// A program of the user that opens the pipe and sends what no window sends; null when it could
+// not.
+UniqueHandle openRawPipe() {
+    HANDLE pipe =
+        CreateFileW(kCorePipeName, GENERIC_READ | FILE_WRITE_DATA, 0, nullptr, OPEN_EXISTING,
+                    SECURITY_SQOS_PRESENT | SECURITY_IDENTIFICATION, nullptr);
+    return UniqueHandle(pipe == INVALID_HANDLE_VALUE ? nullptr : pipe);
+}
+
+TEST(CoreServiceEndToEnd, AFilteredAdministratorConnectsAndStopsThroughTheService) {
+    ConnectSession session;
+    session.prepare();
+    InstalledService service;
+    ASSERT_NE(service.handle(), nullptr) << "service not created: " << GetLastError();
+    ASSERT_TRUE(service.start()) << "the service manager never showed the service running";
+    ASSERT_NE(serviceProcessId(kCoreServiceName), 0u);
+
+    // Programs of the user that misbehave on the pipe: one silent, one sending garbage, one
+    // claiming a huge message. None of them keeps the service from serving the window.
+    const UniqueHandle silent(openRawPipe());
+    const UniqueHandle garbage(openRawPipe());
+    const UniqueHandle flood(openRawPipe());
+    DWORD written = 0;
+    if (garbage) {
+        WriteFile(garbage.get(), "GET / HTTP/1.1\r\n\r\n", 18, &written, nullptr);
+    }
+    if (flood) {
+        const char header[] = {'\x00', '\x00', '\x00', '\x10', '\x02'};
+        WriteFile(flood.get(), header, sizeof(header), &written, nullptr);
+    }
+
+    CoreListener window = connectAsFilteredAdministrator();
+    ASSERT_NE(window.client, nullptr) << "the window could not reach the service";
+    ASSERT_TRUE(window.waitFor([](const RunCoreState& s) { return !s.status.empty(); }, 10000));
+    EXPECT_EQ(window.state.status, kStatusIdle);
+    EXPECT_FALSE(window.state.running);
+
+    ASSERT_TRUE(
+        window.client->send(encodeConnectOrder({session.server, "servicegroup", true, "", false})));
+    EXPECT_TRUE(window.waitFor(
+        [](const RunCoreState& s) { return s.running && s.status == kStatusConnected; }, 30000))
+        << "status: " << window.state.status << ", refusal: " << window.lastRefusal;
+    EXPECT_EQ(edgeProcesses().size(), 1u);
+
+    // A second window hears the same run, and the run log it holds.
+    CoreListener second = connectAsFilteredAdministrator();
+    ASSERT_NE(second.client, nullptr);
+    EXPECT_TRUE(second.waitFor([](const RunCoreState& s) { return s.running; }, 10000));
+    EXPECT_TRUE(waitUntil(10000, [&] {
+        second.waitFor([](const RunCoreState&) { return false; }, 200);
+        return !second.log.empty();
+    })) << "no run log reached the second window";
+
+    ASSERT_TRUE(window.client->send({CoreMessageType::Stop, ""}));
+    EXPECT_TRUE(window.waitFor(
+        [](const RunCoreState& s) { return !s.running && !s.busy && s.status == kStatusIdle; },
+        30000))
+        << "status: " << window.state.status;
+    EXPECT_TRUE(waitUntil(10000, [] { return edgeProcesses().empty(); }));
+    session.finish();
+}
+
+TEST(CoreServiceEndToEnd, AnEdgeLeftRunningByOneServiceIsAdoptedByTheNext) {
+    ConnectSession session;
+    session.prepare();
+    InstalledService service;
+    ASSERT_NE(service.handle(), nullptr);
+    ASSERT_TRUE(service.start());
+    {
+        CoreListener window = connectAsFilteredAdministrator();
+        ASSERT_NE(window.client, nullptr);
+        ASSERT_TRUE(window.client->send(
+            encodeConnectOrder({session.server, "servicegroup", true, "", false})));
+        ASSERT_TRUE(window.waitFor(
+            [](const RunCoreState& s) { return s.status == kStatusConnected; }, 30000));
+    }
+    // An update stops the service and starts the new one: the edge runs on and is adopted.
+    ASSERT_TRUE(service.stop());
+    ASSERT_EQ(edgeProcesses().size(), 1u) << "the edge ended with its service";
+    ASSERT_TRUE(service.start());
+    CoreListener window = connectAsFilteredAdministrator();
+    ASSERT_NE(window.client, nullptr);
+    EXPECT_TRUE(window.waitFor([](const RunCoreState& s) { return s.running; }, 10000))
+        << "status: " << window.state.status;
+
+    ASSERT_TRUE(window.client->send({CoreMessageType::Stop, ""}));
+    EXPECT_TRUE(window.waitFor([](const RunCoreState& s) { return !s.running && !s.busy; }, 30000));
+    EXPECT_TRUE(waitUntil(10000, [] { return edgeProcesses().empty(); }));
+    session.finish();
+}
+
+// The installed program: the window runs with the user's filtered token, asks for no elevation,
+// and the service runs the edge. "退出" leaves the edge running; the next window shows it and stops
+// it.
+TEST(CoreServiceEndToEnd, TheWindowWithAFilteredTokenConnectsThroughTheService) {
+    ConnectSession session;
+    session.prepare();
+    InstalledService service;
+    ASSERT_NE(service.handle(), nullptr);
+    ASSERT_TRUE(service.start());
+    const DWORD serviceId = serviceProcessId(kCoreServiceName);
+
+    const UniqueHandle token = filteredToken();
+    ASSERT_NO_FATAL_FAILURE(session.startLauncher(L"", L"", L"", token.get()));
+    EXPECT_TRUE(holdsAdministratorsForDenyOnly(session.launcher->process()))
+        << "the window runs with an administrator's full token";
+    ASSERT_NO_FATAL_FAILURE(session.connect());
+    const std::vector<DWORD> edges = edgeProcesses();
+    ASSERT_EQ(edges.size(), 1u);
+    EXPECT_EQ(parentOf(edges[0]), serviceId) << "the window, not the service, started the edge";
+    EXPECT_FALSE(session.showsIdleControls());
+
+    // 退出: asked whether to leave the edge running, yes; the edge runs on.
+    PostMessageW(session.window, WM_COMMAND, menu::kExit, 0);
+    HWND question = session.launcher->topLevelWindow(L"#32770", L"Vextral");
+    ASSERT_NE(question, nullptr);
+    PostMessageW(question, WM_COMMAND, IDOK, 0);
+    EXPECT_TRUE(session.launcher->waitForEnd(20000));
+    EXPECT_EQ(edgeProcesses(), edges);
+
+    // A new window shows the run (its server box stays disabled, as while any run is on), and
+    // its press stops it.
+    session.launcher =
+        std::make_unique<Launcher>(L"", session.temporaryDirectory, L"", L"", token.get());
+    session.window = session.launcher->window();
+    ASSERT_NE(session.window, nullptr);
+    EXPECT_TRUE(session.waitForStatus(kStatusConnected, 10000)) << session.status();
+    EXPECT_FALSE(session.showsIdleControls());
+    session.press(kStartButton);
+    EXPECT_TRUE(session.waitForStatus(kStatusIdle)) << session.status();
+    EXPECT_TRUE(waitUntil(10000, [] { return edgeProcesses().empty(); }));
+    EXPECT_TRUE(waitUntil(10000, [&] { return session.showsIdleControls(); }));
+    session.finish();
+}
+
+TEST(CoreServiceEndToEnd, NobodyButTheServiceManagerStartsTheService) {
+    // Started by hand with the service's switch, the program serves nothing and ends.
+    testing::ChildProcess program(programPath(), kCoreServiceSwitch, DETACHED_PROCESS);
+    ASSERT_TRUE(program.started());
+    EXPECT_TRUE(program.endsWithin(std::chrono::seconds(20)));
+    EXPECT_EQ(serviceProcessId(kCoreServiceName), 0u);
+    const UniqueHandle pipe(openRawPipe());
+    EXPECT_FALSE(pipe) << "a pipe was served without the service";
+}
+
+}  // namespace
+}  // namespace vextral
+
+int main(int argc, char** argv) {
+    ::testing::InitGoogleTest(&argc, argv);
+    vextral::takeConnectPrograms(argc, argv);
+    return RUN_ALL_TESTS();
+}
