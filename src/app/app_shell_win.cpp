@@ -63,6 +63,10 @@ int AppShell::run() {
     // Installed, the service holds the run and the window only shows it; without a reachable
     // service the program runs the core itself, elevated, as a portable program.
     core_ = CoreLink::reachService(app_, window_);
+    if (core_) {
+        settings_.useCore(
+            [this](const CoreMessage& question) { return core_->askSetting(question); });
+    }
     window_.hooks.menuCommand = [this](unsigned command) {
         runMenuCommand(command, window_, [this] { exitProgram(); });
     };
@@ -121,6 +125,10 @@ bool AppShell::onMainWindowCreated() {
         }
         return false;
     }
+    // Installed, the form's settings come from the core: its answers must be heard from now on.
+    if (core_ && !core_->startListening()) {
+        return false;
+    }
     app_.commandLineArgs = currentCommandLineArguments();
     const bool autoMode = !app_.commandLineArgs.empty();
     // The form holds the user's settings before anyone can type into it or press start.
@@ -131,11 +139,7 @@ bool AppShell::onMainWindowCreated() {
         ShowWindow(window_.handle(), SW_SHOWNORMAL);
         UpdateWindow(window_.handle());
     }
-    if (core_) {
-        if (!core_->startListening()) {
-            return false;
-        }
-    } else {
+    if (!core_) {
         // The companions live and run in a folder only administrators can write, never in the
         // user's temporary directory.
         const std::optional<std::wstring> programData = programDataFolder();

@@ -17,6 +17,7 @@
 #include "peers/peer_list.h"
 #include "peers/peer_window_win.h"
 #include "run_core/core_link_win.h"
+#include "run_core/core_settings_store.h"
 #include "run_core/edge_jobs_win.h"
 #include "servers/custom_server_window_win.h"
 #include "settings/registry_settings_store.h"
@@ -77,7 +78,9 @@ class AppShell {
     void endLauncher(std::string_view message);
 
     AppState app_;
-    RegistrySettingsStore settings_;
+    RegistrySettingsStore registry_;
+    // The settings key itself, or (installed) the core that may open it.
+    CoreSettingsStore settings_{registry_};
     MainWindow window_;
     CustomServerWindow customServers_;
     ExtraParamsWindow extraParams_;

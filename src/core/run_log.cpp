@@ -45,8 +45,9 @@ RunLogChange RunLog::changeSince(const RunLogMark& mark) const {
     // A cut since the mark that left nothing the reader holds sends it the whole log again; one
     // that left a part of it ended at a line start inside it.
     const bool cutAllReaderHolds = cutBytes_ != mark.cutBytes && mark.end <= cutBytes_;
+    // A mark that ends before what the log still holds was not given by this log: the whole log.
     if (mark.version != version_ || mark.end > end || mark.cutBytes > cutBytes_ ||
-        mark.cutLines > cutLines_ || cutAllReaderHolds) {
+        mark.cutLines > cutLines_ || cutAllReaderHolds || mark.end < cutBytes_) {
         change.replace = true;
         change.text = text_;
         return change;

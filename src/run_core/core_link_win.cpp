@@ -1,9 +1,11 @@
 #include "run_core/core_link_win.h"
 
+#include <chrono>
 #include <optional>
 #include <utility>
 
 #include "core/app_state.h"
+#include "core/wait_pumping_win.h"
 #include "core/worker_thread.h"
 #include "main_window_port/main_window_port.h"
 #include "main_window_port/run_state.h"
@@ -19,6 +21,9 @@ namespace {
 constexpr unsigned kReachTimeoutMs = 3000;
 // The listener's wait for the next message; it waits again as long as the link stands.
 constexpr unsigned kReceiveWaitMs = 60000;
+// How long a setting question waits for the core's answer.
+constexpr auto kAnswerWait = std::chrono::milliseconds(5000);
+constexpr int kPumpStepMs = 5;
 
 }  // namespace
 
@@ -36,7 +41,7 @@ std::unique_ptr<CoreLink> CoreLink::reachService(AppState& app, MainWindowPort& 
 }
 
 CoreLink::CoreLink(AppState& app, MainWindowPort& window, std::unique_ptr<CorePipeClient> client)
-    : app_(app), window_(window), client_(std::move(client)) {}
+    : app_(app), window_(window), client_(std::move(client)), uiThreadId_(GetCurrentThreadId()) {}
 
 bool CoreLink::startListening() {
     return startWorker([this] { listen(); });
@@ -57,6 +62,50 @@ bool CoreLink::restartWithOptions(const std::string& options) {
 RunCoreState CoreLink::state() const {
     const std::lock_guard lock(stateMutex_);
     return state_;
+}
+
+std::optional<SettingReply> CoreLink::askSetting(const CoreMessage& question) {
+    const std::lock_guard oneAtATime(questionMutex_);
+    {
+        const std::lock_guard lock(answerMutex_);
+        awaited_ = question.type == CoreMessageType::ReadSetting ? CoreMessageType::SettingValue
+                                                                 : CoreMessageType::SettingWritten;
+        answer_.reset();
+    }
+    std::optional<SettingReply> answer;
+    if (client_->send(question)) {
+        const auto end = std::chrono::steady_clock::now() + kAnswerWait;
+        if (GetCurrentThreadId() == uiThreadId_) {
+            // The listener may be showing a change in the window meanwhile: serve it.
+            for (;;) {
+                {
+                    const std::lock_guard lock(answerMutex_);
+                    if (answer_ || std::chrono::steady_clock::now() > end) {
+                        break;
+                    }
+                }
+                if (!waitPumping(kPumpStepMs)) {
+                    break;
+                }
+            }
+        } else {
+            std::unique_lock lock(answerMutex_);
+            answered_.wait_until(lock, end, [this] { return answer_.has_value(); });
+        }
+    }
+    const std::lock_guard lock(answerMutex_);
+    answer.swap(answer_);
+    awaited_.reset();
+    return answer;
+}
+
+void CoreLink::takeAnswer(const CoreMessage& message) {
+    std::optional<SettingReply> reply = decodeSettingReply(message.payload);
+    const std::lock_guard lock(answerMutex_);
+    if (reply && awaited_ == message.type) {
+        answer_ = std::move(reply);
+        answered_.notify_all();
+    }
 }
 
 void CoreLink::listen() {
@@ -92,6 +141,10 @@ void CoreLink::show(const CoreMessage& message) {
             if (const std::optional<std::string> text = decodeText(message.payload)) {
                 window_.showNotice(*text);
             }
+            break;
+        case CoreMessageType::SettingValue:
+        case CoreMessageType::SettingWritten:
+            takeAnswer(message);
             break;
         default:
             break;

@@ -1,7 +1,11 @@
 #pragma once
 
+#include <windows.h>
+
+#include <condition_variable>
 #include <memory>
 #include <mutex>
+#include <optional>
 #include <string>
 
 #include "run_core/core_orders.h"
@@ -32,11 +36,15 @@ class CoreLink {
     bool restartWithOptions(const std::string& options);
     // The core's state as last heard.
     RunCoreState state() const;
+    // Asks a setting question (ReadSetting or WriteSetting) and waits for its answer, a bounded
+    // time; on the UI thread the window keeps serving its messages meanwhile. One at a time.
+    std::optional<SettingReply> askSetting(const CoreMessage& question);
 
   private:
     void listen();
     void show(const CoreMessage& message);
     void showState(const RunCoreState& state);
+    void takeAnswer(const CoreMessage& message);
 
     AppState& app_;
     MainWindowPort& window_;
@@ -44,6 +52,14 @@ class CoreLink {
     mutable std::mutex stateMutex_;
     RunCoreState state_;
     bool stateHeard_ = false;
+
+    // The thread that made the link: the window's.
+    DWORD uiThreadId_;
+    std::mutex questionMutex_;
+    std::mutex answerMutex_;
+    std::condition_variable answered_;
+    std::optional<CoreMessageType> awaited_;  // under answerMutex_
+    std::optional<SettingReply> answer_;      // under answerMutex_
 };
 
 }  // namespace vextral

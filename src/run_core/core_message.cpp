@@ -24,11 +24,15 @@ bool isKnownCoreMessageType(std::uint8_t type) {
         case CoreMessageType::RestartWithOptions:
         case CoreMessageType::LogSince:
         case CoreMessageType::PeerRows:
+        case CoreMessageType::ReadSetting:
+        case CoreMessageType::WriteSetting:
         case CoreMessageType::State:
         case CoreMessageType::LogLines:
         case CoreMessageType::Refusal:
         case CoreMessageType::Notice:
         case CoreMessageType::PeerRowsReply:
+        case CoreMessageType::SettingValue:
+        case CoreMessageType::SettingWritten:
             return true;
     }
     return false;

@@ -18,12 +18,16 @@ enum class CoreMessageType : std::uint8_t {
     RestartWithOptions = 4,  // the new extra options (text)
     LogSince = 5,            // the run log since a RunLogMark
     PeerRows = 6,            // the edge's peer rows, no payload
+    ReadSetting = 7,         // a setting of the window's, by name
+    WriteSetting = 8,        // a setting of the window's: name and value
 
-    State = 64,          // a RunCoreState
-    LogLines = 65,       // a RunLogChange
-    Refusal = 66,        // a text the window shows as a tip at the click point
-    Notice = 67,         // a text the window shows as a balloon of its tray icon
-    PeerRowsReply = 68,  // the edge's peer rows (text)
+    State = 64,           // a RunCoreState
+    LogLines = 65,        // a RunLogChange
+    Refusal = 66,         // a text the window shows as a tip at the click point
+    Notice = 67,          // a text the window shows as a balloon of its tray icon
+    PeerRowsReply = 68,   // the edge's peer rows (text)
+    SettingValue = 69,    // a SettingReply: the value read
+    SettingWritten = 70,  // a SettingReply: whether the value was stored, and why not
 };
 
 // Whether the number names a kind this version knows.

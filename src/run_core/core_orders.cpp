@@ -162,4 +162,54 @@ std::optional<std::string> decodeText(std::string_view payload) {
     return onlyIfWhole(reader, std::move(*text));
 }
 
+namespace {
+
+// Setting names are short; a value may be the custom servers' whole list.
+constexpr std::size_t kMaxSettingNameBytes = 64;
+
+}  // namespace
+
+CoreMessage encodeReadSetting(std::string_view name) {
+    return {CoreMessageType::ReadSetting, CoreFieldWriter().text(name).take()};
+}
+
+CoreMessage encodeWriteSetting(const SettingOrder& order) {
+    return {CoreMessageType::WriteSetting,
+            CoreFieldWriter().text(order.name).text(order.value).take()};
+}
+
+CoreMessage encodeSettingReply(CoreMessageType type, const SettingReply& reply) {
+    return {type, CoreFieldWriter().text(reply.name).flag(reply.stored).text(reply.text).take()};
+}
+
+std::optional<std::string> decodeReadSetting(std::string_view payload) {
+    CoreFieldReader reader(payload);
+    std::optional<std::string> name = reader.text(kMaxSettingNameBytes);
+    if (!name) {
+        return std::nullopt;
+    }
+    return onlyIfWhole(reader, std::move(*name));
+}
+
+std::optional<SettingOrder> decodeWriteSetting(std::string_view payload) {
+    CoreFieldReader reader(payload);
+    std::optional<std::string> name = reader.text(kMaxSettingNameBytes);
+    std::optional<std::string> value = reader.text(kMaxOrderBytes);
+    if (!name || !value) {
+        return std::nullopt;
+    }
+    return onlyIfWhole(reader, SettingOrder{std::move(*name), std::move(*value)});
+}
+
+std::optional<SettingReply> decodeSettingReply(std::string_view payload) {
+    CoreFieldReader reader(payload);
+    std::optional<std::string> name = reader.text(kMaxSettingNameBytes);
+    const std::optional<bool> stored = reader.flag();
+    std::optional<std::string> text = reader.text(kMaxReportBytes);
+    if (!name || !stored || !text) {
+        return std::nullopt;
+    }
+    return onlyIfWhole(reader, SettingReply{std::move(*name), *stored, std::move(*text)});
+}
+
 }  // namespace vextral

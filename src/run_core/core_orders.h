@@ -33,6 +33,22 @@ struct RunCoreState {
     bool operator==(const RunCoreState&) const = default;
 };
 
+// A setting as the window reads or writes it through the core. The answer to a read carries the
+// value (empty when missing); the answer to a write whether it was stored and, if not, why.
+struct SettingOrder {
+    std::string name;
+    std::string value;
+
+    bool operator==(const SettingOrder&) const = default;
+};
+struct SettingReply {
+    std::string name;
+    bool stored = true;
+    std::string text;  // the value read, or the reason a write failed
+
+    bool operator==(const SettingReply&) const = default;
+};
+
 // The longest texts an order may carry; longer ones are refused, not cut.
 inline constexpr std::size_t kMaxServerBytes = 255;
 inline constexpr std::size_t kMaxGroupBytes = 255;
@@ -44,6 +60,10 @@ CoreMessage encodeRestartOrder(std::string_view extraOptions);
 CoreMessage encodeLogSince(const RunLogMark& mark);
 CoreMessage encodeRunCoreState(const RunCoreState& state);
 CoreMessage encodeRunLogChange(const RunLogChange& change);
+CoreMessage encodeReadSetting(std::string_view name);
+CoreMessage encodeWriteSetting(const SettingOrder& order);
+// SettingValue or SettingWritten.
+CoreMessage encodeSettingReply(CoreMessageType type, const SettingReply& reply);
 // Refusal, Notice and PeerRowsReply carry one text.
 CoreMessage encodeText(CoreMessageType type, std::string_view text);
 
@@ -56,5 +76,8 @@ std::optional<RunLogMark> decodeLogSince(std::string_view payload);
 std::optional<RunCoreState> decodeRunCoreState(std::string_view payload);
 std::optional<RunLogChange> decodeRunLogChange(std::string_view payload);
 std::optional<std::string> decodeText(std::string_view payload);
+std::optional<std::string> decodeReadSetting(std::string_view payload);
+std::optional<SettingOrder> decodeWriteSetting(std::string_view payload);
+std::optional<SettingReply> decodeSettingReply(std::string_view payload);
 
 }  // namespace vextral

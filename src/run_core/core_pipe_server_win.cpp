@@ -121,7 +121,9 @@ class CorePipeServerSession {
         {
             const std::lock_guard lock(shared.mutex);
             std::erase(shared.connections, connection);
-            if (!shared.stopping && !shared.listening && !shared.spare) {
+            // Kept as the spare even while the listener makes its next instance: until that one
+            // exists, this is the instance that keeps the name ours.
+            if (!shared.stopping && !shared.spare) {
                 shared.spare = std::move(instance);
             }
         }
@@ -188,7 +190,8 @@ class CorePipeServerSession {
             return false;
         }
         std::optional<CallerIdentity> caller = readPipeCallerIdentity(connection.pipe());
-        if (!caller) {
+        // Someone logged on over the network, or anonymous, hears nothing, not even a broadcast.
+        if (!caller || !mayAsk(*caller, CoreRequest::ReadState)) {
             return false;
         }
         connection.caller_ = std::move(*caller);
@@ -245,8 +248,9 @@ UniqueHandle nextInstance(Shared& shared) {
                 return std::move(shared.spare);
             }
             belowCap = static_cast<int>(shared.connections.size()) < shared.settings.maxClients;
-            // Claimed before the instance exists, so that a client leaving meanwhile closes its
-            // own instead of keeping it as the spare.
+            // Claimed before the instance exists. A client leaving meanwhile keeps its instance as
+            // the spare, so that the name is never without an instance of ours; the count stays
+            // within the cap, as the leaving client's instance only changes hands.
             shared.listening = belowCap;
         }
         if (belowCap) {

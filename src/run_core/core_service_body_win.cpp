@@ -1,5 +1,6 @@
 #include "run_core/core_service_body_win.h"
 
+#include <algorithm>
 #include <optional>
 #include <utility>
 #include <vector>
@@ -22,19 +23,23 @@ constexpr int kRestartPollMs = 100;
 
 CoreServiceBody::CoreServiceBody(CorePipeServerSettings pipeSettings)
     : pipeSettings_(std::move(pipeSettings)),
-      view_({[this](const RunCoreState& state) { server_.broadcast(encodeRunCoreState(state)); },
+      view_({[this](const RunCoreState&) { queueStateChange(); },
              [this](std::string_view text) {
-                 server_.broadcast(encodeText(CoreMessageType::Refusal, text));
+                 queueEvent(encodeText(CoreMessageType::Refusal, text));
              },
              [this](std::string_view text) {
-                 server_.broadcast(encodeText(CoreMessageType::Notice, text));
+                 queueEvent(encodeText(CoreMessageType::Notice, text));
              }}),
       jobs_(app_, view_, settings_),
       host_(app_, view_,
             {[this] { jobs_.startConnectRequest(); },
              [this] { jobs_.startStopSequence(StopPurpose::Stop, app_.edgeRuns.currentNumber()); },
              [this](std::string options) { restartWithOptions(std::move(options)); },
-             [this] { return peerRows(); }}) {
+             [this] { return peerRows(); },
+             [this](std::string_view name) { return settings_.readSetting(name, ""); },
+             [this](std::string_view name, std::string_view value) {
+                 return settings_.writeSetting(name, value);
+             }}) {
     app_.console = makeConsoleProcess();
     app_.companions = makeCompanions(app_);
 }
@@ -54,6 +59,9 @@ bool CoreServiceBody::start() {
         view_.showNotice(failure);
     }
     app_.startupDone = true;
+    if (!startWorker([this] { sendQueued(); })) {
+        return false;
+    }
     tick();  // an edge the service before this one left running is adopted at once
     return server_.start(
         pipeSettings_,
@@ -84,14 +92,17 @@ void CoreServiceBody::onMessage(const std::shared_ptr<CorePipeConnection>& conne
         return;
     }
     for (const CoreMessage& reply : answer.replies) {
+        if (!connection->send(reply)) {
+            return;
+        }
         if (reply.type == CoreMessageType::LogLines) {
-            // From here on the window hears each new line once: from the mark of what it got.
+            // From here on the window hears each new line once, from the mark of what it got:
+            // recorded after the whole log went out, so that no piece overtakes it.
             const std::lock_guard lock(listenersMutex_);
             if (const std::optional<RunLogChange> change = decodeRunLogChange(reply.payload)) {
                 listeners_[connection->id()] = {connection, change->mark};
             }
         }
-        connection->send(reply);
     }
 }
 
@@ -158,6 +169,34 @@ std::string CoreServiceBody::peerRows() {
         rows += '\n';
     }
     return rows;
+}
+
+void CoreServiceBody::queueStateChange() {
+    const std::lock_guard lock(queueMutex_);
+    // One pending change is enough: it sends the state as it is then.
+    if (std::find(queue_.begin(), queue_.end(), std::nullopt) == queue_.end()) {
+        queue_.emplace_back(std::nullopt);
+    }
+    queued_.notify_one();
+}
+
+void CoreServiceBody::queueEvent(CoreMessage event) {
+    const std::lock_guard lock(queueMutex_);
+    queue_.emplace_back(std::move(event));
+    queued_.notify_one();
+}
+
+void CoreServiceBody::sendQueued() {
+    for (;;) {
+        std::optional<CoreMessage> next;
+        {
+            std::unique_lock lock(queueMutex_);
+            queued_.wait(lock, [this] { return !queue_.empty(); });
+            next = std::move(queue_.front());
+            queue_.pop_front();
+        }
+        server_.broadcast(next ? *next : encodeRunCoreState(view_.state()));
+    }
 }
 
 }  // namespace vextral

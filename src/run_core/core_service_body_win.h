@@ -2,10 +2,13 @@
 
 #include <windows.h>
 
+#include <condition_variable>
 #include <cstdint>
+#include <deque>
 #include <map>
 #include <memory>
 #include <mutex>
+#include <optional>
 #include <string>
 
 #include "core/app_state.h"
@@ -45,6 +48,12 @@ class CoreServiceBody {
     void restartWithOptions(std::string options);
     std::string peerRows();
     void sendNewLogLines();
+    // What the jobs show goes out on a thread of its own, so that no job waits for a window
+    // that is slow to read. A state change sends the state as it is when it goes out: a window
+    // never ends on an older state than the one its hello got.
+    void queueStateChange();
+    void queueEvent(CoreMessage event);
+    void sendQueued();
 
     struct Listener {
         std::weak_ptr<CorePipeConnection> connection;
@@ -61,6 +70,10 @@ class CoreServiceBody {
     // The windows that said hello, with what of the run log each has.
     std::mutex listenersMutex_;
     std::map<std::uint64_t, Listener> listeners_;
+    // Events for every window, in the order made; nullopt stands for "the state changed".
+    std::mutex queueMutex_;
+    std::condition_variable queued_;
+    std::deque<std::optional<CoreMessage>> queue_;
 };
 
 }  // namespace vextral

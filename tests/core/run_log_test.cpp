@@ -151,5 +151,26 @@ TEST(RunLog, ACutThatTakesALineLongerThanWhatIsKeptSendsTheWholeLog) {
     EXPECT_EQ(reader.replaced, 2);
 }
 
+// A mark the log never gave (sent over the pipe by anyone) gets the whole log, never a wrong cut.
+TEST(RunLog, AMarkItNeverGaveGetsTheWholeLog) {
+    RunLog log(64);
+    for (int i = 0; i < 10; ++i) {
+        log.append("line " + std::to_string(i) + "\r\n");
+    }
+    const RunLogMark given = log.changeSince({}).mark;
+    ASSERT_GT(given.cutBytes, 0u);
+    const RunLogMark forged[] = {
+        {given.version, given.cutBytes, given.cutLines, given.cutBytes - 1},
+        {given.version, given.cutBytes, given.cutLines, 0},
+        {given.version, given.cutBytes + 1, given.cutLines, given.end},
+        {given.version + 1, 0, 0, 0},
+    };
+    for (const RunLogMark& mark : forged) {
+        const RunLogChange change = log.changeSince(mark);
+        EXPECT_TRUE(change.replace);
+        EXPECT_EQ(change.text, log.text());
+    }
+}
+
 }  // namespace
 }  // namespace vextral

@@ -317,8 +317,18 @@ TEST(CoreServiceEndToEnd, TheWindowWithAFilteredTokenConnectsThroughTheService) 
     ASSERT_TRUE(service.start());
     const DWORD serviceId = serviceProcessId(kCoreServiceName);
 
+    // The settings key is the administrators': the window reads its form's values through the
+    // service, and stores what its controls store through it.
+    storeSetting(L"Name", "storedgroup");
+    storeSetting(L"P2P", "yes");
     const UniqueHandle token = filteredToken();
     ASSERT_NO_FATAL_FAILURE(session.startLauncher(L"", L"", L"", token.get()));
+    EXPECT_EQ(session.text(kGroupBox), "storedgroup");
+    HWND forceRelay = controlAt(session.window, 12, 166);  // 强制中转
+    ASSERT_NE(forceRelay, nullptr);
+    SendMessageW(forceRelay, BM_CLICK, 0, 0);
+    EXPECT_TRUE(waitUntil(10000, [] { return storedSetting(L"P2P") == "no"; }))
+        << storedSetting(L"P2P").value_or("(none)");
     EXPECT_TRUE(holdsAdministratorsForDenyOnly(session.launcher->process()))
         << "the window runs with an administrator's full token";
     ASSERT_NO_FATAL_FAILURE(session.connect());

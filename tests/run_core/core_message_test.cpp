@@ -109,6 +109,13 @@ TEST(CoreOrders, EveryKindComesBackAsItWasSent) {
     EXPECT_EQ(decodeRestartOrder(encodeRestartOrder("-k secret -m 1400").payload),
               "-k secret -m 1400");
     EXPECT_EQ(decodeText(encodeText(CoreMessageType::Notice, "edge ended").payload), "edge ended");
+    EXPECT_EQ(decodeReadSetting(encodeReadSetting("ServerCustom").payload), "ServerCustom");
+    const SettingOrder write{"ServerCustom", "a:1|b:2"};
+    EXPECT_EQ(decodeWriteSetting(encodeWriteSetting(write).payload), write);
+    const SettingReply reply{"P2P", false, "拒绝访问。"};
+    EXPECT_EQ(
+        decodeSettingReply(encodeSettingReply(CoreMessageType::SettingWritten, reply).payload),
+        reply);
 }
 
 TEST(CoreOrders, APayloadThatIsNotExactlyItsKindIsRefused) {

@@ -43,7 +43,11 @@ struct CoreUnderTest {
         app, view,
         RunCoreJobs{[this] { runConnect(); }, [this] { ++stopsStarted; },
                     [this](std::string options) { restartOptions.push_back(std::move(options)); },
-                    [] { return std::string("peer rows"); }}};
+                    [] { return std::string("peer rows"); },
+                    [this](std::string_view name) { return settings.readSetting(name, ""); },
+                    [this](std::string_view name, std::string_view value) {
+                        return settings.writeSetting(name, value);
+                    }}};
 
     CoreUnderTest() { app.setTempDir(L"C:\\ProgramData\\Vextral"); }
 
@@ -140,9 +144,9 @@ TEST(RunCoreHost, WhoMayAskWhat) {
     // Someone logged on over the network gets nothing at all, not even the state.
     EXPECT_TRUE(core.host.handle(kNetworkCaller, encodeHello()).dropSender);
 
-    // A plain user sees the state and the run log.
+    // A filtered administrator sees the state and the run log.
     core.app.appendLog("[2026-12-18 10:00:00] hello\r\n");
-    const RunCoreAnswer hello = core.host.handle(kPlainUser, encodeHello());
+    const RunCoreAnswer hello = core.host.handle(kFilteredAdministrator, encodeHello());
     ASSERT_EQ(hello.replies.size(), 2u);
     EXPECT_EQ(decodeRunCoreState(hello.replies[0].payload)->status, texts::kStatusIdle);
     EXPECT_EQ(decodeRunLogChange(hello.replies[1].payload)->text,
@@ -187,6 +191,102 @@ TEST(RunCoreHost, AServerThatIsNoHostAndPortIsRefusedWithATip) {
         EXPECT_EQ(decodeText(answer.replies[0].payload), each.tip) << each.server;
     }
     EXPECT_TRUE(core.console.starts.empty());
+}
+
+TEST(RunCoreHost, TheWindowReadsAndWritesOnlyItsOwnSettings) {
+    CoreUnderTest core;
+    core.settings.writeSetting("Name", "office");
+    core.settings.writeSetting("Param", "-k secret");
+    core.settings.writeSetting("ManagementPassword", "runpassword");
+    const auto read = [&](const CallerIdentity& caller, const char* name) {
+        const RunCoreAnswer answer = core.host.handle(caller, encodeReadSetting(name));
+        EXPECT_EQ(answer.replies.size(), 1u);
+        return answer.replies.empty() ? SettingReply{}
+                                      : decodeSettingReply(answer.replies[0].payload).value();
+    };
+    EXPECT_EQ(read(kPlainUser, "Name").text, "office");
+    EXPECT_EQ(read(kPlainUser, "ServerCustom").text, "");
+    // What may hold the VPN key or opens the edge's port reads as missing, for anyone.
+    EXPECT_EQ(read(kElevatedAdministrator, "Param").text, "");
+    EXPECT_EQ(read(kElevatedAdministrator, "ManagementPassword").text, "");
+
+    const auto write = [&](const CallerIdentity& caller, const char* name, const char* value) {
+        const RunCoreAnswer answer = core.host.handle(caller, encodeWriteSetting({name, value}));
+        if (answer.replies.size() != 1 ||
+            answer.replies[0].type != CoreMessageType::SettingWritten) {
+            ADD_FAILURE() << "no answer to the write of " << name;
+            return SettingReply{};
+        }
+        return decodeSettingReply(answer.replies[0].payload).value();
+    };
+    EXPECT_TRUE(write(kFilteredAdministrator, "P2P", "no").stored);
+    EXPECT_EQ(core.settings.storedText("P2P"), "no");
+    const SettingReply plainUser = write(kPlainUser, "P2P", "yes");
+    EXPECT_FALSE(plainUser.stored);
+    EXPECT_EQ(plainUser.text, kCoreRefusedText);
+    EXPECT_EQ(core.settings.storedText("P2P"), "no");
+    for (const char* coreOwn : {"Param", "ManagementPassword", "Name", "IP", "Other"}) {
+        EXPECT_FALSE(write(kElevatedAdministrator, coreOwn, "x").stored) << coreOwn;
+    }
+    EXPECT_EQ(core.settings.storedText("Param"), "-k secret");
+    EXPECT_EQ(core.settings.storedText("Name"), "office");
+}
+
+TEST(RunCoreHost, AFixedAddressThatIsMoreThanAnAddressNeverReachesTheEdge) {
+    CoreUnderTest core;
+    for (const char* address :
+         {"10.0.0.1 -A1 -r", "10.0.0.1\" -E", "10.0.0.1x", "10.0.0", "10.0.0.1.5", "10.0.0.256",
+          "10.0.0.1/33", "10.0.0.1/", "010.0.0.0001", "10.0.0.+1"}) {
+        const RunCoreAnswer answer = core.host.handle(
+            kFilteredAdministrator,
+            encodeConnectOrder({"sn.example.com:7777", "office", false, address, false}));
+        ASSERT_EQ(answer.replies.size(), 1u) << address;
+        EXPECT_EQ(decodeText(answer.replies[0].payload), texts::kAddressRefused) << address;
+    }
+    EXPECT_TRUE(core.console.starts.empty());
+    EXPECT_EQ(core.settings.storedText("IP"), std::nullopt);
+
+    core.host.handle(kFilteredAdministrator, encodeConnectOrder({"sn.example.com:7777", "office",
+                                                                 false, "10.0.0.9/24", false}));
+    ASSERT_EQ(core.console.starts.size(), 1u);
+    EXPECT_NE(core.commandLine().find(" -a 10.0.0.9/24"), std::string::npos) << core.commandLine();
+}
+
+TEST(RunCoreHost, OneStopAtATimeAndTheRunsLogAndPeersOnlyForThoseWhoMayRunIt) {
+    CoreUnderTest core;
+    core.host.handle(kFilteredAdministrator,
+                     encodeConnectOrder({"sn.example.com:7777", "office", true, "", false}));
+    ASSERT_TRUE(core.view.state().running);
+    core.view.showBusy(true);  // a stop under way
+    core.host.handle(kFilteredAdministrator, {CoreMessageType::Stop, ""});
+    EXPECT_EQ(core.stopsStarted, 0);
+    core.view.showBusy(false);
+    core.host.handle(kFilteredAdministrator, {CoreMessageType::Stop, ""});
+    EXPECT_EQ(core.stopsStarted, 1);
+
+    core.app.appendLog("[2026-12-18 10:00:00] started with -c office\r\n");
+    const RunCoreAnswer userHello = core.host.handle(kPlainUser, encodeHello());
+    ASSERT_EQ(userHello.replies.size(), 1u) << "a plain user gets the state, not the log";
+    EXPECT_EQ(userHello.replies[0].type, CoreMessageType::State);
+    EXPECT_EQ(core.host.handle(kPlainUser, encodeLogSince({})).replies.at(0).type,
+              CoreMessageType::Refusal);
+    EXPECT_EQ(core.host.handle(kPlainUser, {CoreMessageType::PeerRows, ""}).replies.at(0).type,
+              CoreMessageType::Refusal);
+    EXPECT_EQ(decodeText(core.host.handle(kFilteredAdministrator, {CoreMessageType::PeerRows, ""})
+                             .replies.at(0)
+                             .payload),
+              "peer rows");
+}
+
+TEST(StrictAddress, FourDottedNumbersAndAnOptionalPrefixLength) {
+    for (const char* good :
+         {"10.0.0.1", "192.168.255.255", "0.0.0.0", "172.16.1.2/12", "10.1.2.3/0"}) {
+        EXPECT_TRUE(isStrictAddress(good)) << good;
+    }
+    for (const char* bad : {"", "10.0.0.1 ", " 10.0.0.1", "10.0.0.1/24 -r", "1.2.3.4.5", "a.b.c.d",
+                            "10..0.1", "10.0.0.1/100"}) {
+        EXPECT_FALSE(isStrictAddress(bad)) << bad;
+    }
 }
 
 TEST(ServerEntry, HostAndPortAsTheListHoldsThem) {

@@ -29,10 +29,11 @@ std::u16string commandLineArgument(std::u16string_view text) {
 }
 
 std::u16string edgeOptions(const EdgeRunOptions& options) {
+    // Each value is one argument, whatever it holds: none can add options of its own.
     std::u16string line = u" -x 1 -l " + commandLineArgument(gbkToUtf16(options.server)) + u" -c " +
-                          gbkToUtf16(options.groupName);
+                          commandLineArgument(gbkToUtf16(options.groupName));
     if (options.address) {
-        line += u" -a " + gbkToUtf16(*options.address);
+        line += u" -a " + commandLineArgument(gbkToUtf16(*options.address));
     }
     if (options.relayOnly) {
         line += u" -S1";
