@@ -9,4 +9,8 @@ namespace vextral {
 // message again at every step.
 bool waitPumping(int milliseconds);
 
+// The same, until the event is set or the time has passed (or a quit message is seen): true when
+// the event was set.
+bool waitPumpingFor(void* event, int milliseconds);
+
 }  // namespace vextral

@@ -23,7 +23,6 @@ constexpr unsigned kReachTimeoutMs = 3000;
 constexpr unsigned kReceiveWaitMs = 60000;
 // How long a setting question waits for the core's answer.
 constexpr auto kAnswerWait = std::chrono::milliseconds(5000);
-constexpr int kPumpStepMs = 5;
 
 }  // namespace
 
@@ -41,7 +40,11 @@ std::unique_ptr<CoreLink> CoreLink::reachService(AppState& app, MainWindowPort& 
 }
 
 CoreLink::CoreLink(AppState& app, MainWindowPort& window, std::unique_ptr<CorePipeClient> client)
-    : app_(app), window_(window), client_(std::move(client)), uiThreadId_(GetCurrentThreadId()) {}
+    : app_(app),
+      window_(window),
+      client_(std::move(client)),
+      uiThreadId_(GetCurrentThreadId()),
+      answerArrived_(CreateEventW(nullptr, TRUE, FALSE, nullptr)) {}
 
 bool CoreLink::startListening() {
     return startWorker([this] { listen(); });
@@ -71,23 +74,14 @@ std::optional<SettingReply> CoreLink::askSetting(const CoreMessage& question) {
         awaited_ = question.type == CoreMessageType::ReadSetting ? CoreMessageType::SettingValue
                                                                  : CoreMessageType::SettingWritten;
         answer_.reset();
+        ResetEvent(answerArrived_.get());
     }
     std::optional<SettingReply> answer;
     if (client_->send(question)) {
         const auto end = std::chrono::steady_clock::now() + kAnswerWait;
         if (GetCurrentThreadId() == uiThreadId_) {
             // The listener may be showing a change in the window meanwhile: serve it.
-            for (;;) {
-                {
-                    const std::lock_guard lock(answerMutex_);
-                    if (answer_ || std::chrono::steady_clock::now() > end) {
-                        break;
-                    }
-                }
-                if (!waitPumping(kPumpStepMs)) {
-                    break;
-                }
-            }
+            waitPumpingFor(answerArrived_.get(), static_cast<int>(kAnswerWait.count()));
         } else {
             std::unique_lock lock(answerMutex_);
             answered_.wait_until(lock, end, [this] { return answer_.has_value(); });
@@ -105,6 +99,7 @@ void CoreLink::takeAnswer(const CoreMessage& message) {
     if (reply && awaited_ == message.type) {
         answer_ = std::move(reply);
         answered_.notify_all();
+        SetEvent(answerArrived_.get());
     }
 }
 

@@ -8,6 +8,7 @@
 #include <optional>
 #include <string>
 
+#include "core/unique_handle_win.h"
 #include "run_core/core_orders.h"
 #include "run_core/core_pipe_client_win.h"
 
@@ -60,6 +61,8 @@ class CoreLink {
     std::condition_variable answered_;
     std::optional<CoreMessageType> awaited_;  // under answerMutex_
     std::optional<SettingReply> answer_;      // under answerMutex_
+    // Set when the answer has come: the UI thread's wait ends on it.
+    UniqueHandle answerArrived_;
 };
 
 }  // namespace vextral

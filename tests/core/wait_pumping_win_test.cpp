@@ -74,5 +74,36 @@ TEST(WaitPumpingTest, AQuitMessageEndsTheWaitAndStaysForTheMessageLoop) {
     EXPECT_EQ(message.wParam, 7u);
 }
 
+// The window's wait for the service's answer: messages are handled meanwhile, the wait ends when
+// the event is set, and a wait for an event nobody sets ends with its time.
+TEST(WaitPumpingTest, AWaitForAnEventEndsWhenItIsSetAndHandlesMessagesMeanwhile) {
+    dropPendingMessages();
+    CountingWindow window;
+    ASSERT_NE(window.handle(), nullptr);
+    handledMessages = 0;
+    const HANDLE event = CreateEventW(nullptr, TRUE, FALSE, nullptr);
+    ASSERT_NE(event, nullptr);
+    PostMessageW(window.handle(), WM_APP, 0, 0);
+    const HANDLE setter = CreateThread(
+        nullptr, 0,
+        [](void* toSet) -> DWORD {
+            Sleep(100);
+            SetEvent(static_cast<HANDLE>(toSet));
+            return 0;
+        },
+        event, 0, nullptr);
+    ASSERT_NE(setter, nullptr);
+    EXPECT_TRUE(waitPumpingFor(event, 20000));
+    EXPECT_EQ(handledMessages, 1);
+    WaitForSingleObject(setter, INFINITE);
+    CloseHandle(setter);
+
+    ResetEvent(event);
+    const ULONGLONG start = GetTickCount64();
+    EXPECT_FALSE(waitPumpingFor(event, 200));
+    EXPECT_GE(GetTickCount64() - start, 150u);
+    CloseHandle(event);
+}
+
 }  // namespace
 }  // namespace vextral
