@@ -56,6 +56,10 @@ ManifestDPIAware true
 !define PROGRAM_FILE "vextral.exe"
 !define UNINSTALLER_FILE "Uninstall.exe"
 !define SHORTCUT_FILE "Vextral.lnk"
+; The service that runs the edge for the window of the installed program (vextral.exe --service).
+!define SERVICE_NAME "Vextral"
+; How long the service is given to stop before its program is replaced or removed.
+!define SERVICE_STOP_WAIT 30000
 ; How long a running launcher gets to end after it was asked to (milliseconds).
 !define LAUNCHER_EXIT_WAIT 15000
 
@@ -147,6 +151,48 @@ Function ${un}CloseRunningLaunchers
       retry:
     ${EndIf}
   ${Loop}
+  Pop $3
+  Pop $2
+  Pop $1
+  Pop $0
+FunctionEnd
+
+; Stops the service (when there is one) and waits until the service manager says it has stopped,
+; at most SERVICE_STOP_WAIT. Its edge runs on: the next service adopts it, or the uninstaller ends
+; it with the companion folder.
+Function ${un}StopService
+  Push $0   ; the service manager
+  Push $1   ; the service
+  Push $2   ; a SERVICE_STATUS
+  Push $3
+  Push $4   ; its current state
+  ; SC_MANAGER_CONNECT; SERVICE_QUERY_STATUS | SERVICE_STOP
+  System::Call 'advapi32::OpenSCManagerW(p 0, p 0, i 0x1) p .r0'
+  ${If} $0 P<> 0
+    System::Call 'advapi32::OpenServiceW(p r0, w "${SERVICE_NAME}", i 0x24) p .r1'
+    ${If} $1 P<> 0
+      System::Call '*(i, i, i, i, i, i, i) p .r2'
+      DetailPrint "正在停止 Vextral 服务……"
+      ; SERVICE_CONTROL_STOP
+      System::Call 'advapi32::ControlService(p r1, i 1, p r2) i'
+      StrCpy $3 0
+      ${Do}
+        System::Call 'advapi32::QueryServiceStatus(p r1, p r2) i'
+        System::Call '*$2(i, i .r4)'
+        ; SERVICE_STOPPED
+        ${If} $4 = 1
+        ${OrIf} $3 >= ${SERVICE_STOP_WAIT}
+          ${Break}
+        ${EndIf}
+        Sleep 200
+        IntOp $3 $3 + 200
+      ${Loop}
+      System::Free $2
+      System::Call 'advapi32::CloseServiceHandle(p r1)'
+    ${EndIf}
+    System::Call 'advapi32::CloseServiceHandle(p r0)'
+  ${EndIf}
+  Pop $4
   Pop $3
   Pop $2
   Pop $1
@@ -397,6 +443,8 @@ Section "Vextral" SectionProgram
   SetRegView 32
   SetShellVarContext all
   Call CloseRunningLaunchers
+  ; The program is replaced while no service runs it.
+  Call StopService
   Call RemoveOtherInstallation
 
   ; The companion folder, made here by an administrator before any user could make it.
@@ -432,6 +480,30 @@ Section "Vextral" SectionProgram
   IntOp $0 $0 + $3
   WriteRegDWORD HKLM "${UNINSTALL_KEY}" "EstimatedSize" $0
   SetRegView 32
+
+  ; The service runs this installation's program: made anew (an earlier one may name another
+  ; folder or word size), started at boot, restarted when it fails, and started now.
+  nsExec::Exec '"$SYSDIR\sc.exe" delete ${SERVICE_NAME}'
+  Pop $0
+  ; The old one is gone once its last handle is (its process may still be ending): a few tries.
+  StrCpy $1 0
+  ${Do}
+    nsExec::Exec '"$SYSDIR\sc.exe" create ${SERVICE_NAME} binPath= "\"$INSTDIR\${PROGRAM_FILE}\" --service" start= auto DisplayName= "${SERVICE_NAME}"'
+    Pop $0
+    ${If} $0 = 0
+    ${OrIf} $1 >= 20
+      ${Break}
+    ${EndIf}
+    Sleep 500
+    IntOp $1 $1 + 1
+  ${Loop}
+  ${If} $0 != 0
+    DetailPrint "Vextral 服务未能安装 ($0)"
+  ${EndIf}
+  nsExec::Exec '"$SYSDIR\sc.exe" failure ${SERVICE_NAME} reset= 86400 actions= restart/5000/restart/5000/restart/60000'
+  Pop $0
+  nsExec::Exec '"$SYSDIR\sc.exe" start ${SERVICE_NAME}'
+  Pop $0
 
   ; A logon task the user had switched on (perhaps for a copy in Downloads) now starts the
   ; installed program.
@@ -595,6 +667,10 @@ Section "Uninstall"
   SetRegView 32
   SetShellVarContext all
   Call un.CloseRunningLaunchers
+  ; The service goes first: no service manager may start the program while it is removed.
+  Call un.StopService
+  nsExec::Exec '"$SYSDIR\sc.exe" delete ${SERVICE_NAME}'
+  Pop $0
 
   ; An installation of the other word size (laid down by an earlier installer that did not
   ; replace this one) keeps its shortcuts, the companion folder and the settings it shares.

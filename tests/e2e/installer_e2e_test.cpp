@@ -239,6 +239,38 @@ class Background {
 
 // The uninstaller copies itself to TEMP, starts the copy and ends; the copy removes the uninstall
 // entry last.
+// The service "Vextral" as the service manager holds it: its command line and start type, and
+// whether it runs; nothing when there is no such service.
+struct ServiceFacts {
+    std::wstring command;
+    DWORD startType = 0;
+    bool running = false;
+};
+
+std::optional<ServiceFacts> installedService() {
+    const SC_HANDLE manager = OpenSCManagerW(nullptr, nullptr, SC_MANAGER_CONNECT);
+    if (!manager) {
+        return std::nullopt;
+    }
+    std::optional<ServiceFacts> facts;
+    if (const SC_HANDLE service =
+            OpenServiceW(manager, L"Vextral", SERVICE_QUERY_CONFIG | SERVICE_QUERY_STATUS)) {
+        DWORD needed = 0;
+        QueryServiceConfigW(service, nullptr, 0, &needed);
+        std::vector<BYTE> buffer(needed);
+        auto* config = reinterpret_cast<QUERY_SERVICE_CONFIGW*>(buffer.data());
+        SERVICE_STATUS status{};
+        if (needed && QueryServiceConfigW(service, config, needed, &needed) &&
+            QueryServiceStatus(service, &status)) {
+            facts = ServiceFacts{config->lpBinaryPathName, config->dwStartType,
+                                 status.dwCurrentState == SERVICE_RUNNING};
+        }
+        CloseServiceHandle(service);
+    }
+    CloseServiceHandle(manager);
+    return facts;
+}
+
 testing::AssertionResult uninstallSilently(const std::wstring& folder) {
     const std::optional<DWORD> code = runAndWait(folder + L"\\Uninstall.exe", L"/S");
     if (code != 0u) {
@@ -253,7 +285,28 @@ testing::AssertionResult uninstallSilently(const std::wstring& folder) {
 
 // What an earlier, failed run may have left (in the given folders and in both word sizes' default
 // folders), and a first start's registry.
+// A service an earlier test left (it failed before its uninstall) is stopped and removed, so that
+// its program can go.
+void removeLeftService() {
+    const SC_HANDLE manager = OpenSCManagerW(nullptr, nullptr, SC_MANAGER_CONNECT);
+    if (!manager) {
+        return;
+    }
+    if (const SC_HANDLE service =
+            OpenServiceW(manager, L"Vextral", SERVICE_STOP | SERVICE_QUERY_STATUS | DELETE)) {
+        SERVICE_STATUS status{};
+        ControlService(service, SERVICE_CONTROL_STOP, &status);
+        waitFor([&] {
+            return QueryServiceStatus(service, &status) && status.dwCurrentState == SERVICE_STOPPED;
+        });
+        DeleteService(service);
+        CloseServiceHandle(service);
+    }
+    CloseServiceHandle(manager);
+}
+
 void startFromNothing(std::vector<std::wstring> folders) {
+    removeLeftService();
     folders.push_back(defaultFolder());
     folders.push_back(otherDefaultFolder());
     for (const std::wstring& folder : folders) {
@@ -280,8 +333,9 @@ testing::AssertionResult startsAndShowsItsWindow(Launcher& launcher) {
     if (!waitFor([&] { return IsWindowVisible(window) != FALSE; })) {
         return testing::AssertionFailure() << "the main window is not shown";
     }
+    // The service placed the companions at its own start.
     if (!waitForSignalTool()) {
-        return testing::AssertionFailure() << "the start-up placed no companions";
+        return testing::AssertionFailure() << "the service placed no companions";
     }
     return testing::AssertionSuccess();
 }
@@ -299,6 +353,13 @@ TEST(InstallerEndToEnd, InstallStartReinstallUninstallInTheDefaultFolder) {
     ASSERT_EQ(runAndWait(installerPath, L"/S"), 0u);
     EXPECT_EQ(fileBytes(program), fileBytes(programPath()));
     EXPECT_TRUE(exists(folder + L"\\Uninstall.exe"));
+    // The service runs the installed program, from boot on.
+    const std::optional<ServiceFacts> service = installedService();
+    ASSERT_TRUE(service) << "no service \"Vextral\"";
+    EXPECT_EQ(service->command, L"\"" + program + L"\" --service");
+    EXPECT_EQ(service->startType, static_cast<DWORD>(SERVICE_AUTO_START));
+    EXPECT_TRUE(waitFor([] { return installedService() && installedService()->running; }))
+        << "the service was not started";
     EXPECT_EQ(shortcutTarget(startMenuShortcut()), program);
     EXPECT_EQ(shortcutTarget(desktopShortcut()), program);
     const struct {
@@ -332,7 +393,6 @@ TEST(InstallerEndToEnd, InstallStartReinstallUninstallInTheDefaultFolder) {
     EXPECT_EQ(storedSetting(kTestSetting), "保留");
 
     // The installed launcher starts; an install over it asks it to quit and keeps the settings.
-    DeleteFileW((companionFolder() + L"signal_vextral.exe").c_str());
     Launcher launcher(L"", L"", program);
     ASSERT_TRUE(startsAndShowsItsWindow(launcher));
     ASSERT_EQ(runAndWait(installerPath, L"/S"), 0u);
@@ -362,6 +422,7 @@ TEST(InstallerEndToEnd, InstallStartReinstallUninstallInTheDefaultFolder) {
     { std::ofstream(std::filesystem::path(planted + L"\\keep.txt"), std::ios::binary) << "kept"; }
 
     ASSERT_TRUE(uninstallSilently(folder));
+    EXPECT_FALSE(installedService()) << "the service outlived its installation";
     EXPECT_TRUE(edge.waitForEnd(10000)) << "the companion folder's edge still runs";
     EXPECT_TRUE(other.running()) << "an edge outside the companion folder was ended";
     for (const std::wstring& path :
@@ -374,6 +435,9 @@ TEST(InstallerEndToEnd, InstallStartReinstallUninstallInTheDefaultFolder) {
     }
     EXPECT_EQ(fileBytes(planted + L"\\keep.txt"), "kept");
     DeleteFileW((planted + L"\\keep.txt").c_str());
+    // The service started the fake TAP installer with the service manager's environment, which
+    // names no record file: it kept its record in its working folder, the companion folder.
+    DeleteFileW((companionFolder() + L"fake_tap_installer_record.txt").c_str());
     RemoveDirectoryW(planted.c_str());
     RemoveDirectoryW(companionFolder().c_str());
     RemoveDirectoryW(companionFolder().substr(0, companionFolder().size() - 5).c_str());
