@@ -30,6 +30,8 @@
 #include "peers/latency_probe.h"
 #include "peers/peer_list.h"
 #include "run_core/edge_jobs_win.h"
+#include "run_core/run_core_service_win.h"
+#include "run_core/service_process_id_win.h"
 #include "servers/server_list.h"
 #include "text/system_code_page.h"
 #include "text/wide_text_win.h"
@@ -66,6 +68,12 @@ int AppShell::run() {
     if (core_) {
         settings_.useCore(
             [this](const CoreMessage& question) { return core_->askSetting(question); });
+    } else if (serviceProcessId(kCoreServiceName) != 0) {
+        // The service runs but does not answer (all its places taken): a second core here would
+        // fight it for the edge.
+        messageBox(nullptr, kCoreUnreachableText, MB_OK | MB_ICONEXCLAMATION);
+        releaseAppState(app_);
+        return 0;
     }
     window_.hooks.menuCommand = [this](unsigned command) {
         runMenuCommand(command, window_, [this] { exitProgram(); });
