@@ -110,7 +110,15 @@ int AppShell::run() {
             stopEdgeAtSessionEnd(app_, jobs_.askEdge());
         }
     };
-    window_.hooks.extraParamsClicked = [this] { window_.toggleSideWindow(extraParams_); };
+    window_.hooks.extraParamsClicked = [this] {
+        // The extra options may hold the VPN key: only an elevated window reads and sets them.
+        if (core_ && !isNtAdmin()) {
+            window_.recordTipPoint();
+            window_.showTip(texts::kNotAdministrator, true);
+            return;
+        }
+        window_.toggleSideWindow(extraParams_);
+    };
     if (!onMainWindowCreated()) {
         releaseAppState(app_);
         return 0;

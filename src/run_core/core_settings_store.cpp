@@ -1,10 +1,14 @@
 #include "run_core/core_settings_store.h"
 
+#include "run_core/run_core_host.h"
+
 namespace vextral {
 
 std::string CoreSettingsStore::readSetting(std::string_view name,
                                            std::string_view defaultValue) const {
-    if (!ask_) {
+    // What the core keeps from the window (the extra options) only an elevated window reads,
+    // from the key itself.
+    if (!ask_ || !isWindowReadableSetting(name)) {
         return local_.readSetting(name, defaultValue);
     }
     const std::optional<SettingReply> reply = ask_(encodeReadSetting(name));

@@ -331,6 +331,11 @@ TEST(CoreServiceEndToEnd, TheWindowWithAFilteredTokenConnectsThroughTheService) 
         << storedSetting(L"P2P").value_or("(none)");
     EXPECT_TRUE(holdsAdministratorsForDenyOnly(session.launcher->process()))
         << "the window runs with an administrator's full token";
+    // The extra options may hold the VPN key: this unelevated window neither shows nor sets them.
+    session.press(kExtraParamsPicture);
+    EXPECT_TRUE(waitUntil(5000, [] { return balloonShows("请使用管理员权限运行本程序"); }));
+    EXPECT_EQ(FindWindowW(L"VextralExtraParamsWindow", nullptr), nullptr);
+
     ASSERT_NO_FATAL_FAILURE(session.connect());
     const std::vector<DWORD> edges = edgeProcesses();
     ASSERT_EQ(edges.size(), 1u);
