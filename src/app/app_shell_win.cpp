@@ -76,7 +76,13 @@ int AppShell::run() {
         return 0;
     }
     window_.hooks.menuCommand = [this](unsigned command) {
-        runMenuCommand(command, window_, [this] { exitProgram(); });
+        runMenuCommand(
+            command, window_, [this] { exitProgram(); }, core_ ? &userAutostart_ : nullptr);
+        if (core_ && command == menu::kAutostart) {
+            // Installed, the service connects at boot by itself; the window comes at logon.
+            const bool on = window_.text(Control::开机自启) == kAutostartCaptionOn;
+            settings_.writeSetting(kConnectAtBootSetting.name, on ? "yes" : "no");
+        }
     };
     window_.hooks.resetRequested = [this] {
         resetSettingsAndRestart(window_, app_, settings_, [this] { exitProgram(); });
@@ -198,6 +204,9 @@ void AppShell::startBackgroundJobs() {
             window_,
             settings_,
             [this, &autostart] {
+                if (core_) {
+                    return readAutostartState(userAutostart_);
+                }
                 // The Run value of older versions never started the elevated
                 // launcher with UAC on: the logon task replaces it.
                 RunKeyAutostartEntry oldRunValue;

@@ -14,6 +14,7 @@
 #include "edge/output/log_window_win.h"
 #include "edge/stop_sequence.h"
 #include "main_window/main_window_win.h"
+#include "main_window/user_run_autostart_entry.h"
 #include "peers/peer_list.h"
 #include "peers/peer_window_win.h"
 #include "run_core/core_link_win.h"
@@ -90,6 +91,8 @@ class AppShell {
     // The service's run core, when the service holds the run (installed); null when this program
     // runs the core itself (portable). Set before the first message is handled.
     std::unique_ptr<CoreLink> core_;
+    // Installed, 开机自启 puts the window in the user's Run key.
+    UserRunAutostartEntry userAutostart_;
 };
 
 // The program: makes the shell, runs it, and ends the process with its exit code without

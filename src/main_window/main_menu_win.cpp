@@ -67,18 +67,21 @@ void setMenuItemText(HMENU menu, unsigned command, const std::wstring& text) {
     SetMenuItemInfoW(menu, command, FALSE, &item);
 }
 
-void runMenuCommand(unsigned command, MainWindow& window,
-                    const std::function<void()>& exitProgram) {
+void runMenuCommand(unsigned command, MainWindow& window, const std::function<void()>& exitProgram,
+                    AutostartEntry* installedAutostart) {
     if (std::string_view page = menu::pageOfCommand(command); !page.empty()) {
         openWebPage(window.handle(), pageAddress(page));
         return;
     }
     switch (command) {
         case menu::kAutostart: {
-            TaskAutostartEntry entry;
+            TaskAutostartEntry task;
             const AutostartToggleResult result =
-                toggleAutostart(entry, window.text(Control::开机自启), ownExecutablePath(),
-                                &administratorsOnlyProgram);
+                installedAutostart
+                    ? toggleAutostart(*installedAutostart, window.text(Control::开机自启),
+                                      ownExecutablePath(), [](std::wstring_view) { return true; })
+                    : toggleAutostart(task, window.text(Control::开机自启), ownExecutablePath(),
+                                      &administratorsOnlyProgram);
             window.setText(Control::开机自启, result.caption);
             if (!result.notice.empty()) {
                 window.showNotice(result.notice);

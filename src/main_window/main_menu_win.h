@@ -9,6 +9,8 @@
 
 namespace vextral {
 
+class AutostartEntry;
+
 struct AppState;
 class MainWindow;
 class SettingsStore;
@@ -23,7 +25,10 @@ std::string menuItemText(HMENU menu, unsigned command);
 void setMenuItemText(HMENU menu, unsigned command, const std::wstring& text);
 
 // Runs an item of 主菜单; "退出" calls exitProgram.
-void runMenuCommand(unsigned command, MainWindow& window, const std::function<void()>& exitProgram);
+// `installedAutostart`: the installed program's entry (the user's Run key), which starts the
+// window unelevated and so needs no check of who can change the program; null: the logon task.
+void runMenuCommand(unsigned command, MainWindow& window, const std::function<void()>& exitProgram,
+                    AutostartEntry* installedAutostart = nullptr);
 
 // The double-click on 标签3: after the user agrees, deletes the settings, removes the tray icon
 // and restarts the launcher through a hidden command that ends every copy of it first.

@@ -63,6 +63,7 @@ bool CoreServiceBody::start() {
         return false;
     }
     tick();  // an edge the service before this one left running is adopted at once
+    connectAtStart();
     return server_.start(
         pipeSettings_,
         [this](const std::shared_ptr<CorePipeConnection>& connection, const CoreMessage& message) {
@@ -197,6 +198,20 @@ void CoreServiceBody::sendQueued() {
         }
         server_.broadcast(next ? *next : encodeRunCoreState(view_.state()));
     }
+}
+
+void CoreServiceBody::connectAtStart() {
+    if (settings_.read(kConnectAtBootSetting) != "yes" || app_.edgeRuns.currentRuns()) {
+        return;
+    }
+    const Setting lastConnect[] = {kLastServerSetting, kGroupNameSetting, kFixedIpSetting,
+                                   kAutoIpSetting, kP2pSetting};
+    const std::vector<std::string> values = settings_.readAll(lastConnect);
+    const ConnectOrder order{values[0], values[1], values[2].empty() || values[3] == "yes",
+                             values[2], values[4] == "no"};
+    // Asked as by an elevated administrator: every check of a window's connect still applies.
+    const CallerIdentity service{{{kAdministratorsSid, true, false}}, {}, true};
+    host_.handle(service, encodeConnectOrder(order));
 }
 
 }  // namespace vextral

@@ -46,6 +46,9 @@ class CoreServiceBody {
                    const CoreMessage& message);
     void onGone(const std::shared_ptr<CorePipeConnection>& connection);
     void restartWithOptions(std::string options);
+    // With 开机自启 on, the service connects by itself with the settings of the last connect,
+    // unless an edge left running was adopted.
+    void connectAtStart();
     std::string peerRows();
     void sendNewLogLines();
     // What the jobs show goes out on a thread of its own, so that no job waits for a window

@@ -78,8 +78,9 @@ bool isServerEntry(std::string_view entry) {
 }
 
 bool isWindowReadableSetting(std::string_view name) {
-    for (const Setting& setting : {kAutoIpSetting, kFixedIpSetting, kP2pSetting, kGroupNameSetting,
-                                   kCustomServersSetting, kLastServerSetting}) {
+    for (const Setting& setting :
+         {kAutoIpSetting, kFixedIpSetting, kP2pSetting, kGroupNameSetting, kCustomServersSetting,
+          kLastServerSetting, kConnectAtBootSetting}) {
         if (name == setting.name) {
             return true;
         }
@@ -88,8 +89,8 @@ bool isWindowReadableSetting(std::string_view name) {
 }
 
 bool isWindowWritableSetting(std::string_view name) {
-    for (const Setting& setting :
-         {kAutoIpSetting, kP2pSetting, kCustomServersSetting, kLastServerSetting}) {
+    for (const Setting& setting : {kAutoIpSetting, kP2pSetting, kCustomServersSetting,
+                                   kLastServerSetting, kConnectAtBootSetting}) {
         if (name == setting.name) {
             return true;
         }

@@ -27,6 +27,10 @@ inline constexpr Setting kLastServerSetting{"ServerLast", ""};
 // The extra edge options.
 inline constexpr Setting kExtraParamsSetting{"Param", "-r"};
 
+// "yes": the installed program's service connects by itself at boot, with the settings of the
+// last connect (开机自启 of a window that reaches the service).
+inline constexpr Setting kConnectAtBootSetting{"ConnectAtBoot", ""};
+
 // The password of the management port that the launcher gave the edge it started last, so that a
 // later launcher can still ask that edge (only administrators can read the settings key). Not a
 // setting of the user's: a reset keeps it, and each connect replaces it.

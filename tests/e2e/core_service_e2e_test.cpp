@@ -174,6 +174,17 @@ auto asFilteredAdministrator(Work work) {
     return result;
 }
 
+// The value "Vextral" of the user's Run key, when there is one.
+std::optional<std::wstring> userRunValue() {
+    wchar_t text[1024] = {};
+    DWORD bytes = sizeof(text);
+    if (RegGetValueW(HKEY_CURRENT_USER, L"Software\\Microsoft\\Windows\\CurrentVersion\\Run",
+                     L"Vextral", RRF_RT_REG_SZ, nullptr, text, &bytes) != ERROR_SUCCESS) {
+        return std::nullopt;
+    }
+    return std::wstring(text);
+}
+
 // A window's connection to the service: what it has heard of the run so far.
 struct CoreListener {
     std::unique_ptr<CorePipeClient> client;
@@ -331,6 +342,15 @@ TEST(CoreServiceEndToEnd, TheWindowWithAFilteredTokenConnectsThroughTheService) 
         << storedSetting(L"P2P").value_or("(none)");
     EXPECT_TRUE(holdsAdministratorsForDenyOnly(session.launcher->process()))
         << "the window runs with an administrator's full token";
+    // 开机自启: the window goes into the user's Run key (hidden, auto mode), and the service is
+    // told to connect at boot by itself.
+    PostMessageW(session.window, WM_COMMAND, menu::kAutostart, 0);
+    EXPECT_TRUE(waitUntil(10000, [] { return storedSetting(L"ConnectAtBoot") == "yes"; }));
+    EXPECT_EQ(userRunValue(), L"\"" + programPath() + L"\" auto");
+    PostMessageW(session.window, WM_COMMAND, menu::kAutostart, 0);
+    EXPECT_TRUE(waitUntil(10000, [] { return storedSetting(L"ConnectAtBoot") == "no"; }));
+    EXPECT_EQ(userRunValue(), std::nullopt);
+
     // The extra options may hold the VPN key: this unelevated window neither shows nor sets them.
     session.press(kExtraParamsPicture);
     EXPECT_TRUE(waitUntil(5000, [] { return balloonShows("请使用管理员权限运行本程序"); }));
@@ -362,6 +382,29 @@ TEST(CoreServiceEndToEnd, TheWindowWithAFilteredTokenConnectsThroughTheService) 
     EXPECT_TRUE(session.waitForStatus(kStatusIdle)) << session.status();
     EXPECT_TRUE(waitUntil(10000, [] { return edgeProcesses().empty(); }));
     EXPECT_TRUE(waitUntil(10000, [&] { return session.showsIdleControls(); }));
+    session.finish();
+}
+
+// With 开机自启 on, the service connects by itself when it starts, before any window, with the
+// settings of the last connect.
+TEST(CoreServiceEndToEnd, WithAutostartOnTheServiceConnectsByItself) {
+    ConnectSession session;
+    session.prepare();
+    storeSetting(L"ServerLast", session.server);
+    storeSetting(L"Name", "bootgroup");
+    storeSetting(L"ConnectAtBoot", "yes");
+    InstalledService service;
+    ASSERT_NE(service.handle(), nullptr);
+    ASSERT_TRUE(service.start());
+    CoreListener window = connectAsFilteredAdministrator();
+    ASSERT_NE(window.client, nullptr);
+    EXPECT_TRUE(window.waitFor(
+        [](const RunCoreState& s) { return s.running && s.status == kStatusConnected; }, 30000))
+        << "status: " << window.state.status;
+    ASSERT_TRUE(window.client->send({CoreMessageType::Stop, ""}));
+    EXPECT_TRUE(window.waitFor([](const RunCoreState& s) { return !s.running && !s.busy; }, 30000));
+    EXPECT_TRUE(waitUntil(10000, [] { return edgeProcesses().empty(); }));
+    storeSetting(L"ConnectAtBoot", "");
     session.finish();
 }
 
