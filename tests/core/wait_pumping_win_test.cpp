@@ -74,6 +74,14 @@ TEST(WaitPumpingTest, AQuitMessageEndsTheWaitAndStaysForTheMessageLoop) {
     EXPECT_EQ(message.wParam, 7u);
 }
 
+// A thread that sets the event it is given a little later. WINAPI: the system calls it with its
+// own calling convention (stdcall on x86).
+DWORD WINAPI setEventSoon(void* event) {
+    Sleep(100);
+    SetEvent(static_cast<HANDLE>(event));
+    return 0;
+}
+
 // The window's wait for the service's answer: messages are handled meanwhile, the wait ends when
 // the event is set, and a wait for an event nobody sets ends with its time.
 TEST(WaitPumpingTest, AWaitForAnEventEndsWhenItIsSetAndHandlesMessagesMeanwhile) {
@@ -84,14 +92,7 @@ TEST(WaitPumpingTest, AWaitForAnEventEndsWhenItIsSetAndHandlesMessagesMeanwhile)
     const HANDLE event = CreateEventW(nullptr, TRUE, FALSE, nullptr);
     ASSERT_NE(event, nullptr);
     PostMessageW(window.handle(), WM_APP, 0, 0);
-    const HANDLE setter = CreateThread(
-        nullptr, 0,
-        [](void* toSet) -> DWORD {
-            Sleep(100);
-            SetEvent(static_cast<HANDLE>(toSet));
-            return 0;
-        },
-        event, 0, nullptr);
+    const HANDLE setter = CreateThread(nullptr, 0, &setEventSoon, event, 0, nullptr);
     ASSERT_NE(setter, nullptr);
     EXPECT_TRUE(waitPumpingFor(event, 20000));
     EXPECT_EQ(handledMessages, 1);
