@@ -6,6 +6,25 @@
 
 namespace vextral {
 
+namespace {
+
+// Handles every message waiting for the thread; false when one was a quit message, which is posted
+// again for the thread's own message loop.
+bool handleWaitingMessages() {
+    MSG message;
+    while (PeekMessageW(&message, nullptr, 0, 0, PM_REMOVE)) {
+        if (message.message == WM_QUIT) {
+            PostQuitMessage(static_cast<int>(message.wParam));
+            return false;
+        }
+        TranslateMessage(&message);
+        DispatchMessageW(&message);
+    }
+    return true;
+}
+
+}  // namespace
+
 bool waitPumping(int milliseconds) {
     const UniqueHandle timer(CreateWaitableTimerW(nullptr, TRUE, nullptr));
     if (!timer) {
@@ -22,14 +41,8 @@ bool waitPumping(int milliseconds) {
         if (woken != WAIT_OBJECT_0 + 1) {
             return true;  // the timer fired, or the wait failed
         }
-        MSG message;
-        while (PeekMessageW(&message, nullptr, 0, 0, PM_REMOVE)) {
-            if (message.message == WM_QUIT) {
-                PostQuitMessage(static_cast<int>(message.wParam));
-                return false;
-            }
-            TranslateMessage(&message);
-            DispatchMessageW(&message);
+        if (!handleWaitingMessages()) {
+            return false;
         }
     }
 }
@@ -46,14 +59,8 @@ bool waitPumpingFor(void* event, int milliseconds) {
         if (woken != WAIT_OBJECT_0 + 1) {
             return false;  // the time has passed, or the wait failed
         }
-        MSG message;
-        while (PeekMessageW(&message, nullptr, 0, 0, PM_REMOVE)) {
-            if (message.message == WM_QUIT) {
-                PostQuitMessage(static_cast<int>(message.wParam));
-                return false;
-            }
-            TranslateMessage(&message);
-            DispatchMessageW(&message);
+        if (!handleWaitingMessages()) {
+            return false;
         }
     }
 }

@@ -1,6 +1,5 @@
 #include "run_core/core_link_win.h"
 
-#include <chrono>
 #include <optional>
 #include <utility>
 
@@ -22,7 +21,7 @@ constexpr unsigned kReachTimeoutMs = 3000;
 // The listener's wait for the next message; it waits again as long as the link stands.
 constexpr unsigned kReceiveWaitMs = 60000;
 // How long a setting question waits for the core's answer.
-constexpr auto kAnswerWait = std::chrono::milliseconds(5000);
+constexpr int kAnswerWaitMs = 5000;
 
 }  // namespace
 
@@ -78,13 +77,11 @@ std::optional<SettingReply> CoreLink::askSetting(const CoreMessage& question) {
     }
     std::optional<SettingReply> answer;
     if (client_->send(question)) {
-        const auto end = std::chrono::steady_clock::now() + kAnswerWait;
         if (GetCurrentThreadId() == uiThreadId_) {
             // The listener may be showing a change in the window meanwhile: serve it.
-            waitPumpingFor(answerArrived_.get(), static_cast<int>(kAnswerWait.count()));
+            waitPumpingFor(answerArrived_.get(), kAnswerWaitMs);
         } else {
-            std::unique_lock lock(answerMutex_);
-            answered_.wait_until(lock, end, [this] { return answer_.has_value(); });
+            WaitForSingleObject(answerArrived_.get(), kAnswerWaitMs);
         }
     }
     const std::lock_guard lock(answerMutex_);
@@ -98,7 +95,6 @@ void CoreLink::takeAnswer(const CoreMessage& message) {
     const std::lock_guard lock(answerMutex_);
     if (reply && awaited_ == message.type) {
         answer_ = std::move(reply);
-        answered_.notify_all();
         SetEvent(answerArrived_.get());
     }
 }

@@ -2,7 +2,6 @@
 
 #include <windows.h>
 
-#include <condition_variable>
 #include <memory>
 #include <mutex>
 #include <optional>
@@ -58,10 +57,9 @@ class CoreLink {
     DWORD uiThreadId_;
     std::mutex questionMutex_;
     std::mutex answerMutex_;
-    std::condition_variable answered_;
     std::optional<CoreMessageType> awaited_;  // under answerMutex_
     std::optional<SettingReply> answer_;      // under answerMutex_
-    // Set when the answer has come: the UI thread's wait ends on it.
+    // Set when the answer has come: the asking thread's wait ends on it.
     UniqueHandle answerArrived_;
 };
 

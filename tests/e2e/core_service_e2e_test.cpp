@@ -22,6 +22,7 @@
 #include "run_core/core_pipe_client_win.h"
 #include "run_core/run_core_service_win.h"
 #include "run_core/service_process_id_win.h"
+#include "support/filtered_token_win.h"
 
 namespace vextral {
 namespace {
@@ -111,19 +112,6 @@ UniqueSid administratorsSid() {
     return UniqueSid(administrators);
 }
 
-// This process's token with Administrators for deny only, as UAC's filtered token holds it.
-UniqueHandle filteredToken() {
-    HANDLE processToken = nullptr;
-    EXPECT_TRUE(OpenProcessToken(GetCurrentProcess(), TOKEN_ALL_ACCESS, &processToken));
-    const UniqueHandle processTokenOwner(processToken);
-    const UniqueSid administrators = administratorsSid();
-    SID_AND_ATTRIBUTES disabled{administrators.get(), 0};
-    HANDLE restricted = nullptr;
-    EXPECT_TRUE(
-        CreateRestrictedToken(processToken, 0, 1, &disabled, 0, nullptr, 0, nullptr, &restricted));
-    return UniqueHandle(restricted);
-}
-
 // Whether the process's token holds Administrators for deny only.
 bool holdsAdministratorsForDenyOnly(HANDLE process) {
     HANDLE token = nullptr;
@@ -164,11 +152,8 @@ DWORD parentOf(DWORD processId) {
 // Runs `work` on this thread with UAC's filtered token: Administrators for deny only.
 template <typename Work>
 auto asFilteredAdministrator(Work work) {
-    const UniqueHandle restricted = filteredToken();
-    HANDLE impersonation = nullptr;
-    EXPECT_TRUE(DuplicateToken(restricted.get(), SecurityImpersonation, &impersonation));
-    const UniqueHandle impersonationOwner(impersonation);
-    EXPECT_TRUE(SetThreadToken(nullptr, impersonation));
+    const UniqueHandle impersonation = testing::filteredToken(TokenImpersonation);
+    EXPECT_TRUE(impersonation && SetThreadToken(nullptr, impersonation.get()));
     auto result = work();
     RevertToSelf();
     return result;
@@ -332,7 +317,8 @@ TEST(CoreServiceEndToEnd, TheWindowWithAFilteredTokenConnectsThroughTheService) 
     // service, and stores what its controls store through it.
     storeSetting(L"Name", "storedgroup");
     storeSetting(L"P2P", "yes");
-    const UniqueHandle token = filteredToken();
+    const UniqueHandle token = testing::filteredToken();
+    ASSERT_TRUE(token);
     ASSERT_NO_FATAL_FAILURE(session.startLauncher(L"", L"", L"", token.get()));
     EXPECT_EQ(session.text(kGroupBox), "storedgroup");
     HWND forceRelay = controlAt(session.window, 12, 166);  // 强制中转

@@ -18,6 +18,7 @@
 #include "core/app_state.h"
 #include "main_window/main_window_form.h"
 #include "settings/memory_settings_store.h"
+#include "support/filtered_token_win.h"
 #include "tray/tray_icon.h"
 #include "window_kit/clipboard_win.h"
 
@@ -38,7 +39,7 @@ void pumpUntil(Done done, DWORD milliseconds = 20000) {
     }
 }
 
-class MainWindowWinTest : public testing::Test {
+class MainWindowWinTest : public ::testing::Test {
   protected:
     void SetUp() override {
         ASSERT_TRUE(window.create());
@@ -374,29 +375,8 @@ TEST(AdminCheckTest, AgreesWithIsNtAdminOfAdvpack) {
 // With the Administrators group held for deny only (as a filtered token under UAC holds it), the
 // thread that impersonates that token is no administrator.
 TEST(AdminCheckTest, ATokenWithTheGroupForDenyOnlyIsNoAdministrator) {
-    struct HandleCloser {
-        void operator()(HANDLE handle) const { CloseHandle(handle); }
-    };
-    using UniqueHandle = std::unique_ptr<std::remove_pointer_t<HANDLE>, HandleCloser>;
-    struct SidFreer {
-        void operator()(void* sid) const { FreeSid(sid); }
-    };
-    SID_IDENTIFIER_AUTHORITY ntAuthority = SECURITY_NT_AUTHORITY;
-    PSID sid = nullptr;
-    ASSERT_TRUE(AllocateAndInitializeSid(&ntAuthority, 2, SECURITY_BUILTIN_DOMAIN_RID,
-                                         DOMAIN_ALIAS_RID_ADMINS, 0, 0, 0, 0, 0, 0, &sid));
-    const std::unique_ptr<void, SidFreer> administrators(sid);
-
-    HANDLE handle = nullptr;
-    ASSERT_TRUE(OpenProcessToken(GetCurrentProcess(), TOKEN_ALL_ACCESS, &handle));
-    const UniqueHandle processToken(handle);
-    SID_AND_ATTRIBUTES disabled{administrators.get(), 0};
-    ASSERT_TRUE(CreateRestrictedToken(processToken.get(), 0, 1, &disabled, 0, nullptr, 0, nullptr,
-                                      &handle));
-    const UniqueHandle restricted(handle);
-    ASSERT_TRUE(DuplicateTokenEx(restricted.get(), TOKEN_ALL_ACCESS, nullptr, SecurityImpersonation,
-                                 TokenImpersonation, &handle));
-    const UniqueHandle impersonation(handle);
+    const UniqueHandle impersonation = testing::filteredToken(TokenImpersonation);
+    ASSERT_TRUE(impersonation);
 
     ASSERT_TRUE(SetThreadToken(nullptr, impersonation.get()));
     const bool whileRestricted = isNtAdmin();

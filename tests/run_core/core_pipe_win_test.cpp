@@ -19,6 +19,7 @@
 #include "run_core/core_pipe_server_win.h"
 #include "run_core/pipe_io_win.h"
 #include "run_core/service_process_id_win.h"
+#include "support/filtered_token_win.h"
 
 namespace vextral {
 namespace {
@@ -357,19 +358,8 @@ TEST_F(CorePipeTest, StoppingDropsEveryClientAndFreesTheName) {
 // UAC's filtered token holds Administrators for deny only: the server must see it so.
 TEST_F(CorePipeTest, TheServerSeesTheClientsOwnTokenWithAdministratorsForDenyOnly) {
     ASSERT_TRUE(startServer());
-    BYTE administrators[SECURITY_MAX_SID_SIZE];
-    DWORD sidSize = sizeof administrators;
-    ASSERT_TRUE(CreateWellKnownSid(WinBuiltinAdministratorsSid, nullptr, administrators, &sidSize));
-    HANDLE handle = nullptr;
-    ASSERT_TRUE(OpenProcessToken(GetCurrentProcess(), TOKEN_ALL_ACCESS, &handle));
-    const UniqueHandle processToken(handle);
-    SID_AND_ATTRIBUTES disabled{administrators, 0};
-    ASSERT_TRUE(CreateRestrictedToken(processToken.get(), 0, 1, &disabled, 0, nullptr, 0, nullptr,
-                                      &handle));
-    const UniqueHandle restricted(handle);
-    ASSERT_TRUE(DuplicateTokenEx(restricted.get(), TOKEN_ALL_ACCESS, nullptr, SecurityImpersonation,
-                                 TokenImpersonation, &handle));
-    const UniqueHandle impersonation(handle);
+    const UniqueHandle impersonation = testing::filteredToken(TokenImpersonation);
+    ASSERT_TRUE(impersonation);
 
     // The pipe takes the client's token when it is opened: the thread's, while it impersonates.
     ASSERT_TRUE(SetThreadToken(nullptr, impersonation.get()));
