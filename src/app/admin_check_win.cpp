@@ -46,8 +46,11 @@ std::wstring ownArguments() {
 }  // namespace
 
 bool restartElevated() {
+    return startElevatedCopy(ownArguments());
+}
+
+bool startElevatedCopy(const std::wstring& arguments) {
     const std::wstring program = ownExecutablePath();
-    const std::wstring arguments = ownArguments();
     SHELLEXECUTEINFOW run{};
     run.cbSize = sizeof(run);
     run.fMask = SEE_MASK_NOASYNC | SEE_MASK_FLAG_NO_UI;

@@ -1,5 +1,7 @@
 #pragma once
 
+#include <string>
+
 namespace vextral {
 
 // Whether the program runs with administrator rights: the process token (or the thread's
@@ -15,5 +17,8 @@ namespace vextral {
 // Starts this program again with the same arguments, elevated (UAC's prompt asks the user).
 // True when the elevated copy started; false when the user refused or it could not start.
 bool restartElevated();
+
+// Starts a copy of this program with these arguments, elevated, as restartElevated does.
+bool startElevatedCopy(const std::wstring& arguments);
 
 }  // namespace vextral

@@ -3,6 +3,7 @@
 #include "app/admin_check_win.h"
 #include "app/command_line.h"
 #include "app/exit_program.h"
+#include "app/extra_options_editor_win.h"
 #include "app/older_copies_win.h"
 #include "app/startup.h"
 #include "core/held_process_win.h"
@@ -118,9 +119,12 @@ int AppShell::run() {
     };
     window_.hooks.extraParamsClicked = [this] {
         // The extra options may hold the VPN key: only an elevated window reads and sets them.
+        // This one starts an elevated copy for them alone, and UAC asks the user once.
         if (core_ && !isNtAdmin()) {
-            window_.recordTipPoint();
-            window_.showTip(texts::kNotAdministrator, true);
+            if (!startElevatedCopy(kExtraOptionsSwitch)) {
+                window_.recordTipPoint();
+                window_.showTip(texts::kNotAdministrator, true);
+            }
             return;
         }
         window_.toggleSideWindow(extraParams_);

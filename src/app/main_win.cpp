@@ -5,6 +5,7 @@
 #include <cwchar>
 
 #include "app/app_shell_win.h"
+#include "app/extra_options_editor_win.h"
 #include "core/system_paths_win.h"
 #include "run_core/run_core_service_win.h"
 
@@ -18,5 +19,10 @@ int WINAPI wWinMain(HINSTANCE, HINSTANCE, PWSTR commandLine, int) {
     }
     INITCOMMONCONTROLSEX controls{sizeof(controls), ICC_STANDARD_CLASSES | ICC_WIN95_CLASSES};
     InitCommonControlsEx(&controls);
+    if (std::wcscmp(commandLine, vextral::kExtraOptionsSwitch) == 0) {
+        // The elevated copy that the user's unelevated window starts for the extra options. It
+        // ends as the launcher does, with every thread and without running destructors.
+        ExitProcess(static_cast<UINT>(vextral::runExtraOptionsEditor()));
+    }
     vextral::runLauncher();
 }

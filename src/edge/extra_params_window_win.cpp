@@ -4,6 +4,7 @@
 
 #include "core/app_state.h"
 #include "edge/extra_params_form.h"
+#include "edge/process/masked_key.h"
 #include "res/resource_ids.h"
 #include "window_kit/product.h"
 #include "window_kit/web_page_win.h"
@@ -80,11 +81,12 @@ HWND ExtraParamsWindow::child(int id) const {
 }
 
 std::string ExtraParamsWindow::boxText() const {
-    return windowText(child(kBoxId));
+    return unmaskEdgeKey(windowText(child(kBoxId)), shownOptions_);
 }
 
 void ExtraParamsWindow::setBoxText(std::string_view text) {
-    setWindowText(child(kBoxId), text);
+    shownOptions_ = std::string(text);
+    setWindowText(child(kBoxId), maskEdgeKey(text));
 }
 
 LRESULT ExtraParamsWindow::onMessage(UINT message, WPARAM wParam, LPARAM lParam) {

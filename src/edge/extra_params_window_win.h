@@ -25,12 +25,21 @@ class ExtraParamsWindow final : public SideWindow {
 
     bool create(HWND owner) override;
 
+    // The box shows the options with their key masked; its text comes back with the key the
+    // user left masked given back (see maskEdgeKey).
     std::string boxText() const;
     void setBoxText(std::string_view text);
+    // Called once the window has gone, however it was closed.
+    void whenGone(std::function<void()> gone) { gone_ = std::move(gone); }
 
   protected:
     LRESULT onMessage(UINT message, WPARAM wParam, LPARAM lParam) override;
     void onDpiChanged() override { layOutForm(); }
+    void onDestroyed() override {
+        if (gone_) {
+            gone_();
+        }
+    }
 
   private:
     std::vector<FormControl> form() const;
@@ -38,7 +47,10 @@ class ExtraParamsWindow final : public SideWindow {
 
     AppState& app_;
     std::function<void()> save_;
+    std::function<void()> gone_;
     std::string helpPage_;
+    // The options last put into the box, key and all.
+    std::string shownOptions_;
 };
 
 }  // namespace vextral

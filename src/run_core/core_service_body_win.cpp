@@ -34,7 +34,7 @@ CoreServiceBody::CoreServiceBody(CorePipeServerSettings pipeSettings)
       host_(app_, view_,
             {[this] { jobs_.startConnectRequest(); },
              [this] { jobs_.startStopSequence(StopPurpose::Stop, app_.edgeRuns.currentNumber()); },
-             [this](std::string options) { restartWithOptions(std::move(options)); },
+             [this](std::string options) { return restartWithOptions(std::move(options)); },
              [this] { return peerRows(); },
              [this](std::string_view name) { return settings_.readSetting(name, ""); },
              [this](std::string_view name, std::string_view value) {
@@ -135,12 +135,15 @@ void CoreServiceBody::sendNewLogLines() {
     }
 }
 
-void CoreServiceBody::restartWithOptions(std::string options) {
-    settings_.writeSetting(kExtraParamsSetting.name, options);
+WriteResult CoreServiceBody::restartWithOptions(std::string options) {
+    WriteResult written = settings_.writeSetting(kExtraParamsSetting.name, options);
+    if (!written) {
+        return written;  // the old options stay, in the registry and in use
+    }
     app_.extraParams.set(options);
     const std::uint64_t runNumber = app_.edgeRuns.currentNumber();
     if (runNumber == 0) {
-        return;  // the next connect uses them
+        return written;  // the next connect uses them
     }
     startWorker([this, runNumber] {
         jobs_.startStopSequence(StopPurpose::Restart, runNumber);
@@ -152,6 +155,7 @@ void CoreServiceBody::restartWithOptions(std::string options) {
             jobs_.startConnectRequest();
         }
     });
+    return written;
 }
 
 std::string CoreServiceBody::peerRows() {

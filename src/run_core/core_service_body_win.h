@@ -45,7 +45,7 @@ class CoreServiceBody {
     void onMessage(const std::shared_ptr<CorePipeConnection>& connection,
                    const CoreMessage& message);
     void onGone(const std::shared_ptr<CorePipeConnection>& connection);
-    void restartWithOptions(std::string options);
+    WriteResult restartWithOptions(std::string options);
     // With 开机自启 on, the service connects by itself with the settings of the last connect,
     // unless an edge left running was adopted.
     void connectAtStart();

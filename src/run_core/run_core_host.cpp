@@ -221,8 +221,15 @@ RunCoreAnswer RunCoreHost::restart(const CallerIdentity& caller, const CoreMessa
     if (!mayAsk(caller, CoreRequest::SetExtraOptions)) {
         return refusal(kCoreRefusedText);
     }
-    jobs_.restartWithOptions(std::move(*options));
-    return {};
+    // The options go onto the edge's command line: one line, as the window's save keeps them.
+    if (options->find_first_of("\r\n") != std::string::npos) {
+        return refusal(texts::kExtraParamsOneLine);
+    }
+    const WriteResult written = jobs_.restartWithOptions(*options);
+    return {
+        {encodeSettingReply(CoreMessageType::SettingWritten, {std::string(kExtraParamsSetting.name),
+                                                              written.stored, written.reason})},
+        false};
 }
 
 RunCoreAnswer RunCoreHost::readSetting(const CoreMessage& message) {

@@ -22,8 +22,9 @@ struct RunCoreJobs {
     std::function<void()> startConnect;
     // The stop sequence for the current run.
     std::function<void()> startStop;
-    // Stores the new extra options and, while a run is on, restarts it with them.
-    std::function<void(std::string options)> restartWithOptions;
+    // Stores the new extra options and, once stored and while a run is on, restarts it with them;
+    // gives the write's result.
+    std::function<WriteResult(std::string options)> restartWithOptions;
     // The edge's peer rows as text, or empty when no edge answers.
     std::function<std::string()> peerRows;
     // The settings key's values: read (empty when missing), and written with the system's reason

@@ -15,6 +15,7 @@
 #include <string>
 #include <thread>
 
+#include "app/extra_options_editor_win.h"
 #include "core/unique_handle_win.h"
 #include "e2e/connect_session_win.h"
 #include "main_window/main_menu.h"
@@ -317,6 +318,7 @@ TEST(CoreServiceEndToEnd, TheWindowWithAFilteredTokenConnectsThroughTheService) 
     // service, and stores what its controls store through it.
     storeSetting(L"Name", "storedgroup");
     storeSetting(L"P2P", "yes");
+    storeSetting(L"Param", "-k 908172 -r");
     const UniqueHandle token = testing::filteredToken();
     ASSERT_TRUE(token);
     ASSERT_NO_FATAL_FAILURE(session.startLauncher(L"", L"", L"", token.get()));
@@ -338,9 +340,37 @@ TEST(CoreServiceEndToEnd, TheWindowWithAFilteredTokenConnectsThroughTheService) 
     EXPECT_EQ(userRunValue(), std::nullopt);
 
     // The extra options may hold the VPN key: this unelevated window neither shows nor sets them.
+    // Its press starts a copy of the program for them alone, with the verb "runas": Windows asks
+    // the user and elevates it. Wine elevates only a token linked to a full one, not this test's
+    // filtered token, so here the copy runs unelevated and says that it needs the rights.
     session.press(kExtraParamsPicture);
-    EXPECT_TRUE(waitUntil(5000, [] { return balloonShows("请使用管理员权限运行本程序"); }));
+    HWND refusal = nullptr;
+    EXPECT_TRUE(waitUntil(10000, [&] {
+        refusal = FindWindowW(L"#32770", L"Vextral");
+        return refusal != nullptr && messageText(refusal) == "请使用管理员权限运行本程序";
+    }));
+    if (refusal != nullptr) {
+        DWORD copyId = 0;
+        GetWindowThreadProcessId(refusal, &copyId);
+        EXPECT_NE(copyId, GetProcessId(session.launcher->process()));
+        PostMessageW(refusal, WM_COMMAND, IDOK, 0);
+    }
     EXPECT_EQ(FindWindowW(L"VextralExtraParamsWindow", nullptr), nullptr);
+    // The elevated copy, as UAC's prompt starts it: the key masked in its window, and what is
+    // saved goes through the service, the masked key given back.
+    {
+        Launcher editor{L" " + std::wstring(kExtraOptionsSwitch)};
+        HWND options = editor.topLevelWindow(L"VextralExtraParamsWindow", nullptr);
+        ASSERT_NE(options, nullptr);
+        HWND box = controlAt(options, kOptionsBox.x, kOptionsBox.y);
+        ASSERT_NE(box, nullptr);
+        EXPECT_EQ(windowText(box), "-k ******** -r");
+        SendMessageW(box, WM_SETTEXT, 0, reinterpret_cast<LPARAM>(L"-k ******** -r -v"));
+        click(options, kSavePicture.x, kSavePicture.y);
+        EXPECT_TRUE(editor.waitForEnd(10000));
+        EXPECT_EQ(editor.exitCode(), 0u);
+    }
+    EXPECT_EQ(storedSetting(L"Param"), "-k 908172 -r -v");
 
     ASSERT_NO_FATAL_FAILURE(session.connect());
     const std::vector<DWORD> edges = edgeProcesses();

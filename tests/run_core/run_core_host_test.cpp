@@ -39,10 +39,14 @@ struct CoreUnderTest {
     ScriptedConsoleProcess console;
     int stopsStarted = 0;
     std::vector<std::string> restartOptions;
+    WriteResult optionsWrite;
     RunCoreHost host{
         app, view,
         RunCoreJobs{[this] { runConnect(); }, [this] { ++stopsStarted; },
-                    [this](std::string options) { restartOptions.push_back(std::move(options)); },
+                    [this](std::string options) {
+                        restartOptions.push_back(std::move(options));
+                        return optionsWrite;
+                    },
                     [] { return std::string("peer rows"); },
                     [this](std::string_view name) { return settings.readSetting(name, ""); },
                     [this](std::string_view name, std::string_view value) {
@@ -138,8 +142,12 @@ TEST(RunCoreHost, WhoMayAskWhat) {
     ASSERT_EQ(filteredOptions.replies.size(), 1u);
     EXPECT_EQ(filteredOptions.replies[0].type, CoreMessageType::Refusal);
     EXPECT_TRUE(core.restartOptions.empty());
-    core.host.handle(kElevatedAdministrator, encodeRestartOrder("-k secret"));
+    const RunCoreAnswer elevatedOptions =
+        core.host.handle(kElevatedAdministrator, encodeRestartOrder("-k secret"));
     EXPECT_EQ(core.restartOptions, std::vector<std::string>{"-k secret"});
+    ASSERT_EQ(elevatedOptions.replies.size(), 1u);
+    EXPECT_EQ(elevatedOptions.replies[0].type, CoreMessageType::SettingWritten);
+    EXPECT_TRUE(decodeSettingReply(elevatedOptions.replies[0].payload)->stored);
 
     // Someone logged on over the network gets nothing at all, not even the state.
     EXPECT_TRUE(core.host.handle(kNetworkCaller, encodeHello()).dropSender);
@@ -151,6 +159,27 @@ TEST(RunCoreHost, WhoMayAskWhat) {
     EXPECT_EQ(decodeRunCoreState(hello.replies[0].payload)->status, texts::kStatusIdle);
     EXPECT_EQ(decodeRunLogChange(hello.replies[1].payload)->text,
               "[2026-12-18 10:00:00] hello\r\n");
+}
+
+TEST(RunCoreHost, NewExtraOptionsAreOneLineAndAFailedWriteIsSaid) {
+    CoreUnderTest core;
+    for (const char* options : {"-r\r\n-k secret", "-r\n", "\r"}) {
+        const RunCoreAnswer answer =
+            core.host.handle(kElevatedAdministrator, encodeRestartOrder(options));
+        ASSERT_EQ(answer.replies.size(), 1u);
+        EXPECT_EQ(answer.replies[0].type, CoreMessageType::Refusal);
+        EXPECT_EQ(decodeText(answer.replies[0].payload), texts::kExtraParamsOneLine);
+    }
+    EXPECT_TRUE(core.restartOptions.empty());
+
+    core.optionsWrite = WriteResult::failed("拒绝访问。");
+    const RunCoreAnswer failed = core.host.handle(kElevatedAdministrator, encodeRestartOrder("-v"));
+    ASSERT_EQ(failed.replies.size(), 1u);
+    const std::optional<SettingReply> reply = decodeSettingReply(failed.replies[0].payload);
+    ASSERT_TRUE(reply);
+    EXPECT_EQ(reply->name, "Param");
+    EXPECT_FALSE(reply->stored);
+    EXPECT_EQ(reply->text, "拒绝访问。");
 }
 
 TEST(RunCoreHost, WhatNoWindowOfOursSendsDropsTheSender) {

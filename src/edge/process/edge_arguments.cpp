@@ -10,7 +10,9 @@ bool isBlank(char16_t c) {
     return c == u' ' || c == u'\t';
 }
 
-std::u16string joinArguments(const std::vector<std::u16string>& words) {
+}  // namespace
+
+std::u16string joinEdgeArguments(const std::vector<std::u16string>& words) {
     std::u16string line;
     for (const std::u16string& word : words) {
         if (!line.empty()) {
@@ -20,8 +22,6 @@ std::u16string joinArguments(const std::vector<std::u16string>& words) {
     }
     return line;
 }
-
-}  // namespace
 
 std::vector<std::u16string> splitEdgeArguments(std::u16string_view line) {
     std::vector<std::u16string> words;
@@ -93,7 +93,7 @@ EdgeKeySplit takeEdgeKey(std::u16string_view extraOptions) {
         return split;
     }
     kept.insert(kept.end(), words.begin() + next, words.end());
-    split.options = joinArguments(kept);
+    split.options = joinEdgeArguments(kept);
     return split;
 }
 

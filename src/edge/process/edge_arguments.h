@@ -13,6 +13,10 @@ namespace vextral {
 // another, every third gives a quote character (so "a""b" ends the quotes after a quote).
 std::vector<std::u16string> splitEdgeArguments(std::u16string_view line);
 
+// The words joined into arguments that splitEdgeArguments splits back into the same words, each
+// quoted only where it needs to be.
+std::u16string joinEdgeArguments(const std::vector<std::u16string>& words);
+
 // The extra options without their -k (the edge's key), and the key the last -k gave.
 struct EdgeKeySplit {
     std::u16string options;  // as written when no -k was taken out, else rebuilt from its words
