@@ -327,7 +327,8 @@ void AppShell::showPeerList() {
     vextral::showPeerList(
         app_, {window_, [this] { return peers_.handle() != nullptr; }, [this] { peers_.destroy(); },
                [this](std::string groupName) { return startPeerQuery(std::move(groupName)); },
-               [this](std::string groupName) { return startEdgePeerQuery(std::move(groupName)); }});
+               [this](std::string groupName) { return startEdgePeerQuery(std::move(groupName)); },
+               [this] { return core_ ? core_->state().running : app_.edgeRuns.currentRuns(); }});
 }
 
 bool AppShell::startPeerQuery(std::string groupName) {
@@ -339,8 +340,11 @@ bool AppShell::startPeerQuery(std::string groupName) {
 
 bool AppShell::startEdgePeerQuery(std::string groupName) {
     return startWorker([this, groupName = std::move(groupName)] {
-        queryEdgePeers(app_, {window_, jobs_.askEdge(), systemLocalTime(), showPeerWindow()},
-                       groupName);
+        const auto edgeRows = [this] {
+            // Installed, the service runs the edge and asks it.
+            return core_ ? core_->peerRows() : askRunningEdgeRows(app_, jobs_.askEdge());
+        };
+        queryEdgePeers(app_, {window_, edgeRows, systemLocalTime(), showPeerWindow()}, groupName);
     });
 }
 

@@ -45,7 +45,9 @@ void showPeerList(AppState& app, const PeerListServices& services) {
     const std::string server = app.selectedServer.get();
     // Any other server's peers are known to the running edge only.
     const bool askEdge = !isMakerServer(server);
-    if (askEdge && !app.edgeRuns.currentRuns()) {
+    const bool edgeRunning =
+        services.edgeRunning ? services.edgeRunning() : app.edgeRuns.currentRuns();
+    if (askEdge && !edgeRunning) {
         window.showTip(texts::kNotMakerServerTip, true);
         return;
     }
@@ -98,21 +100,32 @@ void queryPeers(AppState& app, const PeerQueryServices& services, std::string_vi
              peerRowsFromReply(services.web.fetch(call), services.local), false);
 }
 
+EdgeRowsAnswer askRunningEdgeRows(AppState& app, const AskEdge& askEdge) {
+    const std::shared_ptr<const EdgeRun> run = app.edgeRuns.current();
+    if (!run || !run->process || !run->process->isRunning()) {
+        return {};
+    }
+    EdgeRowsAnswer answer{.edgeRuns = true};
+    if (ManagementReply reply = askEdge(*run, ManagementAccess::Read, "edges"); reply.answered()) {
+        answer.rows = std::move(reply.rows);
+    }
+    return answer;
+}
+
 void queryEdgePeers(AppState& app, const EdgePeerQueryServices& services,
                     std::string_view groupName) {
     MainWindowPort& window = services.window;
     std::lock_guard job(app.jobLock);
     QueryBusyLook busy(window);
 
-    const std::shared_ptr<const EdgeRun> run = app.edgeRuns.current();
-    if (!run || !run->process || !run->process->isRunning()) {
+    const EdgeRowsAnswer answer = services.edgeRows();
+    if (!answer.edgeRuns) {
         window.showTip(texts::kNotMakerServerTip, true);  // the edge ended meanwhile
         return;
     }
     std::optional<std::vector<PeerRow>> rows;
-    if (ManagementReply reply = services.askEdge(*run, ManagementAccess::Read, "edges");
-        reply.answered()) {
-        rows = peerRowsFromEdges(reply.rows, services.local);
+    if (answer.rows) {
+        rows = peerRowsFromEdges(*answer.rows, services.local);
     }
     showRows(window, services.showPeerWindow, groupName, rows, true);
 }

@@ -1,6 +1,7 @@
 #pragma once
 
 #include <functional>
+#include <optional>
 #include <string>
 #include <string_view>
 #include <vector>
@@ -28,6 +29,8 @@ struct PeerListServices {
     std::function<bool(std::string groupName)> startQuery;
     // The same for queryEdgePeers.
     std::function<bool(std::string groupName)> startEdgeQuery{};
+    // Whether an edge runs that queryEdgePeers can ask; unset: a run of this program's own.
+    std::function<bool()> edgeRunning{};
 };
 
 // The press on 图片框4 (tipPoint recorded by the caller): closes PeerWindow when it is open;
@@ -61,10 +64,21 @@ void queryPeers(AppState& app, const PeerQueryServices& services, std::string_vi
 
 namespace vextral {
 
+// The running edge's answer to "edges", as the query of the edge gets it.
+struct EdgeRowsAnswer {
+    bool edgeRuns = false;                          // false: no edge runs (it ended meanwhile)
+    std::optional<std::vector<JsonDocument>> rows;  // nothing: the edge did not answer
+};
+
+// Asks the edge of this program's current run for "edges".
+EdgeRowsAnswer askRunningEdgeRows(AppState& app, const AskEdge& askEdge);
+
 // What the query of the edge uses; called on its worker thread.
 struct EdgePeerQueryServices {
     MainWindowPort& window;
-    AskEdge askEdge;
+    // The running edge's rows: asked of this program's own edge (askRunningEdgeRows), or of the
+    // service that runs it.
+    std::function<EdgeRowsAnswer()> edgeRows;
     const LocalTimeSource& local;
     ShowPeerWindow showPeerWindow;
 };

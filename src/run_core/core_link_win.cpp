@@ -9,6 +9,7 @@
 #include "main_window_port/main_window_port.h"
 #include "main_window_port/run_state.h"
 #include "main_window_port/run_status_texts.h"
+#include "run_core/core_peer_rows.h"
 #include "run_core/run_core_service_win.h"
 #include "run_core/service_process_id_win.h"
 
@@ -20,7 +21,7 @@ namespace {
 constexpr unsigned kReachTimeoutMs = 3000;
 // The listener's wait for the next message; it waits again as long as the link stands.
 constexpr unsigned kReceiveWaitMs = 60000;
-// How long a setting question waits for the core's answer.
+// How long a question (a setting, the peer rows) waits for the core's answer.
 constexpr int kAnswerWaitMs = 5000;
 
 }  // namespace
@@ -67,15 +68,29 @@ RunCoreState CoreLink::state() const {
 }
 
 std::optional<SettingReply> CoreLink::askSetting(const CoreMessage& question) {
+    const CoreMessageType answerType = question.type == CoreMessageType::ReadSetting
+                                           ? CoreMessageType::SettingValue
+                                           : CoreMessageType::SettingWritten;
+    const std::optional<CoreMessage> answer = ask(question, answerType);
+    return answer ? decodeSettingReply(answer->payload) : std::nullopt;
+}
+
+EdgeRowsAnswer CoreLink::peerRows() {
+    const std::optional<CoreMessage> answer =
+        ask({CoreMessageType::PeerRows, ""}, CoreMessageType::PeerRowsReply);
+    std::optional<EdgeRowsAnswer> rows =
+        answer ? decodePeerRowsReply(answer->payload) : std::nullopt;
+    return rows ? std::move(*rows) : EdgeRowsAnswer{.edgeRuns = true};
+}
+
+std::optional<CoreMessage> CoreLink::ask(const CoreMessage& question, CoreMessageType answerType) {
     const std::lock_guard oneAtATime(questionMutex_);
     {
         const std::lock_guard lock(answerMutex_);
-        awaited_ = question.type == CoreMessageType::ReadSetting ? CoreMessageType::SettingValue
-                                                                 : CoreMessageType::SettingWritten;
+        awaited_ = answerType;
         answer_.reset();
         ResetEvent(answerArrived_.get());
     }
-    std::optional<SettingReply> answer;
     if (client_->send(question)) {
         if (GetCurrentThreadId() == uiThreadId_) {
             // The listener may be showing a change in the window meanwhile: serve it.
@@ -85,16 +100,16 @@ std::optional<SettingReply> CoreLink::askSetting(const CoreMessage& question) {
         }
     }
     const std::lock_guard lock(answerMutex_);
+    std::optional<CoreMessage> answer;
     answer.swap(answer_);
     awaited_.reset();
     return answer;
 }
 
 void CoreLink::takeAnswer(const CoreMessage& message) {
-    std::optional<SettingReply> reply = decodeSettingReply(message.payload);
     const std::lock_guard lock(answerMutex_);
-    if (reply && awaited_ == message.type) {
-        answer_ = std::move(reply);
+    if (awaited_ == message.type) {
+        answer_ = message;
         SetEvent(answerArrived_.get());
     }
 }
@@ -135,6 +150,7 @@ void CoreLink::show(const CoreMessage& message) {
             break;
         case CoreMessageType::SettingValue:
         case CoreMessageType::SettingWritten:
+        case CoreMessageType::PeerRowsReply:
             takeAnswer(message);
             break;
         default:

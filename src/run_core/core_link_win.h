@@ -8,6 +8,7 @@
 #include <string>
 
 #include "core/unique_handle_win.h"
+#include "peers/peer_list.h"
 #include "run_core/core_orders.h"
 #include "run_core/core_pipe_client_win.h"
 
@@ -39,8 +40,13 @@ class CoreLink {
     // Asks a setting question (ReadSetting or WriteSetting) and waits for its answer, a bounded
     // time; on the UI thread the window keeps serving its messages meanwhile. One at a time.
     std::optional<SettingReply> askSetting(const CoreMessage& question);
+    // Asks the service for its edge's peer rows and waits for them, as askSetting does; an
+    // answer that does not come reads as an edge that did not answer.
+    EdgeRowsAnswer peerRows();
 
   private:
+    // Sends the question and waits for the answer of this type.
+    std::optional<CoreMessage> ask(const CoreMessage& question, CoreMessageType answerType);
     void listen();
     void show(const CoreMessage& message);
     void showState(const RunCoreState& state);
@@ -58,7 +64,7 @@ class CoreLink {
     std::mutex questionMutex_;
     std::mutex answerMutex_;
     std::optional<CoreMessageType> awaited_;  // under answerMutex_
-    std::optional<SettingReply> answer_;      // under answerMutex_
+    std::optional<CoreMessage> answer_;       // under answerMutex_
     // Set when the answer has come: the asking thread's wait ends on it.
     UniqueHandle answerArrived_;
 };

@@ -158,22 +158,8 @@ WriteResult CoreServiceBody::restartWithOptions(std::string options) {
     return written;
 }
 
-std::string CoreServiceBody::peerRows() {
-    const std::shared_ptr<const EdgeRun> run = app_.edgeRuns.current();
-    if (!run) {
-        return {};
-    }
-    const ManagementReply reply = jobs_.askEdge()(*run, ManagementAccess::Read, "edges");
-    if (!reply.answered()) {
-        return {};
-    }
-    // One row object a line; the window reads them as the edge's rows.
-    std::string rows = "answered\n";
-    for (const JsonDocument& row : reply.rows) {
-        rows += row.toText();
-        rows += '\n';
-    }
-    return rows;
+EdgeRowsAnswer CoreServiceBody::peerRows() {
+    return askRunningEdgeRows(app_, jobs_.askEdge());
 }
 
 void CoreServiceBody::queueStateChange() {

@@ -49,7 +49,7 @@ class CoreServiceBody {
     // With 开机自启 on, the service connects by itself with the settings of the last connect,
     // unless an edge left running was adopted.
     void connectAtStart();
-    std::string peerRows();
+    EdgeRowsAnswer peerRows();
     void sendNewLogLines();
     // What the jobs show goes out on a thread of its own, so that no job waits for a window
     // that is slow to read. A state change sends the state as it is when it goes out: a window

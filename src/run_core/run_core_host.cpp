@@ -5,6 +5,7 @@
 
 #include "core/app_state.h"
 #include "edge/edge_texts.h"
+#include "run_core/core_peer_rows.h"
 #include "run_core/core_window_view.h"
 #include "settings/setting_names.h"
 
@@ -117,8 +118,7 @@ RunCoreAnswer RunCoreHost::peerRows(const CallerIdentity& caller, const CoreMess
     if (!mayAsk(caller, CoreRequest::ConnectOrStop)) {
         return refusal(kCoreRefusedText);
     }
-    return {{encodeText(CoreMessageType::PeerRowsReply, jobs_.peerRows ? jobs_.peerRows() : "")},
-            false};
+    return {{encodePeerRowsReply(jobs_.peerRows ? jobs_.peerRows() : EdgeRowsAnswer{})}, false};
 }
 
 RunCoreAnswer RunCoreHost::handleOne(const CallerIdentity& caller, const CoreMessage& message) {

@@ -5,6 +5,7 @@
 #include <string>
 #include <vector>
 
+#include "peers/peer_list.h"
 #include "run_core/caller_rights.h"
 #include "run_core/core_message.h"
 #include "run_core/core_orders.h"
@@ -25,8 +26,8 @@ struct RunCoreJobs {
     // Stores the new extra options and, once stored and while a run is on, restarts it with them;
     // gives the write's result.
     std::function<WriteResult(std::string options)> restartWithOptions;
-    // The edge's peer rows as text, or empty when no edge answers.
-    std::function<std::string()> peerRows;
+    // The running edge's answer to "edges".
+    std::function<EdgeRowsAnswer()> peerRows;
     // The settings key's values: read (empty when missing), and written with the system's reason
     // when not stored.
     std::function<std::string(std::string_view name)> readSetting;

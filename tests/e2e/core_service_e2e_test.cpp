@@ -401,6 +401,32 @@ TEST(CoreServiceEndToEnd, TheWindowWithAFilteredTokenConnectsThroughTheService) 
     session.finish();
 }
 
+// Any other server's peers are known to the running edge only: installed, the window asks the
+// service, which asks its edge. The fake edge knows no other edge in the group.
+TEST(CoreServiceEndToEnd, TheRunningEdgesPeersComeThroughTheService) {
+    ConnectSession session;
+    session.prepare();
+    session.server = "127.0.0.1:" + std::to_string(session.supernode.port());
+    session.web.reply(L"server_list", listOf(session.server));
+    InstalledService service;
+    ASSERT_NE(service.handle(), nullptr);
+    ASSERT_TRUE(service.start());
+    const UniqueHandle token = testing::filteredToken();
+    ASSERT_TRUE(token);
+    ASSERT_NO_FATAL_FAILURE(session.startLauncher(L"", L"", L"", token.get()));
+
+    // No edge runs: the refusal stays.
+    session.press(kPeersPicture);
+    EXPECT_TRUE(waitUntil(
+        5000, [] { return balloonShows("该功能暂时仅支持软件内置服务器及部分付费服务器"); }));
+
+    ASSERT_NO_FATAL_FAILURE(session.connect());
+    session.press(kPeersPicture);
+    EXPECT_TRUE(waitUntil(10000, [] { return balloonShows("未发现 testgroup 小组下的用户"); }))
+        << "the service's edge was not asked";
+    session.finish();
+}
+
 // With 开机自启 on, the service connects by itself when it starts, before any window, with the
 // settings of the last connect.
 TEST(CoreServiceEndToEnd, WithAutostartOnTheServiceConnectsByItself) {

@@ -69,32 +69,35 @@ class PeerListTest : public testing::Test {
 
     // A press on 图片框4; the query, when one starts, runs here with the endpoint's reply.
     void press(FakePeerEndpoint* endpoint = nullptr) {
-        showPeerList(
-            app, {window, [this] { return peerWindowOpen; },
-                  [this] {
-                      peerWindowOpen = false;
-                      ++closings;
-                  },
-                  [this, endpoint](std::string groupName) {
-                      if (!threadStarts) {
-                          return false;
-                      }
-                      startedQueries.push_back(groupName);
-                      // The look while the query has not yet begun.
-                      EXPECT_FALSE(window.isEnabled(Control::图片框4));
-                      EXPECT_TRUE(window.isVisible(Control::加载图标));
-                      if (endpoint) {
-                          query(*endpoint, groupName);
-                      }
-                      return true;
-                  },
-                  [this](std::string groupName) {
-                      startedEdgeQueries.push_back(groupName);
-                      EXPECT_FALSE(window.isEnabled(Control::图片框4));
-                      EXPECT_TRUE(window.isVisible(Control::加载图标));
-                      queryEdgePeers(app, {window, askEdge(), zone, showPeerWindow()}, groupName);
-                      return true;
-                  }});
+        showPeerList(app, {window, [this] { return peerWindowOpen; },
+                           [this] {
+                               peerWindowOpen = false;
+                               ++closings;
+                           },
+                           [this, endpoint](std::string groupName) {
+                               if (!threadStarts) {
+                                   return false;
+                               }
+                               startedQueries.push_back(groupName);
+                               // The look while the query has not yet begun.
+                               EXPECT_FALSE(window.isEnabled(Control::图片框4));
+                               EXPECT_TRUE(window.isVisible(Control::加载图标));
+                               if (endpoint) {
+                                   query(*endpoint, groupName);
+                               }
+                               return true;
+                           },
+                           [this](std::string groupName) {
+                               startedEdgeQueries.push_back(groupName);
+                               EXPECT_FALSE(window.isEnabled(Control::图片框4));
+                               EXPECT_TRUE(window.isVisible(Control::加载图标));
+                               queryEdgePeers(
+                                   app,
+                                   {window, [this] { return askRunningEdgeRows(app, askEdge()); },
+                                    zone, showPeerWindow()},
+                                   groupName);
+                               return true;
+                           }});
     }
     ShowPeerWindow showPeerWindow() {
         return [this](std::string_view group, const std::vector<PeerRow>& rows, bool fromEdge) {

@@ -6,6 +6,7 @@
 #include <vector>
 
 #include "run_core/core_orders.h"
+#include "run_core/core_peer_rows.h"
 
 namespace vextral {
 namespace {
@@ -148,6 +149,35 @@ TEST(CoreOrders, APayloadThatIsNotExactlyItsKindIsRefused) {
     EXPECT_FALSE(decodeHello(""));
     EXPECT_FALSE(decodeLogSince(std::string(31, '\0')));
     EXPECT_FALSE(decodeRunCoreState(encodeConnectOrder({"s:1", "g", true, "", false}).payload));
+}
+
+TEST(CorePeerRows, TheEdgesAnswerComesBackAsItWasSent) {
+    EdgeRowsAnswer answers[4] = {
+        {false, std::nullopt},
+        {true, std::nullopt},
+        {true, std::vector<JsonDocument>{}},
+        {true, std::vector<JsonDocument>(2)},
+    };
+    ASSERT_TRUE(
+        answers[3].rows->at(0).parse(R"({"desc":"pc\n1","mode":"p2p","ip4addr":"10.0.0.2"})"));
+    ASSERT_TRUE(answers[3].rows->at(1).parse(R"({"desc":"pc2","mode":"pSp"})"));
+    for (const EdgeRowsAnswer& sent : answers) {
+        const std::optional<EdgeRowsAnswer> heard =
+            decodePeerRowsReply(encodePeerRowsReply(sent).payload);
+        ASSERT_TRUE(heard);
+        EXPECT_EQ(heard->edgeRuns, sent.edgeRuns);
+        ASSERT_EQ(heard->rows.has_value(), sent.rows.has_value());
+        if (sent.rows) {
+            ASSERT_EQ(heard->rows->size(), sent.rows->size());
+            for (std::size_t i = 0; i < sent.rows->size(); ++i) {
+                EXPECT_EQ(heard->rows->at(i).toText(), sent.rows->at(i).toText());
+            }
+        }
+    }
+    for (const char* text : {"", "answered\nnot json", "answered\n[1]", "no edge\n{}", "maybe"}) {
+        EXPECT_FALSE(decodePeerRowsReply(encodeText(CoreMessageType::PeerRowsReply, text).payload))
+            << text;
+    }
 }
 
 }  // namespace

@@ -1,4 +1,5 @@
 #include "run_core/run_core_host.h"
+#include "run_core/core_peer_rows.h"
 
 #include <gtest/gtest.h>
 
@@ -47,7 +48,11 @@ struct CoreUnderTest {
                         restartOptions.push_back(std::move(options));
                         return optionsWrite;
                     },
-                    [] { return std::string("peer rows"); },
+                    [] {
+                        EdgeRowsAnswer answer{true, std::vector<JsonDocument>(1)};
+                        answer.rows->at(0).parse(R"({"desc":"pc1","mode":"p2p"})");
+                        return answer;
+                    },
                     [this](std::string_view name) { return settings.readSetting(name, ""); },
                     [this](std::string_view name, std::string_view value) {
                         return settings.writeSetting(name, value);
@@ -301,10 +306,13 @@ TEST(RunCoreHost, OneStopAtATimeAndTheRunsLogAndPeersOnlyForThoseWhoMayRunIt) {
               CoreMessageType::Refusal);
     EXPECT_EQ(core.host.handle(kPlainUser, {CoreMessageType::PeerRows, ""}).replies.at(0).type,
               CoreMessageType::Refusal);
-    EXPECT_EQ(decodeText(core.host.handle(kFilteredAdministrator, {CoreMessageType::PeerRows, ""})
-                             .replies.at(0)
-                             .payload),
-              "peer rows");
+    const std::optional<EdgeRowsAnswer> rows = decodePeerRowsReply(
+        core.host.handle(kFilteredAdministrator, {CoreMessageType::PeerRows, ""})
+            .replies.at(0)
+            .payload);
+    ASSERT_TRUE(rows && rows->rows);
+    ASSERT_EQ(rows->rows->size(), 1u);
+    EXPECT_EQ(rows->rows->at(0).getText("desc"), "pc1");
 }
 
 TEST(StrictAddress, FourDottedNumbersAndAnOptionalPrefixLength) {
