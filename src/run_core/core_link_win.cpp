@@ -10,6 +10,7 @@
 #include "main_window_port/run_state.h"
 #include "main_window_port/run_status_texts.h"
 #include "run_core/core_peer_rows.h"
+#include "run_core/core_settings_store.h"
 #include "run_core/run_core_service_win.h"
 #include "run_core/service_process_id_win.h"
 
@@ -23,16 +24,22 @@ constexpr unsigned kReachTimeoutMs = 3000;
 constexpr unsigned kReceiveWaitMs = 60000;
 // How long a question (a setting, the peer rows) waits for the core's answer.
 constexpr int kAnswerWaitMs = 5000;
+// Once the service has gone (stopped, restarted after a failure), the window looks for it again
+// this often.
+constexpr int kReconnectWaitMs = 2000;
 
-}  // namespace
-
-std::unique_ptr<CoreLink> CoreLink::reachService(AppState& app, MainWindowPort& window) {
+std::unique_ptr<CorePipeClient> connectToService() {
     const DWORD serviceId = serviceProcessId(kCoreServiceName);
     if (serviceId == 0) {
         return nullptr;
     }
-    std::unique_ptr<CorePipeClient> client =
-        CorePipeClient::connect(kCorePipeName, serviceId, kReachTimeoutMs);
+    return CorePipeClient::connect(kCorePipeName, serviceId, kReachTimeoutMs);
+}
+
+}  // namespace
+
+std::unique_ptr<CoreLink> CoreLink::reachService(AppState& app, MainWindowPort& window) {
+    std::unique_ptr<CorePipeClient> client = connectToService();
     if (!client) {
         return nullptr;
     }
@@ -51,15 +58,20 @@ bool CoreLink::startListening() {
 }
 
 bool CoreLink::connect(const ConnectOrder& order) {
-    return client_->send(encodeConnectOrder(order));
+    return client()->send(encodeConnectOrder(order));
 }
 
 bool CoreLink::stop() {
-    return client_->send({CoreMessageType::Stop, ""});
+    return client()->send({CoreMessageType::Stop, ""});
 }
 
 bool CoreLink::restartWithOptions(const std::string& options) {
-    return client_->send(encodeRestartOrder(options));
+    return client()->send(encodeRestartOrder(options));
+}
+
+std::shared_ptr<CorePipeClient> CoreLink::client() const {
+    const std::lock_guard lock(clientMutex_);
+    return client_;
 }
 
 RunCoreState CoreLink::state() const {
@@ -91,7 +103,7 @@ std::optional<CoreMessage> CoreLink::ask(const CoreMessage& question, CoreMessag
         answer_.reset();
         ResetEvent(answerArrived_.get());
     }
-    if (client_->send(question)) {
+    if (client()->send(question)) {
         if (GetCurrentThreadId() == uiThreadId_) {
             // The listener may be showing a change in the window meanwhile: serve it.
             waitPumpingFor(answerArrived_.get(), kAnswerWaitMs);
@@ -115,11 +127,33 @@ void CoreLink::takeAnswer(const CoreMessage& message) {
 }
 
 void CoreLink::listen() {
-    while (client_->isConnected()) {
-        if (const std::optional<CoreMessage> message = client_->receive(kReceiveWaitMs)) {
-            show(*message);
+    for (;;) {
+        const std::shared_ptr<CorePipeClient> link = client();
+        while (link->isConnected()) {
+            if (const std::optional<CoreMessage> message = link->receive(kReceiveWaitMs)) {
+                show(*message);
+            }
         }
+        showServiceGone();
+        std::unique_ptr<CorePipeClient> next;
+        while (!(next = connectToService())) {
+            Sleep(kReconnectWaitMs);
+        }
+        // The service says its state and its run log to the new connection at once: the window
+        // shows them as at its start.
+        {
+            const std::lock_guard lock(stateMutex_);
+            stateHeard_ = false;
+        }
+        const std::lock_guard lock(clientMutex_);
+        client_ = std::move(next);
     }
+}
+
+void CoreLink::showServiceGone() {
+    // Nothing can be ordered until the service is back; what it last said stays in view.
+    window_.setEnabled(Control::开始按钮, false);
+    window_.showNotice(kCoreUnreachableText);
 }
 
 void CoreLink::show(const CoreMessage& message) {

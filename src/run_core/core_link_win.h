@@ -19,7 +19,9 @@ class MainWindowPort;
 
 // The window's link to the run core in the service: orders go out over the pipe, and what the
 // core tells (its state, the run log's new lines, a refusal, a balloon) is shown in the window as
-// it arrives. The link lives until the process ends (its listener is never joined).
+// it arrives. When the service goes (stopped, or restarted by the service manager after a
+// failure), the window says so once and finds it again when it is back. The link lives until the
+// process ends (its listener is never joined).
 class CoreLink {
   public:
     // Reaches the service's pipe: null when the service does not run or cannot be reached.
@@ -45,6 +47,9 @@ class CoreLink {
     EdgeRowsAnswer peerRows();
 
   private:
+    // The connection now: the listener replaces it when the service has gone and is back.
+    std::shared_ptr<CorePipeClient> client() const;
+    void showServiceGone();
     // Sends the question and waits for the answer of this type.
     std::optional<CoreMessage> ask(const CoreMessage& question, CoreMessageType answerType);
     void listen();
@@ -54,7 +59,8 @@ class CoreLink {
 
     AppState& app_;
     MainWindowPort& window_;
-    std::unique_ptr<CorePipeClient> client_;
+    mutable std::mutex clientMutex_;
+    std::shared_ptr<CorePipeClient> client_;  // under clientMutex_
     mutable std::mutex stateMutex_;
     RunCoreState state_;
     bool stateHeard_ = false;

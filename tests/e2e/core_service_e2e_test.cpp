@@ -427,6 +427,32 @@ TEST(CoreServiceEndToEnd, TheRunningEdgesPeersComeThroughTheService) {
     session.finish();
 }
 
+// The service goes (stopped, or ended and restarted by the service manager): the window says so,
+// finds the service again once it is back, and works on.
+TEST(CoreServiceEndToEnd, TheWindowFindsTheServiceAgainAfterItsRestart) {
+    ConnectSession session;
+    session.prepare();
+    InstalledService service;
+    ASSERT_NE(service.handle(), nullptr);
+    ASSERT_TRUE(service.start());
+    const UniqueHandle token = testing::filteredToken();
+    ASSERT_TRUE(token);
+    ASSERT_NO_FATAL_FAILURE(session.startLauncher(L"", L"", L"", token.get()));
+    EXPECT_TRUE(session.waitForStatus(kStatusIdle, 10000)) << session.status();
+
+    ASSERT_TRUE(service.stop());
+    EXPECT_TRUE(waitUntil(10000, [] { return balloonShows("无法连接 Vextral 服务"); }));
+    EXPECT_FALSE(IsWindowEnabled(controlAt(session.window, kStartButton.x, kStartButton.y)))
+        << "nothing can be ordered while the service is gone";
+    ASSERT_TRUE(service.start());
+    EXPECT_TRUE(waitUntil(10000, [&] {
+        return IsWindowEnabled(controlAt(session.window, kStartButton.x, kStartButton.y));
+    })) << "the window did not find the service again";
+    ASSERT_NO_FATAL_FAILURE(session.connect());
+    EXPECT_EQ(parentOf(edgeProcesses().at(0)), serviceProcessId(kCoreServiceName));
+    session.finish();
+}
+
 // With 开机自启 on, the service connects by itself when it starts, before any window, with the
 // settings of the last connect.
 TEST(CoreServiceEndToEnd, WithAutostartOnTheServiceConnectsByItself) {
