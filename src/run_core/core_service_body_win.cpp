@@ -73,7 +73,10 @@ bool CoreServiceBody::start() {
 }
 
 void CoreServiceBody::tick() {
-    jobs_.statusTick();
+    // An edge left running is one the service before this one left: it is adopted at the first
+    // tick. Every later edge is one this service started, in the companion folder that only
+    // administrators can write, so the idle service does not list the processes each second.
+    jobs_.statusTick(!edgeLeftRunningLookedFor_.exchange(true));
     sendNewLogLines();
 }
 

@@ -2,6 +2,7 @@
 
 #include <windows.h>
 
+#include <atomic>
 #include <condition_variable>
 #include <cstdint>
 #include <deque>
@@ -70,6 +71,8 @@ class CoreServiceBody {
     CoreWindowView view_;
     EdgeJobs jobs_;
     RunCoreHost host_;
+    // Set by the first tick, which looks for an edge left running.
+    std::atomic<bool> edgeLeftRunningLookedFor_{false};
     // The windows that said hello, with what of the run log each has.
     std::mutex listenersMutex_;
     std::map<std::uint64_t, Listener> listeners_;

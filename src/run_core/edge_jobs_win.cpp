@@ -97,8 +97,12 @@ bool EdgeJobs::startConnectionWatch(std::shared_ptr<const EdgeRun> run, bool wai
     });
 }
 
-void EdgeJobs::statusTick() {
-    statusWatchTick(app_, {window_, [this] { return findRunningProgram(app_.edgePath); },
+void EdgeJobs::statusTick(bool lookForEdgeLeftRunning) {
+    statusWatchTick(app_, {window_,
+                           [this, lookForEdgeLeftRunning]() -> std::shared_ptr<HeldProcess> {
+                               return lookForEdgeLeftRunning ? findRunningProgram(app_.edgePath)
+                                                             : nullptr;
+                           },
                            [this](std::uint64_t runNumber, StopPurpose purpose) {
                                startStopSequence(purpose, runNumber);
                            },

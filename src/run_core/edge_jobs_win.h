@@ -34,8 +34,9 @@ class EdgeJobs {
     // False when no thread could be started.
     bool startOutputMonitor(std::shared_ptr<const EdgeRun> run);
     bool startConnectionWatch(std::shared_ptr<const EdgeRun> run, bool waitsForAddress);
-    // A tick of the status watch: adopts an edge left running, notices one that ended.
-    void statusTick();
+    // A tick of the status watch: adopts an edge left running (unless `lookForEdgeLeftRunning`
+    // is false: the processes are not listed), notices one that ended.
+    void statusTick(bool lookForEdgeLeftRunning = true);
     // Asks the management port of a run's edge.
     AskEdge askEdge();
     // The TAP adapter and the signal tool, at start-up: the message of a failure that must end

@@ -3,10 +3,14 @@
 //   shows " 连接成功！点此查看日志" again;
 // - what the launcher costs a core while it rests, without a run and during one (the watch asks
 //   the edge's management port all run long).
+// Installed, the service holds the run: the share of a core at rest, without a run and during one,
+// of the window (started with a filtered token) and of the service, each on its own.
 // The CPU time is the Linux process's that runs the launcher (utime and stime of /proc/PID/stat):
 // Wine 8 gives no times for another process.
 #include "e2e/edge_run_fixture_win.h"
+#include "e2e/installed_service_win.h"
 #include "e2e/process_figures_win.h"
+#include "support/filtered_token_win.h"
 #include "support/loopback_udp_win.h"
 
 #include <algorithm>
@@ -39,7 +43,57 @@ double coreShareOver(long linuxId, std::chrono::seconds rest) {
     return (cpuAfter - cpuBefore) / seconds(std::chrono::steady_clock::now() - began);
 }
 
+// The shares of one core that each of the processes used over the same `rest`.
+std::vector<double> coreSharesOver(const std::vector<long>& linuxIds, std::chrono::seconds rest) {
+    std::vector<double> before;
+    for (long id : linuxIds) {
+        before.push_back(linuxCpuSeconds(id));
+    }
+    const auto began = std::chrono::steady_clock::now();
+    std::this_thread::sleep_for(rest);
+    const double elapsed = seconds(std::chrono::steady_clock::now() - began);
+    std::vector<double> shares;
+    for (std::size_t i = 0; i < linuxIds.size(); ++i) {
+        shares.push_back((linuxCpuSeconds(linuxIds[i]) - before[i]) / elapsed);
+    }
+    return shares;
+}
+
 class ConnectionWatchBench : public ConnectEndToEnd {};
+
+TEST_F(ConnectionWatchBench, InstalledWindowAndServiceAtRest) {
+    const int port = testing::LoopbackUdpSocket().port();
+    const Supernode supernode(scratch, port);
+    server = "127.0.0.1:" + std::to_string(port);
+    web.reply(L"server_list", listOf(server));
+    InstalledService service;
+    ASSERT_NE(service.handle(), nullptr);
+    ASSERT_TRUE(service.start());
+    const UniqueHandle token = testing::filteredToken();
+    ASSERT_TRUE(token);
+    ASSERT_NO_FATAL_FAILURE(startLauncher(L"", L"", L"", token.get()));
+    const long windowId = linuxProcessId(programPath(), "");
+    const long serviceId = linuxProcessId(programPath(), std::string("--service") + '\0');
+    ASSERT_NE(windowId, 0) << "the window's Linux process was not found";
+    ASSERT_NE(serviceId, 0) << "the service's Linux process was not found";
+
+    std::this_thread::sleep_for(std::chrono::seconds(20));
+    const std::vector<double> withoutRun =
+        coreSharesOver({windowId, serviceId}, std::chrono::seconds(restSeconds));
+    ASSERT_NO_FATAL_FAILURE(connect());
+    std::this_thread::sleep_for(std::chrono::seconds(3));
+    const std::vector<double> duringRun =
+        coreSharesOver({windowId, serviceId}, std::chrono::seconds(restSeconds));
+    std::printf(
+        "installed, %d s at rest each:\n"
+        "  window at rest without a run:  %.2f %% of a core\n"
+        "  service at rest without a run: %.2f %% of a core\n"
+        "  window at rest during a run:   %.2f %% of a core\n"
+        "  service at rest during a run:  %.2f %% of a core\n",
+        restSeconds, withoutRun[0] * 100, withoutRun[1] * 100, duringRun[0] * 100,
+        duringRun[1] * 100);
+    finish();
+}
 
 TEST_F(ConnectionWatchBench, RegistrationToWindowAndRestingCost) {
     // As the management tests run it: registered every second, a loss told after three requests

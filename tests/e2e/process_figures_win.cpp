@@ -177,7 +177,17 @@ void readListedFigures(DWORD processId, ProcessFigures& figures) {
 
 }  // namespace
 
-long linuxProcessId(const std::wstring& program) {
+namespace {
+
+// Wine writes a process's command line over its loader's, which leaves NULs after it.
+std::string withoutTrailingNuls(std::string text) {
+    text.erase(text.find_last_not_of('\0') + 1);
+    return text;
+}
+
+}  // namespace
+
+long linuxProcessId(const std::wstring& program, const std::optional<std::string>& arguments) {
     // The Wine prefix: an entry of this process's Linux environment (entries end in NUL).
     const std::string own = '\0' + readProcFile(kProc + L"self\\environ");
     const std::size_t at = own.find(std::string("\0WINEPREFIX=", 12));
@@ -195,8 +205,13 @@ long linuxProcessId(const std::wstring& program) {
     long found = 0;
     do {
         const std::wstring name = entry.cFileName;
-        if (name.empty() || name.find_first_not_of(L"0123456789") != std::wstring::npos ||
-            !readProcFile(kProc + name + L"\\cmdline").starts_with(commandStart)) {
+        if (name.empty() || name.find_first_not_of(L"0123456789") != std::wstring::npos) {
+            continue;
+        }
+        const std::string command = readProcFile(kProc + name + L"\\cmdline");
+        if (!command.starts_with(commandStart) ||
+            (arguments && withoutTrailingNuls(command.substr(commandStart.size())) !=
+                              withoutTrailingNuls(*arguments))) {
             continue;
         }
         if (('\0' + readProcFile(kProc + name + L"\\environ")).find(prefix) != std::string::npos) {

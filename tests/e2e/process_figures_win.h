@@ -7,6 +7,7 @@
 #include <windows.h>
 
 #include <cstdint>
+#include <optional>
 #include <string>
 
 namespace vextral {
@@ -41,7 +42,11 @@ struct ProcessFigures {
 // The Linux process id of the Wine process that runs `program` (its image's Windows path, as it
 // was started) in this process's Wine prefix: its command line starts with that path and it has
 // this process's WINEPREFIX. 0 when there is none, or /proc cannot be read.
-long linuxProcessId(const std::wstring& program);
+// With `arguments`, only a process whose command line holds exactly these after the path (each
+// followed by NUL, as /proc gives them; "" for none) counts: the service and the window run the
+// same program.
+long linuxProcessId(const std::wstring& program,
+                    const std::optional<std::string>& arguments = std::nullopt);
 
 // The CPU time, user and system, that Linux has counted for the Wine process `linuxId`, in
 // seconds; -1 when /proc cannot be read.
