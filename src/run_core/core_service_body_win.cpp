@@ -38,7 +38,12 @@ CoreServiceBody::CoreServiceBody(CorePipeServerSettings pipeSettings)
              [this] { return peerRows(); },
              [this](std::string_view name) { return settings_.readSetting(name, ""); },
              [this](std::string_view name, std::string_view value) {
-                 return settings_.writeSetting(name, value);
+                 WriteResult written = settings_.writeSetting(name, value);
+                 if (written && name == kExtraParamsSetting.name) {
+                     // Cleared by a reset: the next connect uses the default options.
+                     app_.extraParams.set(settings_.read(kExtraParamsSetting));
+                 }
+                 return written;
              }}) {
     app_.console = makeConsoleProcess();
     app_.companions = makeCompanions(app_);

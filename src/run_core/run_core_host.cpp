@@ -99,6 +99,15 @@ bool isWindowWritableSetting(std::string_view name) {
     return false;
 }
 
+bool isWindowDeletableSetting(std::string_view name) {
+    for (const Setting& setting : {kGroupNameSetting, kFixedIpSetting, kFreeServersSetting}) {
+        if (name == setting.name) {
+            return true;
+        }
+    }
+    return false;
+}
+
 RunCoreHost::RunCoreHost(AppState& app, CoreWindowView& view, RunCoreJobs jobs)
     : app_(app), view_(view), jobs_(std::move(jobs)) {}
 
@@ -250,10 +259,16 @@ RunCoreAnswer RunCoreHost::writeSetting(const CallerIdentity& caller, const Core
     if (!order) {
         return dropped();
     }
-    // The settings are the machine's: who may change the run may change them.
+    // The settings are the machine's: who may change the run may change them. A reset deletes
+    // also what a connect stores; the extra options only for who may set them.
+    const bool deletes = order->value.empty();
+    const bool mayWrite = mayAsk(caller, CoreRequest::ConnectOrStop) &&
+                          (isWindowWritableSetting(order->name) ||
+                           (deletes && isWindowDeletableSetting(order->name)) ||
+                           (deletes && order->name == kExtraParamsSetting.name &&
+                            mayAsk(caller, CoreRequest::SetExtraOptions)));
     WriteResult written = WriteResult::failed(kCoreRefusedText);
-    if (mayAsk(caller, CoreRequest::ConnectOrStop) && isWindowWritableSetting(order->name) &&
-        jobs_.writeSetting) {
+    if (mayWrite && jobs_.writeSetting) {
         written = jobs_.writeSetting(order->name, order->value);
     }
     return {{encodeSettingReply(CoreMessageType::SettingWritten,

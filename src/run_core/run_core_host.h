@@ -40,6 +40,9 @@ bool isWindowReadableSetting(std::string_view name);
 // Whether the window may write it: what its own controls and editors store. The group name and
 // the fixed address are stored by the connect.
 bool isWindowWritableSetting(std::string_view name);
+// Whether it may delete it besides (its reset of the settings): what a connect stores, and the
+// server list kept from the last load.
+bool isWindowDeletableSetting(std::string_view name);
 
 // What the host answers one message with, and whether the sender is to be dropped (it sent what
 // no window of ours sends).

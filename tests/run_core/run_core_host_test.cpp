@@ -264,6 +264,27 @@ TEST(RunCoreHost, TheWindowReadsAndWritesOnlyItsOwnSettings) {
     }
     EXPECT_EQ(core.settings.storedText("Param"), "-k secret");
     EXPECT_EQ(core.settings.storedText("Name"), "office");
+
+    // The reset deletes what a connect stored; the extra options only for an elevated caller.
+    const struct {
+        const CallerIdentity& caller;
+        const char* name;
+        bool deleted;
+    } resets[] = {
+        {kFilteredAdministrator, "Name", true},
+        {kFilteredAdministrator, "IP", true},
+        {kFilteredAdministrator, "ServerFree", true},
+        {kFilteredAdministrator, "Param", false},
+        {kFilteredAdministrator, "ManagementPassword", false},
+        {kPlainUser, "Name", false},
+        {kElevatedAdministrator, "Param", true},
+        {kElevatedAdministrator, "ManagementPassword", false},
+    };
+    for (const auto& reset : resets) {
+        core.settings.writeSetting(reset.name, "kept");
+        EXPECT_EQ(write(reset.caller, reset.name, "").stored, reset.deleted) << reset.name;
+        EXPECT_EQ(core.settings.storedText(reset.name), reset.deleted ? "" : "kept") << reset.name;
+    }
 }
 
 TEST(RunCoreHost, AFixedAddressThatIsMoreThanAnAddressNeverReachesTheEdge) {
