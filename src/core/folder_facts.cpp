@@ -18,8 +18,29 @@ constexpr int kInheritOnly = 0x8;
 constexpr std::uint32_t kWritingRights =
     0x2 | 0x4 | 0x100 | 0x10 | 0x40 | 0x10000 | 0x40000 | 0x80000 | 0x40000000 | 0x10000000;
 
+// Rights on a folder above the program's that let its holder take away or swap what the folder
+// holds: delete a child, delete or rename the folder itself, change the list, take ownership, and
+// generic all. Adding files or folders does not reach what is already there.
+constexpr std::uint32_t kReplacingRights = 0x40 | 0x10000 | 0x40000 | 0x80000 | 0x10000000;
+
 bool isAdministrator(std::string_view sid) {
     return sid == kAdministrators || sid == kSystem || sid == kTrustedInstaller;
+}
+
+// Whether an entry gives someone who is no administrator one of `rights` on the object itself.
+bool grantsOthers(const FolderFacts& facts, std::uint32_t rights) {
+    return std::any_of(facts.entries.begin(), facts.entries.end(), [&](const AccessEntry& entry) {
+        const bool applies = (entry.flags & kInheritOnly) == 0;
+        return applies && entry.type != kAccessDenied && (entry.mask & rights) != 0 &&
+               !isAdministrator(entry.sid);
+    });
+}
+
+// A folder above the program's own: others may add to it, but nothing it holds may be deleted
+// or renamed by them, nor may they change the folder's list or owner.
+bool onlyAdministratorsCanReplaceWithin(const FolderFacts& facts) {
+    return !facts.isReparsePoint && !facts.nullList && isAdministrator(facts.ownerSid) &&
+           !grantsOthers(facts, kReplacingRights);
 }
 
 }  // namespace
@@ -31,12 +52,33 @@ bool onlyAdministratorsCanWrite(const FolderFacts& facts, bool accessListsKept) 
     if (!accessListsKept) {
         return true;
     }
-    return isAdministrator(facts.ownerSid) &&
-           std::none_of(facts.entries.begin(), facts.entries.end(), [](const AccessEntry& entry) {
-               const bool applies = (entry.flags & kInheritOnly) == 0;
-               return applies && entry.type != kAccessDenied &&
-                      (entry.mask & kWritingRights) != 0 && !isAdministrator(entry.sid);
-           });
+    return !facts.nullList && isAdministrator(facts.ownerSid) &&
+           !grantsOthers(facts, kWritingRights);
+}
+
+ProgramPlace judgeProgramPlace(const VolumeFacts& volume, const std::vector<FolderFacts>& steps) {
+    if (volume.removableOrRemote) {
+        return ProgramPlace::RemovableOrRemote;
+    }
+    if (volume.lists == VolumeFacts::Lists::NotKept) {
+        return ProgramPlace::VolumeWithoutAccessLists;
+    }
+    // The root, the program's folder and the program at the least.
+    if (steps.size() < 3) {
+        return ProgramPlace::ChangeableByOthers;
+    }
+    const bool listsKept = volume.lists == VolumeFacts::Lists::Kept;
+    for (std::size_t step = 0; step < steps.size(); ++step) {
+        const FolderFacts& facts = steps[step];
+        const bool ownOrProgram = step + 2 >= steps.size();
+        const bool passes = !listsKept     ? !facts.isReparsePoint
+                            : ownOrProgram ? onlyAdministratorsCanWrite(facts, true)
+                                           : onlyAdministratorsCanReplaceWithin(facts);
+        if (!passes) {
+            return ProgramPlace::ChangeableByOthers;
+        }
+    }
+    return ProgramPlace::AdministratorsOnly;
 }
 
 }  // namespace vextral

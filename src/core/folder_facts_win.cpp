@@ -4,6 +4,11 @@
 #include <sddl.h>
 
 #include <memory>
+#include <optional>
+#include <string_view>
+#include <vector>
+
+#include "core/unique_handle_win.h"
 
 namespace vextral {
 namespace {
@@ -48,6 +53,7 @@ Presence readFolderFacts(const std::wstring& path, FolderFacts& facts) {
     }
     const LocalSecurityDescriptor release(descriptor);
     facts.ownerSid = sidText(owner);
+    facts.nullList = dacl == nullptr;
     SECURITY_DESCRIPTOR_CONTROL control = 0;
     DWORD revision = 0;
     facts.listProtected = GetSecurityDescriptorControl(descriptor, &control, &revision) &&
@@ -82,11 +88,93 @@ bool volumeKeepsAccessLists(const std::wstring& path) {
            (flags & FILE_PERSISTENT_ACLS) != 0;
 }
 
-bool onlyAdministratorsCanChange(const std::wstring& path) {
-    FolderFacts facts;
-    const bool listsKept = volumeKeepsAccessLists(path) && !runsOnWine();
-    return readFolderFacts(path, facts) == Presence::Present &&
-           onlyAdministratorsCanWrite(facts, listsKept);
+namespace {
+
+constexpr std::wstring_view kLongPathPrefix = L"\\\\?\\";
+constexpr std::wstring_view kLongUncPrefix = L"\\\\?\\UNC\\";
+
+std::optional<std::wstring> finalPathOf(HANDLE file) {
+    std::wstring path(MAX_PATH, L'\0');
+    for (int attempt = 0; attempt < 2; ++attempt) {
+        const DWORD length =
+            GetFinalPathNameByHandleW(file, path.data(), static_cast<DWORD>(path.size()),
+                                      FILE_NAME_NORMALIZED | VOLUME_NAME_DOS);
+        if (length == 0) {
+            return std::nullopt;
+        }
+        if (length < path.size()) {
+            path.resize(length);
+            return path;
+        }
+        path.resize(length);
+    }
+    return std::nullopt;
+}
+
+VolumeFacts readVolumeFacts(HANDLE file, const std::wstring& finalPath) {
+    VolumeFacts volume;
+    DWORD flags = 0;
+    if (runsOnWine()) {
+        volume.lists = VolumeFacts::Lists::Unknowable;
+    } else if (GetVolumeInformationByHandleW(file, nullptr, 0, nullptr, nullptr, &flags, nullptr,
+                                             0) &&
+               (flags & FILE_PERSISTENT_ACLS) != 0) {
+        volume.lists = VolumeFacts::Lists::Kept;
+    }
+    if (finalPath.starts_with(kLongUncPrefix)) {
+        volume.removableOrRemote = true;
+    } else {
+        const std::wstring root = finalPath.substr(kLongPathPrefix.size(), 3);  // "C:\"
+        const UINT type = GetDriveTypeW(root.c_str());
+        volume.removableOrRemote = type == DRIVE_REMOVABLE || type == DRIVE_REMOTE;
+    }
+    return volume;
+}
+
+}  // namespace
+
+ProgramPlaceReading readProgramPlace(const std::wstring& programPath) {
+    ProgramPlaceReading reading;
+    const UniqueHandle file(CreateFileW(programPath.c_str(), READ_CONTROL | FILE_READ_ATTRIBUTES,
+                                        FILE_SHARE_READ | FILE_SHARE_WRITE | FILE_SHARE_DELETE,
+                                        nullptr, OPEN_EXISTING, 0, nullptr));
+    if (!file) {
+        return reading;
+    }
+    const std::optional<std::wstring> longPath = finalPathOf(file.get());
+    if (!longPath || !longPath->starts_with(kLongPathPrefix)) {
+        return reading;
+    }
+    const VolumeFacts volume = readVolumeFacts(file.get(), *longPath);
+    // "\\?\C:\Program Files\Vextral\vextral.exe": each step from the root "C:\" down.
+    const std::wstring path = longPath->substr(kLongPathPrefix.size());
+    std::vector<FolderFacts> steps;
+    if (!longPath->starts_with(kLongUncPrefix) && path.size() > 3 && path[1] == L':' &&
+        path[2] == L'\\') {
+        for (std::size_t end = 2; end != std::wstring::npos; end = path.find(L'\\', end + 1)) {
+            const bool root = end == 2;
+            const std::wstring step = root ? path.substr(0, 3) : path.substr(0, end);
+            FolderFacts facts;
+            if (readFolderFacts(step, facts) != Presence::Present) {
+                return reading;
+            }
+            if (root && facts.isReparsePoint) {
+                // The volume itself, which Wine marks as a mount point: nothing above it can
+                // redirect it. Its security was not read, so where lists are kept it fails the
+                // owner's check.
+                facts.isReparsePoint = false;
+            }
+            steps.push_back(std::move(facts));
+        }
+        FolderFacts program;
+        if (readFolderFacts(path, program) != Presence::Present) {
+            return reading;
+        }
+        steps.push_back(std::move(program));
+    }
+    reading.place = judgeProgramPlace(volume, steps);
+    reading.finalPath = path;
+    return reading;
 }
 
 }  // namespace vextral

@@ -22,8 +22,9 @@ bool runsOnWine();
 // Whether the volume of the path says it keeps access lists (FILE_PERSISTENT_ACLS).
 bool volumeKeepsAccessLists(const std::wstring& path);
 
-// Whether the folder or file is there and onlyAdministratorsCanWrite holds for it, lists judged
-// where the volume keeps them and the system is not Wine.
-bool onlyAdministratorsCanChange(const std::wstring& path);
+// Where the program lies (judgeProgramPlace), read on the final path the system opens it by:
+// every junction and link on the way followed, the volume read from the open file. A program
+// that cannot be opened or read counts as changeable by others.
+ProgramPlaceReading readProgramPlace(const std::wstring& programPath);
 
 }  // namespace vextral

@@ -50,10 +50,22 @@ std::wstring_view entryProgram(std::wstring_view entryText) {
     return entryText.substr(0, entryText.find(L' '));
 }
 
+std::string_view autostartRefusalNotice(ProgramPlace place) {
+    switch (place) {
+        case ProgramPlace::VolumeWithoutAccessLists:
+            return kAutostartNoAccessListsNotice;
+        case ProgramPlace::RemovableOrRemote:
+            return kAutostartRemovableNotice;
+        default:
+            return kAutostartNotAdministratorsOnlyNotice;
+    }
+}
+
 std::string dropUnsafeAutostart(AutostartEntry& entry,
                                 const AdministratorsOnlyCheck& administratorsOnly) {
     const std::optional<std::wstring> text = entry.readEntry();
-    if (!text || !isAutoModeEntry(*text) || administratorsOnly(entryProgram(*text)) ||
+    if (!text || !isAutoModeEntry(*text) ||
+        administratorsOnly(entryProgram(*text)).place == ProgramPlace::AdministratorsOnly ||
         !entry.deleteEntry()) {
         return {};
     }
@@ -65,14 +77,15 @@ AutostartToggleResult toggleAutostart(AutostartEntry& entry, std::string_view cu
                                       const AdministratorsOnlyCheck& administratorsOnly) {
     const std::optional<std::wstring> existing = entry.readEntry();
     if (currentCaption == kAutostartCaptionOff) {
-        if (!administratorsOnly(launcherPath)) {
-            return {std::string(currentCaption),
-                    std::string(kAutostartNotAdministratorsOnlyNotice)};
+        const ProgramPlaceReading place = administratorsOnly(launcherPath);
+        if (place.place != ProgramPlace::AdministratorsOnly) {
+            return {std::string(currentCaption), std::string(autostartRefusalNotice(place.place))};
         }
         // Switching on: make sure the entry starts this launcher in auto mode. An entry left by
         // another copy or with other arguments is rewritten, so the mark never claims an entry
         // that does not start this launcher.
-        const std::wstring wanted = autostartEntryText(launcherPath);
+        const std::wstring wanted =
+            autostartEntryText(place.finalPath.empty() ? launcherPath : place.finalPath);
         if (existing != wanted && !entry.writeEntry(wanted)) {
             return {std::string(currentCaption), std::string(kAutostartFailedNotice)};
         }

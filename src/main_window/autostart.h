@@ -5,6 +5,8 @@
 #include <string>
 #include <string_view>
 
+#include "core/folder_facts.h"
+
 namespace vextral {
 
 // Captions of the menu item that switches logon autostart.
@@ -20,11 +22,20 @@ inline constexpr std::string_view kAutostartFailedNotice =
 // that no one but administrators can replace may be run so.
 inline constexpr std::string_view kAutostartNotAdministratorsOnlyNotice =
     "自启动项添加失败！\r\n普通程序也能替换此位置的Vextral，请用安装程序安装后再开启";
+inline constexpr std::string_view kAutostartNoAccessListsNotice =
+    "自启动项添加失败！\r\n此磁盘不记录文件权限（如FAT32、exFAT），普通程序也能替换其中的"
+    "Vextral，请用安装程序安装后再开启";
+inline constexpr std::string_view kAutostartRemovableNotice =
+    "自启动项添加失败！\r\nVextral位于可移动磁盘或网络位置，别人也能替换它，请用安装程序安装后"
+    "再开启";
 inline constexpr std::string_view kAutostartRemovedNotice =
     "已删除Vextral的自启动项：它启动的程序普通程序也能替换。请用安装程序安装后再开启";
 
-// Whether no one but administrators can change the program file and its folder.
-using AdministratorsOnlyCheck = std::function<bool(std::wstring_view programPath)>;
+// Where the program lies (see judgeProgramPlace), and its final path.
+using AdministratorsOnlyCheck = std::function<ProgramPlaceReading(std::wstring_view programPath)>;
+
+// The notice of a switch-on refused for a program that lies there.
+std::string_view autostartRefusalNotice(ProgramPlace place);
 
 // The autostart entry: one text that starts the launcher at logon (the logon task's action, or
 // the Run value of older versions). It holds a path, so it is wide text: any character of the
@@ -58,7 +69,8 @@ struct AutostartToggleResult {
 
 // Switches autostart from the menu item's current caption: exactly kAutostartCaptionOff means
 // off, anything else on. The caption is GBK, the launcher's path wide. It switches on only for a
-// launcher that only administrators can change (else kAutostartNotAdministratorsOnlyNotice).
+// launcher that only administrators can change (else the notice says why), and the entry names
+// the launcher by its final path, so that no junction on the way can be turned elsewhere later.
 AutostartToggleResult toggleAutostart(AutostartEntry& entry, std::string_view currentCaption,
                                       std::wstring_view launcherPath,
                                       const AdministratorsOnlyCheck& administratorsOnly);

@@ -27,11 +27,8 @@ void appendItem(HMENU menu, unsigned command, std::string_view caption) {
 
 }  // namespace
 
-bool administratorsOnlyProgram(std::wstring_view programPath) {
-    const std::wstring program(programPath);
-    const std::size_t folderEnd = program.rfind(L'\\');
-    return folderEnd != std::wstring::npos && onlyAdministratorsCanChange(program) &&
-           onlyAdministratorsCanChange(program.substr(0, folderEnd));
+ProgramPlaceReading administratorsOnlyProgram(std::wstring_view programPath) {
+    return readProgramPlace(std::wstring(programPath));
 }
 
 HMENU buildMainMenu() {
@@ -79,7 +76,11 @@ void runMenuCommand(unsigned command, MainWindow& window, const std::function<vo
             const AutostartToggleResult result =
                 installedAutostart
                     ? toggleAutostart(*installedAutostart, window.text(Control::开机自启),
-                                      ownExecutablePath(), [](std::wstring_view) { return true; })
+                                      ownExecutablePath(),
+                                      [](std::wstring_view path) {
+                                          return ProgramPlaceReading{
+                                              ProgramPlace::AdministratorsOnly, std::wstring(path)};
+                                      })
                     : toggleAutostart(task, window.text(Control::开机自启), ownExecutablePath(),
                                       &administratorsOnlyProgram);
             window.setText(Control::开机自启, result.caption);
@@ -115,9 +116,18 @@ void resetSettingsAndRestart(MainWindow& window, AppState& app, SettingsStore& s
                 }
             },
         .restartLauncher =
-            [] { startHidden(restartCommand(systemDirectory(), ownExecutablePath())); },
+            [] {
+                // The program as the system reached it, not through a junction that may move.
+                const ProgramPlaceReading place = administratorsOnlyProgram(ownExecutablePath());
+                startHidden(restartCommand(systemDirectory(), place.finalPath.empty()
+                                                                  ? ownExecutablePath()
+                                                                  : place.finalPath));
+            },
         .launcherIsAdministratorsOnly =
-            [] { return administratorsOnlyProgram(ownExecutablePath()); },
+            [] {
+                return administratorsOnlyProgram(ownExecutablePath()).place ==
+                       ProgramPlace::AdministratorsOnly;
+            },
         .endWithoutRestart =
             [&] {
                 messageBox(window.handle(), texts::kResetWithoutRestart,

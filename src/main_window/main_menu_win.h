@@ -5,6 +5,7 @@
 #include <functional>
 #include <string>
 
+#include "core/folder_facts.h"
 #include "main_window/main_menu.h"
 
 namespace vextral {
@@ -16,9 +17,11 @@ class MainWindow;
 class SettingsStore;
 
 // 主菜单: the popup menu of the tray icon, with the links, autostart, About and "退出".
-// Whether no one but administrators can change the program file and its folder (the rule for a
-// program the launcher has started with its rights: the reset's restart, the logon task).
-bool administratorsOnlyProgram(std::wstring_view programPath);
+// Where the program lies, read on its final path (the rule for a program the launcher has started
+// with its rights: the reset's restart, the logon task): only administrators can change it when
+// they alone can change the file and every folder above it, on a fixed volume that keeps access
+// lists.
+ProgramPlaceReading administratorsOnlyProgram(std::wstring_view programPath);
 
 HMENU buildMainMenu();
 std::string menuItemText(HMENU menu, unsigned command);

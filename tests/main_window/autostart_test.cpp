@@ -12,7 +12,9 @@ const std::wstring kPath = L"C:\\Program Files (x86)\\My Tools\\Vextral.exe";
 const std::wstring kUserPath = L"C:\\Users\\Björn 김\\Desktop\\Vextral.exe";
 
 // The launchers of these tests lie where only administrators can change them.
-const AdministratorsOnlyCheck kAdministratorsOnly = [](std::wstring_view) { return true; };
+const AdministratorsOnlyCheck kAdministratorsOnly = [](std::wstring_view path) {
+    return ProgramPlaceReading{ProgramPlace::AdministratorsOnly, std::wstring(path)};
+};
 
 TEST(AutostartEntryText, QuotesThePathAndAddsAuto) {
     const struct {
@@ -137,19 +139,43 @@ TEST(ToggleAutostart, SwitchingOffLeavesAnEntryWithoutAutoAndClearsTheMark) {
 // The logon task runs its program elevated at every logon: a launcher that others can replace
 // (a copy in Downloads) is not switched on, and a task left for one is deleted at start-up.
 TEST(ToggleAutostart, OnlyALauncherThatOnlyAdministratorsCanChangeIsSwitchedOn) {
+    const struct {
+        ProgramPlace place;
+        std::string_view notice;
+    } refusals[] = {
+        {ProgramPlace::ChangeableByOthers, kAutostartNotAdministratorsOnlyNotice},
+        {ProgramPlace::VolumeWithoutAccessLists, kAutostartNoAccessListsNotice},
+        {ProgramPlace::RemovableOrRemote, kAutostartRemovableNotice},
+    };
+    for (const auto& refusal : refusals) {
+        MemoryAutostartEntry entry;
+        std::wstring asked;
+        const AutostartToggleResult result =
+            toggleAutostart(entry, kAutostartCaptionOff, kUserPath, [&](std::wstring_view path) {
+                asked = path;
+                return ProgramPlaceReading{refusal.place, std::wstring(path)};
+            });
+        EXPECT_EQ(asked, kUserPath);
+        EXPECT_EQ(entry.text, std::nullopt);
+        EXPECT_EQ(result.caption, kAutostartCaptionOff);
+        EXPECT_EQ(result.notice, refusal.notice);
+        // The first line is the usual failure's.
+        EXPECT_TRUE(result.notice.starts_with("自启动项添加失败！\r\n"));
+    }
+}
+
+// Started through a junction, the launcher is named in the entry by the path the system reached:
+// the junction may be turned elsewhere once autostart is on.
+TEST(ToggleAutostart, TheEntryNamesTheLaunchersFinalPath) {
     MemoryAutostartEntry entry;
-    std::wstring asked;
     const AutostartToggleResult result =
-        toggleAutostart(entry, kAutostartCaptionOff, kUserPath, [&](std::wstring_view path) {
-            asked = path;
-            return false;
-        });
-    EXPECT_EQ(asked, kUserPath);
-    EXPECT_EQ(entry.text, std::nullopt);
-    EXPECT_EQ(result.caption, kAutostartCaptionOff);
-    EXPECT_EQ(result.notice, kAutostartNotAdministratorsOnlyNotice);
-    // The first line is the usual failure's.
-    EXPECT_TRUE(result.notice.starts_with("自启动项添加失败！\r\n"));
+        toggleAutostart(entry, kAutostartCaptionOff, L"C:\\Users\\u\\j\\Vextral\\vextral.exe",
+                        [](std::wstring_view) {
+                            return ProgramPlaceReading{ProgramPlace::AdministratorsOnly,
+                                                       L"C:\\Program Files\\Vextral\\vextral.exe"};
+                        });
+    EXPECT_EQ(result.caption, kAutostartCaptionOn);
+    EXPECT_EQ(entry.text, autostartEntryText(L"C:\\Program Files\\Vextral\\vextral.exe"));
 }
 
 TEST(DropUnsafeAutostart, DeletesOnlyOurEntryForAProgramOthersCanChange) {
@@ -171,7 +197,9 @@ TEST(DropUnsafeAutostart, DeletesOnlyOurEntryForAProgramOthersCanChange) {
         std::vector<std::wstring> asked;
         const std::string notice = dropUnsafeAutostart(entry, [&](std::wstring_view path) {
             asked.emplace_back(path);
-            return c.administratorsOnly;
+            return ProgramPlaceReading{c.administratorsOnly ? ProgramPlace::AdministratorsOnly
+                                                            : ProgramPlace::ChangeableByOthers,
+                                       std::wstring(path)};
         });
         EXPECT_EQ(entry.text == std::nullopt && c.entry != std::nullopt, c.deleted);
         EXPECT_EQ(notice, c.deleted ? std::string(kAutostartRemovedNotice) : std::string());

@@ -14,7 +14,9 @@ namespace vextral {
 namespace {
 
 // Which launcher may be switched on is decided (and tested) apart: here every one may.
-const AdministratorsOnlyCheck kEveryLauncher = [](std::wstring_view) { return true; };
+const AdministratorsOnlyCheck kEveryLauncher = [](std::wstring_view path) {
+    return ProgramPlaceReading{ProgramPlace::AdministratorsOnly, std::wstring(path)};
+};
 
 struct KeyCloser {
     void operator()(HKEY key) const { RegCloseKey(key); }

@@ -30,7 +30,9 @@ namespace vextral {
 namespace {
 
 // Which launcher may be switched on is decided (and tested) apart: here every one may.
-const AdministratorsOnlyCheck kEveryLauncher = [](std::wstring_view) { return true; };
+const AdministratorsOnlyCheck kEveryLauncher = [](std::wstring_view path) {
+    return ProgramPlaceReading{ProgramPlace::AdministratorsOnly, std::wstring(path)};
+};
 
 using Microsoft::WRL::ComPtr;
 
