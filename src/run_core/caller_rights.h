@@ -22,6 +22,8 @@ struct CallerIdentity {
     std::vector<std::string> currentLocalGroups;
     // The token is elevated (UAC's full token, or no UAC at all for an administrator).
     bool elevated = false;
+    // The user's SID: the server lets each user hold only so many connections.
+    std::string userSid;
 };
 
 inline constexpr const char* kAdministratorsSid = "S-1-5-32-544";

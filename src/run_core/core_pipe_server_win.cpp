@@ -165,7 +165,7 @@ class CorePipeServerSession {
             bool endedOne = false;
             while (std::optional<CoreMessage> message = reader.next()) {
                 endedOne = true;
-                if (!connection->greeted_ && !greet(*connection, *message)) {
+                if (!connection->greeted_ && !greet(shared, *connection, *message)) {
                     return;
                 }
                 shared.onMessage(connection, *message);
@@ -184,7 +184,7 @@ class CorePipeServerSession {
 
     // The first message must be a Hello of our version. Then the caller is read: Windows shows
     // the client's token only after something has been read from the pipe.
-    static bool greet(CorePipeConnection& connection, const CoreMessage& message) {
+    static bool greet(Shared& shared, CorePipeConnection& connection, const CoreMessage& message) {
         if (message.type != CoreMessageType::Hello ||
             decodeHello(message.payload) != kCoreProtocolVersion) {
             return false;
@@ -192,6 +192,14 @@ class CorePipeServerSession {
         std::optional<CallerIdentity> caller = readPipeCallerIdentity(connection.pipe());
         // Someone logged on over the network, or anonymous, hears nothing, not even a broadcast.
         if (!caller || !mayAsk(*caller, CoreRequest::ReadState)) {
+            return false;
+        }
+        const std::lock_guard lock(shared.mutex);
+        const auto sameUser = [&](const std::shared_ptr<CorePipeConnection>& other) {
+            return other->greeted_ && other->caller_.userSid == caller->userSid;
+        };
+        if (std::count_if(shared.connections.begin(), shared.connections.end(), sameUser) >=
+            shared.settings.maxClientsPerUser) {
             return false;
         }
         connection.caller_ = std::move(*caller);

@@ -16,7 +16,10 @@ namespace vextral {
 struct CorePipeServerSettings {
     std::wstring pipeName = kCorePipeName;
     // Windows connected at once; the next one waits until one leaves.
-    int maxClients = 8;
+    int maxClients = 16;
+    // Connections of one user at once (a window, the extra options' window, one more): no user
+    // can take every place from the others.
+    int maxClientsPerUser = 3;
     // A client's first whole message (its Hello) must arrive this soon after it connected.
     unsigned firstMessageTimeoutMs = 5000;
     // Once a message has begun, the rest of it must arrive this soon. Between messages a client
@@ -31,11 +34,11 @@ struct CorePipeServerSettings {
 // which interactive users may read and write.
 //
 // A client's first message must be a Hello of this protocol version; a client that says anything
-// else first, sends what is no message of ours (or a longer one than an order may be), or keeps
-// the server waiting past the time limits is dropped, and everyone else is served on. Each client
-// is read on a thread of its own, and each of its messages (its Hello too, to which the handler
-// may answer with the state) goes to the message handler on that thread, after its caller has
-// been read. The server answers nothing itself.
+// else first, that holds more connections than a user may, sends what is no message of ours (or a
+// longer one than an order may be), or keeps the server waiting past the time limits is dropped,
+// and everyone else is served on. Each client is read on a thread of its own, and each of its
+// messages (its Hello too, to which the handler may answer with the state) goes to the message
+// handler on that thread, after its caller has been read. The server answers nothing itself.
 class CorePipeServer {
   public:
     using MessageHandler =

@@ -178,11 +178,48 @@ std::vector<std::string> currentLocalGroups(HANDLE token) {
     return sids;
 }
 
+std::string userSid(HANDLE token) {
+    std::vector<unsigned char> bytes = tokenInformation(token, TokenUser);
+    return bytes.empty() ? std::string()
+                         : sidText(reinterpret_cast<const TOKEN_USER*>(bytes.data())->User.Sid);
+}
+
+std::optional<LUID> logonSession(HANDLE token) {
+    TOKEN_STATISTICS statistics{};
+    DWORD size = 0;
+    if (!GetTokenInformation(token, TokenStatistics, &statistics, sizeof statistics, &size)) {
+        return std::nullopt;
+    }
+    return statistics.AuthenticationId;
+}
+
+// Whether the token that wrote to the pipe belongs to the logon session of the client process
+// itself. A client that opened the pipe with dynamic tracking is seen by the token of the thread
+// that wrote, which it may have set to any token it holds at identification level: its own
+// elevated twin (every unelevated program of an administrator can get that one), or another
+// user's. Such a token is not the caller.
+bool isClientProcessToken(HANDLE pipe, HANDLE callerToken) {
+    ULONG clientId = 0;
+    if (!GetNamedPipeClientProcessId(pipe, &clientId)) {
+        return false;
+    }
+    const UniqueHandle client(OpenProcess(PROCESS_QUERY_LIMITED_INFORMATION, FALSE, clientId));
+    HANDLE processToken = nullptr;
+    if (!client || !OpenProcessToken(client.get(), TOKEN_QUERY, &processToken)) {
+        return false;
+    }
+    const UniqueHandle ownedProcessToken(processToken);
+    const std::optional<LUID> caller = logonSession(callerToken);
+    const std::optional<LUID> process = logonSession(processToken);
+    return caller && process && caller->LowPart == process->LowPart &&
+           caller->HighPart == process->HighPart;
+}
+
 }  // namespace
 
 std::optional<CallerIdentity> readPipeCallerIdentity(HANDLE pipe) {
     const UniqueHandle token = openCallerToken(pipe);
-    if (!token) {
+    if (!token || !isClientProcessToken(pipe, token.get())) {
         return std::nullopt;
     }
     std::optional<std::vector<CallerGroup>> groups = tokenGroups(token.get());
@@ -191,6 +228,7 @@ std::optional<CallerIdentity> readPipeCallerIdentity(HANDLE pipe) {
         return std::nullopt;
     }
     CallerIdentity caller;
+    caller.userSid = userSid(token.get());
     caller.tokenGroups = std::move(*groups);
     caller.elevated = *elevated;
     caller.currentLocalGroups = currentLocalGroups(token.get());

@@ -316,6 +316,29 @@ TEST_F(CorePipeTest, AtTheClientCapTheNextClientWaitsUntilOneLeaves) {
     EXPECT_TRUE(isServed(*second, "second"));
 }
 
+// One user's programs may hold only so many places: the next one of that user is dropped at its
+// Hello, and a place that comes free serves that user again.
+TEST_F(CorePipeTest, OneUserHoldsNoMorePlacesThanAUserMay) {
+    settings_.maxClientsPerUser = 2;
+    ASSERT_TRUE(startServer());
+    std::unique_ptr<CorePipeClient> first = connectClient();
+    const std::unique_ptr<CorePipeClient> second = connectClient();
+    ASSERT_TRUE(first && second);
+    ASSERT_TRUE(waitForClientCount(2));
+
+    const std::unique_ptr<CorePipeClient> third = connectClient();
+    ASSERT_TRUE(third) << "the pipe itself takes the client";
+    EXPECT_FALSE(isServed(*third, "third"));
+    EXPECT_TRUE(waitForClientCount(2));
+    EXPECT_TRUE(isServed(*second, "second"));
+
+    first.reset();
+    ASSERT_TRUE(waitForClientCount(1));
+    const std::unique_ptr<CorePipeClient> fourth = connectClient();
+    ASSERT_TRUE(fourth);
+    EXPECT_TRUE(isServed(*fourth, "fourth"));
+}
+
 TEST_F(CorePipeTest, ANameThatIsTakenIsNotServedAndAClientRefusesAServerItDoesNotExpect) {
     ASSERT_TRUE(startServer());
     CorePipeServer squatter;
