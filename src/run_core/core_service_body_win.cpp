@@ -82,7 +82,11 @@ void CoreServiceBody::tick() {
     // tick. Every later edge is one this service started, in the companion folder that only
     // administrators can write, so the idle service does not list the processes each second.
     jobs_.statusTick(!edgeLeftRunningLookedFor_.exchange(true));
-    sendNewLogLines();
+    // The new lines go out on the sender's thread: a window that reads slowly never holds up the
+    // watch.
+    const std::lock_guard lock(queueMutex_);
+    logLinesDue_ = true;
+    queued_.notify_one();
 }
 
 void CoreServiceBody::stop() {
@@ -188,13 +192,22 @@ void CoreServiceBody::queueEvent(CoreMessage event) {
 void CoreServiceBody::sendQueued() {
     for (;;) {
         std::optional<CoreMessage> next;
+        bool logLinesDue = false;
         {
             std::unique_lock lock(queueMutex_);
-            queued_.wait(lock, [this] { return !queue_.empty(); });
-            next = std::move(queue_.front());
-            queue_.pop_front();
+            queued_.wait(lock, [this] { return !queue_.empty() || logLinesDue_; });
+            if (!queue_.empty()) {
+                next = std::move(queue_.front());
+                queue_.pop_front();
+            } else {
+                logLinesDue = std::exchange(logLinesDue_, false);
+            }
         }
-        server_.broadcast(next ? *next : encodeRunCoreState(view_.state()));
+        if (logLinesDue) {
+            sendNewLogLines();
+        } else {
+            server_.broadcast(next ? *next : encodeRunCoreState(view_.state()));
+        }
     }
 }
 

@@ -80,6 +80,8 @@ class CoreServiceBody {
     std::mutex queueMutex_;
     std::condition_variable queued_;
     std::deque<std::optional<CoreMessage>> queue_;
+    // A tick has passed: the run log's new lines are to go out.
+    bool logLinesDue_ = false;
 };
 
 }  // namespace vextral
