@@ -1,5 +1,7 @@
 #include "app/app_shell_win.h"
 
+#include <future>
+
 #include "app/admin_check_win.h"
 #include "app/command_line.h"
 #include "app/exit_program.h"
@@ -60,15 +62,19 @@ AppShell::AppShell()
 }
 
 int AppShell::run() {
+    // Installed, the service holds the run and the window only shows it; without a reachable
+    // service the program runs the core itself, elevated, as a portable program. The service is
+    // reached while the window is made: both take their while at start-up.
+    std::future<std::unique_ptr<CoreLink>> reaching =
+        std::async(std::launch::async, [this] { return CoreLink::reachService(app_, window_); });
     if (!window_.create()) {
         return 1;
     }
-    // Installed, the service holds the run and the window only shows it; without a reachable
-    // service the program runs the core itself, elevated, as a portable program.
-    core_ = CoreLink::reachService(app_, window_);
+    core_ = reaching.get();
     if (core_) {
-        settings_.useCore(
-            [this](const CoreMessage& question) { return core_->askSetting(question); });
+        settings_.useCore([this](const std::vector<CoreMessage>& questions) {
+            return core_->askSettings(questions);
+        });
     } else if (serviceProcessId(kCoreServiceName) != 0) {
         // The service runs but does not answer (all its places taken): a second core here would
         // fight it for the edge.

@@ -50,10 +50,10 @@ CoreLink::CoreLink(AppState& app, MainWindowPort& window, std::unique_ptr<CorePi
     : app_(app),
       window_(window),
       client_(std::move(client)),
-      uiThreadId_(GetCurrentThreadId()),
       answerArrived_(CreateEventW(nullptr, TRUE, FALSE, nullptr)) {}
 
 bool CoreLink::startListening() {
+    uiThreadId_ = GetCurrentThreadId();
     return startWorker([this] { listen(); });
 }
 
@@ -79,12 +79,21 @@ RunCoreState CoreLink::state() const {
     return state_;
 }
 
-std::optional<SettingReply> CoreLink::askSetting(const CoreMessage& question) {
-    const CoreMessageType answerType = question.type == CoreMessageType::ReadSetting
+std::vector<std::optional<SettingReply>> CoreLink::askSettings(
+    const std::vector<CoreMessage>& questions) {
+    std::vector<std::optional<SettingReply>> replies(questions.size());
+    if (questions.empty()) {
+        return replies;
+    }
+    // One kind a batch: the core answers each question in turn, in the order asked.
+    const CoreMessageType answerType = questions.front().type == CoreMessageType::ReadSetting
                                            ? CoreMessageType::SettingValue
                                            : CoreMessageType::SettingWritten;
-    const std::optional<CoreMessage> answer = ask(question, answerType);
-    return answer ? decodeSettingReply(answer->payload) : std::nullopt;
+    const std::vector<CoreMessage> answers = askMany(questions, answerType);
+    for (std::size_t i = 0; i < answers.size(); ++i) {
+        replies[i] = decodeSettingReply(answers[i].payload);
+    }
+    return replies;
 }
 
 EdgeRowsAnswer CoreLink::peerRows() {
@@ -96,14 +105,26 @@ EdgeRowsAnswer CoreLink::peerRows() {
 }
 
 std::optional<CoreMessage> CoreLink::ask(const CoreMessage& question, CoreMessageType answerType) {
+    std::vector<CoreMessage> answers = askMany({question}, answerType);
+    return answers.empty() ? std::nullopt : std::optional<CoreMessage>(std::move(answers.front()));
+}
+
+std::vector<CoreMessage> CoreLink::askMany(const std::vector<CoreMessage>& questions,
+                                           CoreMessageType answerType) {
     const std::lock_guard oneAtATime(questionMutex_);
     {
         const std::lock_guard lock(answerMutex_);
         awaited_ = answerType;
-        answer_.reset();
+        expectedAnswers_ = questions.size();
+        answers_.clear();
         ResetEvent(answerArrived_.get());
     }
-    if (client()->send(question)) {
+    // All questions go out before the first answer is waited for: one round trip for the batch.
+    bool sent = true;
+    for (const CoreMessage& question : questions) {
+        sent = sent && client()->send(question);
+    }
+    if (sent) {
         if (GetCurrentThreadId() == uiThreadId_) {
             // The listener may be showing a change in the window meanwhile: serve it.
             waitPumpingFor(answerArrived_.get(), kAnswerWaitMs);
@@ -112,17 +133,19 @@ std::optional<CoreMessage> CoreLink::ask(const CoreMessage& question, CoreMessag
         }
     }
     const std::lock_guard lock(answerMutex_);
-    std::optional<CoreMessage> answer;
-    answer.swap(answer_);
+    std::vector<CoreMessage> answers;
+    answers.swap(answers_);
     awaited_.reset();
-    return answer;
+    return answers;
 }
 
 void CoreLink::takeAnswer(const CoreMessage& message) {
     const std::lock_guard lock(answerMutex_);
-    if (awaited_ == message.type) {
-        answer_ = message;
-        SetEvent(answerArrived_.get());
+    if (awaited_ == message.type && answers_.size() < expectedAnswers_) {
+        answers_.push_back(message);
+        if (answers_.size() == expectedAnswers_) {
+            SetEvent(answerArrived_.get());
+        }
     }
 }
 

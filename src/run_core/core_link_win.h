@@ -6,6 +6,7 @@
 #include <mutex>
 #include <optional>
 #include <string>
+#include <vector>
 
 #include "core/unique_handle_win.h"
 #include "peers/peer_list.h"
@@ -39,9 +40,10 @@ class CoreLink {
     bool restartWithOptions(const std::string& options);
     // The core's state as last heard.
     RunCoreState state() const;
-    // Asks a setting question (ReadSetting or WriteSetting) and waits for its answer, a bounded
-    // time; on the UI thread the window keeps serving its messages meanwhile. One at a time.
-    std::optional<SettingReply> askSetting(const CoreMessage& question);
+    // Asks setting questions of one kind (ReadSetting or WriteSetting) all at once and waits for
+    // their answers, a bounded time; on the UI thread the window keeps serving its messages
+    // meanwhile. One batch at a time. An answer that did not come in time is nothing.
+    std::vector<std::optional<SettingReply>> askSettings(const std::vector<CoreMessage>& questions);
     // Asks the service for its edge's peer rows and waits for them, as askSetting does; an
     // answer that does not come reads as an edge that did not answer.
     EdgeRowsAnswer peerRows();
@@ -52,6 +54,9 @@ class CoreLink {
     void showServiceGone();
     // Sends the question and waits for the answer of this type.
     std::optional<CoreMessage> ask(const CoreMessage& question, CoreMessageType answerType);
+    // Sends the questions and waits for as many answers of this type; those that came in time.
+    std::vector<CoreMessage> askMany(const std::vector<CoreMessage>& questions,
+                                     CoreMessageType answerType);
     void listen();
     void show(const CoreMessage& message);
     void showState(const RunCoreState& state);
@@ -65,12 +70,13 @@ class CoreLink {
     RunCoreState state_;
     bool stateHeard_ = false;
 
-    // The thread that made the link: the window's.
-    DWORD uiThreadId_;
+    // The thread that started listening: the window's.
+    DWORD uiThreadId_ = 0;
     std::mutex questionMutex_;
     std::mutex answerMutex_;
     std::optional<CoreMessageType> awaited_;  // under answerMutex_
-    std::optional<CoreMessage> answer_;       // under answerMutex_
+    std::size_t expectedAnswers_ = 0;         // under answerMutex_
+    std::vector<CoreMessage> answers_;        // under answerMutex_
     // Set when the answer has come: the asking thread's wait ends on it.
     UniqueHandle answerArrived_;
 };

@@ -4,6 +4,7 @@
 #include <optional>
 #include <string>
 #include <string_view>
+#include <vector>
 
 #include "run_core/core_orders.h"
 #include "settings/settings_store.h"
@@ -16,8 +17,10 @@ namespace vextral {
 // as far as the core lets its caller.
 class CoreSettingsStore final : public SettingsStore {
   public:
-    // Asks the core one question and gives its answer; nothing when none came in time.
-    using Ask = std::function<std::optional<SettingReply>(const CoreMessage& question)>;
+    // Asks the core questions of one kind at once and gives an answer for each; nothing for one
+    // that did not come in time.
+    using Ask = std::function<std::vector<std::optional<SettingReply>>(
+        const std::vector<CoreMessage>& questions)>;
 
     explicit CoreSettingsStore(SettingsStore& local) : local_(local) {}
 
@@ -30,6 +33,11 @@ class CoreSettingsStore final : public SettingsStore {
     bool deleteSetting(std::string_view name) override;
 
   private:
+    std::optional<SettingReply> askOne(const CoreMessage& question) const;
+    // A read's value: the default when the answer is missing, empty, or answers another name.
+    static std::string valueOf(const std::optional<SettingReply>& reply, std::string_view name,
+                               std::string_view defaultValue);
+
     SettingsStore& local_;
     Ask ask_;
 };

@@ -20,9 +20,11 @@ TEST(CoreSettingsStore, TheWindowsSettingsGoThroughTheCoreTheRestStaysLocal) {
 
     std::vector<CoreMessage> asked;
     std::optional<SettingReply> answer;
-    store.useCore([&](const CoreMessage& question) {
-        asked.push_back(question);
-        return answer;
+    std::vector<std::size_t> batches;
+    store.useCore([&](const std::vector<CoreMessage>& questions) {
+        batches.push_back(questions.size());
+        asked.insert(asked.end(), questions.begin(), questions.end());
+        return std::vector<std::optional<SettingReply>>(questions.size(), answer);
     });
 
     answer = SettingReply{"Name", true, "core name"};
@@ -48,6 +50,32 @@ TEST(CoreSettingsStore, TheWindowsSettingsGoThroughTheCoreTheRestStaysLocal) {
     EXPECT_TRUE(store.deleteSetting("ServerLast"));
     EXPECT_EQ(decodeWriteSetting(asked.back().payload), (SettingOrder{"ServerLast", ""}));
     EXPECT_EQ(local.storedText("P2P"), std::nullopt) << "nothing written past the core";
+}
+
+// The form's settings at start-up: one batch of questions, one round trip; the extra options
+// from the key itself, in their place among the values.
+TEST(CoreSettingsStore, ReadingManyAsksTheCoreOnceAndKeepsTheirOrder) {
+    MemorySettingsStore local;
+    local.writeSetting("Param", "-k secret");
+    CoreSettingsStore store(local);
+    std::vector<std::vector<std::string>> batches;
+    store.useCore([&](const std::vector<CoreMessage>& questions) {
+        std::vector<std::string> names;
+        std::vector<std::optional<SettingReply>> replies;
+        for (const CoreMessage& question : questions) {
+            const std::string name = decodeReadSetting(question.payload).value();
+            names.push_back(name);
+            // The group name's answer did not come in time.
+            replies.push_back(name == "Name" ? std::nullopt
+                                             : std::optional(SettingReply{name, true, "v" + name}));
+        }
+        batches.push_back(names);
+        return replies;
+    });
+    const Setting settings[] = {kExtraParamsSetting, kGroupNameSetting, kP2pSetting,
+                                kFixedIpSetting};
+    EXPECT_EQ(store.readAll(settings), (std::vector<std::string>{"-k secret", "", "vP2P", "vIP"}));
+    EXPECT_EQ(batches, (std::vector<std::vector<std::string>>{{"Name", "P2P", "IP"}}));
 }
 
 }  // namespace
