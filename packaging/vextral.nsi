@@ -81,7 +81,7 @@ VIFileVersion "${VEXTRAL_FILE_VERSION}"
 !define MUI_FINISHPAGE_RUN_TEXT "运行 Vextral"
 
 !insertmacro MUI_PAGE_WELCOME
-!define MUI_DIRECTORYPAGE_TEXT_TOP "Vextral 以管理员身份运行，只能安装在 Program Files 中的文件夹里：其他文件夹可能被普通程序写入，它们就能替换 Vextral。"
+!define MUI_DIRECTORYPAGE_TEXT_TOP "Vextral 以管理员身份运行，只能直接安装在 Program Files 下的一个文件夹里：其他文件夹可能被普通程序写入，它们就能替换 Vextral。"
 !insertmacro MUI_PAGE_DIRECTORY
 !insertmacro MUI_PAGE_COMPONENTS
 !insertmacro MUI_PAGE_INSTFILES
@@ -110,47 +110,65 @@ VIAddVersionKey /LANG=${LANG_SIMPCHINESE} "LegalCopyright" "${VEXTRAL_PUBLISHER}
 ; Asks every running launcher to quit through its own "退出" menu command and waits until its
 ; process has ended. The launcher first asks its user when an edge runs; when a launcher is still
 ; there after the wait, the wizard says so and waits for the user (the silent run gives up).
+; A launcher is a window of the launcher's class whose process runs this installation's program,
+; or that of an installation of the other word size: any program can make a window of that class,
+; and such a window neither stops an install nor gets the quit command.
 Function ${un}CloseRunningLaunchers
   Push $0
   Push $1
   Push $2
   Push $3
+  Push $4
+  Push $5
+  Push $6
+  Push $R9
+  Call ${un}FindOtherInstallation
+  Pop $5
+  StrCpy $6 $R9
+  Pop $R9
+  StrCpy $0 0
   ${Do}
-    FindWindow $0 "${VEXTRAL_WINDOW_CLASS}"
+    ; The next window of the class after $0 (0: the first).
+    FindWindow $0 "${VEXTRAL_WINDOW_CLASS}" "" 0 $0
     ${If} $0 = 0
       ${Break}
     ${EndIf}
     StrCpy $1 0
     System::Call 'user32::GetWindowThreadProcessId(p r0, *i .r1) i'
-    ; SYNCHRONIZE: enough to wait for its end.
-    System::Call 'kernel32::OpenProcess(i 0x00100000, i 0, i r1) p .r2'
+    ; SYNCHRONIZE and PROCESS_QUERY_LIMITED_INFORMATION: its program, and a wait for its end.
+    System::Call 'kernel32::OpenProcess(i 0x00101000, i 0, i r1) p .r2'
+    ${If} $2 P= 0
+      ${Continue}
+    ${EndIf}
+    StrCpy $3 ""
+    System::Call 'kernel32::QueryFullProcessImageNameW(p r2, i 0, w .r3, *i ${NSIS_MAX_STRLEN}) i .r4'
+    ${If} $4 = 0
+      StrCpy $3 ""
+    ${EndIf}
+    ${If} $3 != "$INSTDIR\${PROGRAM_FILE}"
+    ${AndIf} $6 == ""
+    ${OrIf} $3 != "$6\${PROGRAM_FILE}"
+    ${AndIf} $3 != "$INSTDIR\${PROGRAM_FILE}"
+      System::Call 'kernel32::CloseHandle(p r2)'
+      ${Continue}
+    ${EndIf}
     DetailPrint "正在退出正在运行的 Vextral……"
     ; Posted: the launcher may first ask its user, in a box of its own.
     System::Call 'user32::PostMessageW(p r0, i ${WM_COMMAND}, p ${VEXTRAL_EXIT_COMMAND}, p 0) i'
-    StrCpy $3 1
-    ${If} $2 P<> 0
-      System::Call 'kernel32::WaitForSingleObject(p r2, i ${LAUNCHER_EXIT_WAIT}) i .r3'
-      System::Call 'kernel32::CloseHandle(p r2)'
-    ${Else}
-      ; No handle to wait on: give it the same time, watching its window.
-      StrCpy $1 0
-      ${Do}
-        System::Call 'user32::IsWindow(p r0) i .r3'
-        ${If} $3 = 0
-        ${OrIf} $1 >= ${LAUNCHER_EXIT_WAIT}
-          ${Break}
-        ${EndIf}
-        Sleep 200
-        IntOp $1 $1 + 200
-      ${Loop}
-    ${EndIf}
+    System::Call 'kernel32::WaitForSingleObject(p r2, i ${LAUNCHER_EXIT_WAIT}) i .r3'
+    System::Call 'kernel32::CloseHandle(p r2)'
     ${If} $3 <> 0
       ; Still running (its user may have kept it because an edge runs).
       MessageBox MB_RETRYCANCEL|MB_ICONEXCLAMATION "请先退出 Vextral 再继续" /SD IDCANCEL IDRETRY retry
       Abort "Vextral 仍在运行"
       retry:
     ${EndIf}
+    ; From the first window again: the one just closed is gone, or asked about once more.
+    StrCpy $0 0
   ${Loop}
+  Pop $6
+  Pop $5
+  Pop $4
   Pop $3
   Pop $2
   Pop $1
@@ -268,7 +286,9 @@ FunctionEnd
   ${EndIf}
 !macroend
 
-; $R0 becomes 1 when the full path $R3 lies inside the folder $R1 (letters in any case).
+; $R0 becomes 1 when the full path $R3 is a folder right inside the folder $R1 (letters in any
+; case): one folder deep, as every installer puts its program. A folder further down would hang
+; from a folder between, which the installer does not make and cannot vouch for.
 !macro VextralInsideFolder
   ${If} $R1 != ""
     StrLen $R2 $R1
@@ -276,15 +296,34 @@ FunctionEnd
     StrCpy $R5 $R3 1 $R2
     ${If} $R4 == $R1
     ${AndIf} $R5 == "\"
-      StrCpy $R0 1
+      IntOp $R2 $R2 + 1
+      StrCpy $R6 $R3 "" $R2 ; the rest: one folder's name, no "\"
+      StrCpy $R7 0
+      StrCpy $R8 1
+      ${If} $R6 == ""
+        StrCpy $R8 0
+      ${EndIf}
+      ${Do}
+        StrCpy $R9 $R6 1 $R7
+        ${If} $R9 == ""
+          ${Break}
+        ${EndIf}
+        ${If} $R9 == "\"
+          StrCpy $R8 0
+        ${EndIf}
+        IntOp $R7 $R7 + 1
+      ${Loop}
+      ${If} $R8 = 1
+        StrCpy $R0 1
+      ${EndIf}
     ${EndIf}
   ${EndIf}
 !macroend
 
-; 1 on the stack when the path on the stack lies inside a Program Files folder (32-bit or 64-bit),
-; else 0. Only administrators can write there: the program installed there, which runs as
-; administrator and which autostart and the shortcuts start, cannot be replaced by another
-; program. The path is made full first, so that ".." cannot lead out of the folder.
+; 1 on the stack when the path on the stack is a folder right inside a Program Files folder
+; (32-bit or 64-bit), else 0. Only administrators can write there: the program installed there,
+; which runs as administrator and which autostart and the shortcuts start, cannot be replaced by
+; another program. The path is made full first, so that ".." cannot lead out of the folder.
 Function IsUnderProgramFiles
   Exch $R3
   Push $R0
@@ -292,8 +331,16 @@ Function IsUnderProgramFiles
   Push $R2
   Push $R4
   Push $R5
+  Push $R6
+  Push $R7
+  Push $R8
+  Push $R9
   StrCpy $R0 0
   System::Call 'kernel32::GetFullPathNameW(w R3, i ${NSIS_MAX_STRLEN}, w .R3, p 0) i .R2'
+  StrCpy $R9 $R3 1 -1
+  ${If} $R9 == "\"
+    StrCpy $R3 $R3 -1
+  ${EndIf}
   ${If} $R2 <> 0
     !insertmacro VextralProgramFilesFolder 0x26 ; CSIDL_PROGRAM_FILES
     !insertmacro VextralInsideFolder
@@ -303,6 +350,10 @@ Function IsUnderProgramFiles
     !insertmacro VextralInsideFolder
   ${EndIf}
   StrCpy $R3 $R0
+  Pop $R9
+  Pop $R8
+  Pop $R7
+  Pop $R6
   Pop $R5
   Pop $R4
   Pop $R2

@@ -447,11 +447,37 @@ TEST(InstallerEndToEnd, InstallStartReinstallUninstallInTheDefaultFolder) {
     EXPECT_EQ(storedSetting(kTestSetting), "保留");
 }
 
-// Only a folder inside Program Files, which only administrators can write, takes the program that
-// runs as administrator: a silent install elsewhere ends with an error and installs nothing.
+// Any program can make a window of the launcher's class: such a window is no running launcher,
+// and neither a silent install nor a silent removal waits for it.
+TEST(InstallerEndToEnd, AWindowOfTheLaunchersClassMadeByAnotherProgramStopsNothing) {
+    const std::wstring folder = defaultFolder();
+    startFromNothing({folder});
+    WNDCLASSW windowClass{};
+    windowClass.lpfnWndProc = DefWindowProcW;
+    windowClass.hInstance = GetModuleHandleW(nullptr);
+    windowClass.lpszClassName = L"VextralMainWindow";
+    RegisterClassW(&windowClass);
+    const HWND impostor =
+        CreateWindowExW(0, L"VextralMainWindow", L"Vextral", WS_OVERLAPPED, 0, 0, 100, 100, nullptr,
+                        nullptr, windowClass.hInstance, nullptr);
+    ASSERT_NE(impostor, nullptr);
+
+    EXPECT_EQ(runAndWait(installerPath, L"/S"), 0u);
+    EXPECT_TRUE(exists(folder + L"\\vextral.exe"));
+    EXPECT_TRUE(uninstallSilently(folder));
+    EXPECT_FALSE(exists(folder + L"\\vextral.exe"));
+    EXPECT_TRUE(IsWindow(impostor));
+    DestroyWindow(impostor);
+    UnregisterClassW(L"VextralMainWindow", windowClass.hInstance);
+}
+
+// Only a folder right inside Program Files, which only administrators can write, takes the
+// program that runs as administrator: a silent install elsewhere, or deeper down below a folder
+// the installer did not make, ends with an error and installs nothing.
 TEST(InstallerEndToEnd, AFolderOutsideProgramFilesIsRefused) {
     for (const std::wstring& folder :
-         {std::wstring(L"C:\\Vextral"), knownFolder(FOLDERID_ProgramFilesX86) + L"\\..\\Vextral"}) {
+         {std::wstring(L"C:\\Vextral"), knownFolder(FOLDERID_ProgramFilesX86) + L"\\..\\Vextral",
+          ownProgramFiles() + L"\\Vendor\\Vextral", ownProgramFiles() + L"\\", ownProgramFiles()}) {
         SCOPED_TRACE(narrow(folder));
         startFromNothing({folder});
         EXPECT_NE(runAndWait(installerPath, L"/S /D=" + folder), 0u);
@@ -462,8 +488,7 @@ TEST(InstallerEndToEnd, AFolderOutsideProgramFilesIsRefused) {
 
 TEST(InstallerEndToEnd, FolderWithABlankAndACharacterOutsideGbk) {
     // "ö" has no GBK code: the path must stay wide all the way.
-    const std::wstring parent = ownProgramFiles() + L"\\Vextral Bj\u00f6rn";
-    const std::wstring folder = parent + L"\\Vextral";
+    const std::wstring folder = ownProgramFiles() + L"\\Vextral Bj\u00f6rn";
     const std::wstring program = folder + L"\\vextral.exe";
     // The uninstaller leaves Run values alone: the launcher's start-up converts its own.
     const struct {
@@ -494,7 +519,6 @@ TEST(InstallerEndToEnd, FolderWithABlankAndACharacterOutsideGbk) {
         EXPECT_FALSE(exists(startMenuShortcut()));
         EXPECT_EQ(autostartEntry(), kept ? std::optional(autostart) : std::nullopt);
         RegDeleteKeyValueW(HKEY_LOCAL_MACHINE, kRunKey, L"Vextral");
-        RemoveDirectoryW(parent.c_str());
     }
 }
 
