@@ -105,7 +105,7 @@ EdgeRowsAnswer askRunningEdgeRows(AppState& app, const AskEdge& askEdge) {
     if (!run || !run->process || !run->process->isRunning()) {
         return {};
     }
-    EdgeRowsAnswer answer{.edgeRuns = true};
+    EdgeRowsAnswer answer{.edgeRuns = true, .rows = std::nullopt};
     if (ManagementReply reply = askEdge(*run, ManagementAccess::Read, "edges"); reply.answered()) {
         answer.rows = std::move(reply.rows);
     }

@@ -101,7 +101,7 @@ EdgeRowsAnswer CoreLink::peerRows() {
         ask({CoreMessageType::PeerRows, ""}, CoreMessageType::PeerRowsReply);
     std::optional<EdgeRowsAnswer> rows =
         answer ? decodePeerRowsReply(answer->payload) : std::nullopt;
-    return rows ? std::move(*rows) : EdgeRowsAnswer{.edgeRuns = true};
+    return rows ? std::move(*rows) : EdgeRowsAnswer{.edgeRuns = true, .rows = std::nullopt};
 }
 
 std::optional<CoreMessage> CoreLink::ask(const CoreMessage& question, CoreMessageType answerType) {

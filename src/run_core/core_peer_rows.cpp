@@ -44,7 +44,7 @@ std::optional<EdgeRowsAnswer> decodePeerRowsReply(std::string_view payload) {
         if (firstEnd != std::string_view::npos) {
             return std::nullopt;
         }
-        return EdgeRowsAnswer{.edgeRuns = first == kNoAnswer};
+        return EdgeRowsAnswer{.edgeRuns = first == kNoAnswer, .rows = std::nullopt};
     }
     if (first != kAnswered) {
         return std::nullopt;
