@@ -11,6 +11,7 @@
 #include "run_core/core_orders.h"
 #include "run_core/core_window_view.h"
 #include "run_core/run_core_host.h"
+#include "settings/setting_names.h"
 #include "settings/write_result.h"
 
 namespace {
@@ -46,29 +47,39 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
     AppState app;
     CoreWindowView view({});
     int connects = 0;
-    RunCoreHost host(
-        app, view,
-        {[&] {
-             ++connects;
-             // The host starts a connect only for what the connect may be given.
-             FUZZ_CHECK(app.serverList.get().size() == 1);
-             FUZZ_CHECK(isServerEntry(app.selectedServer.get()));
-             FUZZ_CHECK(view.isChecked(Control::DHCP选择框) || view.text(Control::虚拟IP).empty() ||
-                        isStrictAddress(view.text(Control::虚拟IP)));
-             FUZZ_CHECK(mayAsk(caller, CoreRequest::ConnectOrStop));
-         },
-         [&] { FUZZ_CHECK(mayAsk(caller, CoreRequest::ConnectOrStop)); },
-         [&](std::string) { FUZZ_CHECK(mayAsk(caller, CoreRequest::SetExtraOptions)); },
-         [] { return std::string(); },
-         [](std::string_view name) {
-             FUZZ_CHECK(isWindowReadableSetting(name));
-             return std::string("value");
-         },
-         [&](std::string_view name, std::string_view) {
-             FUZZ_CHECK(isWindowWritableSetting(name));
-             FUZZ_CHECK(mayAsk(caller, CoreRequest::ConnectOrStop));
-             return WriteResult{};
-         }});
+    RunCoreHost host(app, view,
+                     {[&] {
+                          ++connects;
+                          // The host starts a connect only for what the connect may be given.
+                          FUZZ_CHECK(app.serverList.get().size() == 1);
+                          FUZZ_CHECK(isServerEntry(app.selectedServer.get()));
+                          FUZZ_CHECK(view.isChecked(Control::DHCP选择框) ||
+                                     view.text(Control::虚拟IP).empty() ||
+                                     isStrictAddress(view.text(Control::虚拟IP)));
+                          FUZZ_CHECK(mayAsk(caller, CoreRequest::ConnectOrStop));
+                      },
+                      [&] { FUZZ_CHECK(mayAsk(caller, CoreRequest::ConnectOrStop)); },
+                      [&](std::string options) {
+                          FUZZ_CHECK(mayAsk(caller, CoreRequest::SetExtraOptions));
+                          // Never more than the one line a command line takes.
+                          FUZZ_CHECK(options.find_first_of("\r\n") == std::string::npos);
+                          return WriteResult{};
+                      },
+                      [] { return EdgeRowsAnswer{}; },
+                      [](std::string_view name) {
+                          FUZZ_CHECK(isWindowReadableSetting(name));
+                          return std::string("value");
+                      },
+                      [&](std::string_view name, std::string_view value) {
+                          // A write of the window's own settings; a deletion of what a connect
+                          // stored, or of the extra options by an elevated caller.
+                          FUZZ_CHECK(isWindowWritableSetting(name) ||
+                                     (value.empty() && isWindowDeletableSetting(name)) ||
+                                     (value.empty() && name == kExtraParamsSetting.name &&
+                                      mayAsk(caller, CoreRequest::SetExtraOptions)));
+                          FUZZ_CHECK(mayAsk(caller, CoreRequest::ConnectOrStop));
+                          return WriteResult{};
+                      }});
 
     // The stream arrives in pieces of the sizes its own bytes suggest.
     CoreMessageReader reader(kMaxOrderBytes);
