@@ -181,7 +181,7 @@ void connectRequest(AppState& app, const ConnectServices& services) {
         // Started after the status is set: what the monitor shows comes later and stays.
         bool watchersStarted = !services.startOutputMonitor || services.startOutputMonitor(run);
         if (watchersStarted && services.startConnectionWatch) {
-            watchersStarted = services.startConnectionWatch(run, !options.address);
+            watchersStarted = services.startConnectionWatch(run);
         }
         if (!watchersStarted) {
             // Its writes stop, then the edge goes, and only then does its run end: a dying edge

@@ -30,8 +30,7 @@ struct ConnectServices {
     std::function<bool(std::shared_ptr<const EdgeRun> run)> startOutputMonitor;
     // Starts the connection watch of the run just begun (see watchConnection), on a thread of its
     // own; false when it could not be started.
-    std::function<bool(std::shared_ptr<const EdgeRun> run, bool waitsForAddress)>
-        startConnectionWatch{};
+    std::function<bool(std::shared_ptr<const EdgeRun> run)> startConnectionWatch{};
     // A new password for the edge's management port, random and unguessable.
     std::function<std::string()> newManagementPassword{};
     // Whether the text survives the system's ANSI code page exactly (see survivesSystemCodePage):

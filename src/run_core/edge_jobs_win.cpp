@@ -67,8 +67,8 @@ void EdgeJobs::startConnectRequest() {
                               [this](std::shared_ptr<const EdgeRun> run) {
                                   return startOutputMonitor(std::move(run));
                               },
-                              [this](std::shared_ptr<const EdgeRun> run, bool waitsForAddress) {
-                                  return startConnectionWatch(std::move(run), waitsForAddress);
+                              [this](std::shared_ptr<const EdgeRun> run) {
+                                  return startConnectionWatch(std::move(run));
                               },
                               newManagementPassword, survivesSystemCodePage});
     });
@@ -87,13 +87,13 @@ bool EdgeJobs::startOutputMonitor(std::shared_ptr<const EdgeRun> run) {
     return startWorker([this, run = std::move(run)] { monitorOutput(app_, window_, *run); });
 }
 
-bool EdgeJobs::startConnectionWatch(std::shared_ptr<const EdgeRun> run, bool waitsForAddress) {
-    return startWorker([this, run = std::move(run), waitsForAddress] {
+bool EdgeJobs::startConnectionWatch(std::shared_ptr<const EdgeRun> run) {
+    return startWorker([this, run = std::move(run)] {
         watchConnection(
             app_,
             {window_, askEdge(),
              [this](int milliseconds) { return app_.connectionPoll.waitFor(milliseconds); }},
-            *run, waitsForAddress);
+            *run);
     });
 }
 

@@ -33,7 +33,7 @@ class EdgeJobs {
     void startStopSequence(StopPurpose purpose, std::uint64_t runNumber);
     // False when no thread could be started.
     bool startOutputMonitor(std::shared_ptr<const EdgeRun> run);
-    bool startConnectionWatch(std::shared_ptr<const EdgeRun> run, bool waitsForAddress);
+    bool startConnectionWatch(std::shared_ptr<const EdgeRun> run);
     // A tick of the status watch: adopts an edge left running (unless `lookForEdgeLeftRunning`
     // is false: the processes are not listed), notices one that ended.
     void statusTick(bool lookForEdgeLeftRunning = true);

@@ -13,6 +13,7 @@
 #include "e2e/edge_run_fixture_win.h"
 #include "e2e/list_view_driver_win.h"
 #include "e2e/tray_icon_view_win.h"
+#include "support/loopback_udp_win.h"
 
 namespace vextral {
 namespace {
@@ -86,6 +87,29 @@ TEST_F(ConnectEndToEnd, ASupernodeThatDoesNotAnswerFails) {
     EXPECT_EQ(text(kAddressBox), "10.66.0.5");
     EXPECT_EQ(storedSetting(L"IP"), "10.66.0.5");
     EXPECT_EQ(edgeProcesses().size(), 1u) << "the edge keeps trying, as the real one does";
+}
+
+// With two supernodes the edge's start-up waits for the first answer without a word, as with an
+// assigned address, also with a fixed one: the window says after a while that the connect failed,
+// and its success once the edge registers after all.
+TEST_F(ConnectEndToEnd, AFixedAddressWithTwoSupernodesNeverWaitsForEver) {
+    // Nobody answers on the port until the supernode starts there, later.
+    const int port = testing::LoopbackUdpSocket().port();
+    server = std::string(VEXTRAL_SUPERNODE_HOST_1) + ":" + std::to_string(port);
+    web.reply(L"server_list", listOf(server));
+    storeSetting(L"AutoIP", "no");
+    storeSetting(L"IP", "10.66.0.7");
+    storeSetting(L"Param", "-r -l 127.0.0.1:9");
+    ASSERT_NO_FATAL_FAILURE(startLauncher());
+    setText(kGroupBox, "testgroup");
+    press(kStartButton);
+    EXPECT_TRUE(waitForStatus(kStatusConnecting, 3000)) << status();
+    EXPECT_TRUE(waitForStatus(kStatusFailed, 30000)) << status() << "\n" << record();
+    EXPECT_EQ(record().find("not responding"), std::string::npos)
+        << "the edge said something while its start-up waited:\n"
+        << record();
+    const Supernode late(scratch, port);
+    EXPECT_TRUE(waitForStatus(kStatusConnected)) << status() << "\n" << record();
 }
 
 // An edge that ends by itself (here: from outside) lets the user connect again at once, but the

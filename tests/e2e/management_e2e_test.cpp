@@ -31,6 +31,9 @@ class ManagementEndToEnd : public ConnectEndToEnd {
         server = "127.0.0.1:" + std::to_string(port);
         web.reply(L"server_list", listOf(server));
     }
+    // Connects, loses the supernode and gets it back: the window shows the failure, then the
+    // success again.
+    void comesBackToSuccessAfterALoss();
     void exitAndForgetLauncher() {
         if (launcher && window && IsWindow(window)) {
             if (!edgeProcesses().empty()) {
@@ -219,7 +222,18 @@ TEST_F(ManagementEndToEnd, AStopWithoutTheRunsPasswordIsRefused) {
 // n2n prints its success only at its first registration, its failure at every loss of its
 // supernode: after a supernode restart the window follows the edge back to success, within a
 // few seconds of its registration.
+// The edge prints nothing at a registration after a loss: only its port tells. It tells in either
+// layout of "timestamps", also in that of an edge built for 32-bit Windows with a 64-bit time_t.
 TEST_F(ManagementEndToEnd, AfterASupernodeLossTheStatusComesBackToSuccess) {
+    for (const wchar_t* times : {L"", L"shifted"}) {
+        SCOPED_TRACE(narrow(times));
+        const ScopedEnvironment layout(L"VEXTRAL_FAKE_EDGE_TIMES", times);
+        comesBackToSuccessAfterALoss();
+        exitAndForgetLauncher();
+    }
+}
+
+void ManagementEndToEnd::comesBackToSuccessAfterALoss() {
     // Registered every second; a loss is told after three requests 1.5 s apart, as n2n tells it
     // several seconds after its last answer.
     const ScopedEnvironment retry(L"VEXTRAL_FAKE_EDGE_RETRY_MS", L"1500");
@@ -229,18 +243,23 @@ TEST_F(ManagementEndToEnd, AfterASupernodeLossTheStatusComesBackToSuccess) {
     listServerByAddress(port);
     storeSetting(L"AutoIP", "no");
     storeSetting(L"IP", "10.135.89.20");
+    // This run's lines only: the record holds every run of the test.
+    const std::size_t runBegins = record().size();
+    const auto recordedInRun = [&](const char* line) {
+        return record().find(line, runBegins) != std::string::npos;
+    };
     ASSERT_NO_FATAL_FAILURE(startLauncher());
     ASSERT_NO_FATAL_FAILURE(connect());
     EXPECT_TRUE(waitForStatus(kStatusConnected, 10000)) << status();
 
     restarting.reset();
     EXPECT_TRUE(waitForStatus(kStatusFailed, 30000)) << status() << "\n" << record();
-    EXPECT_TRUE(recorded("not responding")) << record();
+    EXPECT_TRUE(recordedInRun("not responding")) << record();
 
     // The port file still names the port: the supernode that comes back writes it again.
     fs::remove(scratch / (L"supernode_port" + std::to_wstring(port) + L".txt"));
     restarting = std::make_unique<Supernode>(scratch, port);
-    ASSERT_TRUE(waitFor([&] { return recorded("registered again"); }, 30000)) << record();
+    ASSERT_TRUE(waitFor([&] { return recordedInRun("registered again"); }, 30000)) << record();
     const auto registered = std::chrono::steady_clock::now();
     EXPECT_TRUE(waitForStatus(kStatusConnected, 15000)) << status() << "\n" << record();
     const auto shown = std::chrono::duration_cast<std::chrono::milliseconds>(

@@ -78,17 +78,14 @@ TEST_P(ConnectChecksTest, RefusesOrStartsTheEdge) {
     ScriptedConsoleProcess console;
     int monitorsStarted = 0;
     int watchesStarted = 0;
-    connectRequest(app, {window, settings, companions, console, [] { return false; },
-                         [&] { return c.localAddresses; },
-                         [&](std::shared_ptr<const EdgeRun>) { return ++monitorsStarted > 0; },
-                         [&](std::shared_ptr<const EdgeRun>, bool waitsForAddress) {
-                             EXPECT_EQ(waitsForAddress, c.dhcpCheckedAfter);
-                             return ++watchesStarted > 0;
-                         },
-                         nullptr,
-                         [&](std::u16string_view text) {
-                             return text.find_first_of(c.notInCodePage) == text.npos;
-                         }});
+    connectRequest(app,
+                   {window, settings, companions, console, [] { return false; },
+                    [&] { return c.localAddresses; },
+                    [&](std::shared_ptr<const EdgeRun>) { return ++monitorsStarted > 0; },
+                    [&](std::shared_ptr<const EdgeRun>) { return ++watchesStarted > 0; }, nullptr,
+                    [&](std::u16string_view text) {
+                        return text.find_first_of(c.notInCodePage) == text.npos;
+                    }});
 
     EXPECT_EQ(window.busyJobs, 0) << "加载图标 ended once";
     EXPECT_TRUE(window.isEnabled(Control::开始按钮));
@@ -276,7 +273,7 @@ struct Request {
                                  monitored = std::move(run);
                                  return monitorStarts;
                              },
-                             [this](std::shared_ptr<const EdgeRun>, bool) {
+                             [this](std::shared_ptr<const EdgeRun>) {
                                  steps.push_back("watch");
                                  return watchStarts;
                              },

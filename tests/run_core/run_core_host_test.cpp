@@ -66,7 +66,7 @@ struct CoreUnderTest {
         connectRequest(app, {view, settings, companions, console, [] { return false; },
                              [] { return std::vector<std::string>{"192.168.1.20"}; },
                              [](std::shared_ptr<const EdgeRun>) { return true; },
-                             [](std::shared_ptr<const EdgeRun>, bool) { return true; },
+                             [](std::shared_ptr<const EdgeRun>) { return true; },
                              [] { return std::string("runpassword"); },
                              [](std::u16string_view) { return true; }});
     }

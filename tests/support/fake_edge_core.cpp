@@ -26,7 +26,10 @@ void applyShortOption(char option, const std::string& value, EdgeOptions& option
             options.community = value;
             break;
         case 'l':
-            options.supernode = value;
+            // The edge tries its supernodes in turn; the fake only ever its first.
+            if (options.supernodeCount++ == 0) {
+                options.supernode = value;
+            }
             break;
         case 'a':
             options.address = value;

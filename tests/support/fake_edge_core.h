@@ -39,7 +39,8 @@ struct EdgeOptions {
     bool detailedHelp = false;               // --help
     bool quickHelp = false;                  // -h
     std::string community;                   // -c
-    std::string supernode;                   // -l host:port
+    std::string supernode;                   // -l host:port: the first one
+    int supernodeCount = 0;                  // each -l
     std::string address;                     // -a [static:|dhcp:]ip[/n]
     std::string device;                      // -d adapter
     std::string key;                         // -k (else N2N_KEY, read by the caller)

@@ -237,6 +237,10 @@ TEST(FakeEdgeCoreTest, TakesEveryEdgeOptionAndKeepsWhatTheRunNeeds) {
         EXPECT_EQ(options.unknown, c.unknown) << where;
     }
     EXPECT_EQ(parseEdgeOptions({"-v", "-vv", "--verbose"}).verbosity, 4);
+    // A second supernode is counted; the first is the one asked.
+    const EdgeOptions two = parseEdgeOptions({"-l", "127.0.0.1:1", "-c", "g", "-l", "h:2"});
+    EXPECT_EQ(two.supernode, "127.0.0.1:1");
+    EXPECT_EQ(two.supernodeCount, 2);
 }
 
 TEST(FakeEdgeCoreTest, TapAddressesTakeAModeAndACidrSuffix) {

@@ -132,6 +132,13 @@ ManagementAnswer answerManagement(std::string_view request, const ManagementStat
         return answer;
     }
     if (command == "timestamps" && words[0] == "r") {
+        const auto low = [](std::int64_t time) { return std::to_string(time & 0xFFFFFFFF); };
+        const auto high = [](std::int64_t time) { return std::to_string(time >> 32); };
+        if (state.shiftedTimes) {
+            return rows(tag, command,
+                        {"\"start_time\":" + low(state.startTime) + ",\"last_super\":" +
+                         high(state.startTime) + ",\"last_p2p\":" + low(state.lastSuper)});
+        }
         return rows(tag, command,
                     {"\"start_time\":" + std::to_string(state.startTime) +
                      ",\"last_super\":" + std::to_string(state.lastSuper) + ",\"last_p2p\":0"});

@@ -35,6 +35,9 @@ struct ManagementState {
     std::int64_t startTime = 0;
     std::int64_t lastSuper = 0;  // 0 until it registered
     std::int64_t now = 0;
+    // As an edge built for 32-bit Windows with a 64-bit time_t prints "timestamps": each value
+    // read as half of one, so that last_super shows the start's high half.
+    bool shiftedTimes = false;
 };
 
 struct ManagementAnswer {

@@ -5,7 +5,10 @@
 //   fake_edge -h                   the quick reference
 //   fake_edge -c G -l H:P [-a A]   a connection run: trace lines, registration with the
 //                                  loopback supernode at H:P (tests/support/fake_supernode),
-//                                  "not responding" while it does not answer; ends on Ctrl+Break
+//                                  "not responding" while it does not answer; ends on Ctrl+Break.
+//                                  Without -a, or with a second -l (never asked), its start-up
+//                                  waits for the first answer without a word, as the real one's
+//                                  does, and its management port waits with it
 //
 // Settings from the environment:
 //   VEXTRAL_FAKE_EDGE_RECORD       file the run is recorded in (appended, UTF-8 lines); default
@@ -21,6 +24,8 @@
 //   VEXTRAL_FAKE_EDGE_REQUIRE_TAP  "1": no TAP adapter ends the run as the real edge does
 //   VEXTRAL_FAKE_EDGE_ADAPTERS     TAP adapters laid out by a test, beside the machine's own:
 //                                  "{GUID} description;{GUID} description"
+//   VEXTRAL_FAKE_EDGE_TIMES        "shifted": "timestamps" as an edge built for 32-bit Windows with
+//                                  a 64-bit time_t prints it
 //   VEXTRAL_FAKE_EDGE_PEERS        file of the other edges its management port lists, one a line:
 //                                  "mode ip4addr macaddr sockaddr desc"
 //   VEXTRAL_FAKE_EDGE_SHARE_PORT   "1": the management port is bound with SO_REUSEADDR, as the
@@ -372,9 +377,10 @@ class Connection {
                 lastSend = now;
                 first = false;
             }
-            // Only an edge with its own address tells that the supernode is silent; one that
-            // waits for an address keeps asking.
-            if (fixed_ && !registered_ && now - waitStart >= timeoutMs) {
+            // Only an edge whose start-up is over tells that the supernode is silent; one that
+            // waits for an address, or for the first answer of one of several supernodes, keeps
+            // asking.
+            if (!waitsAtStartUp() && !registered_ && now - waitStart >= timeoutMs) {
                 trace("src/edge_utils.c:1541",
                       "WARNING: supernode not responding, now trying [" + options_.supernode + "]");
                 record("not responding");
@@ -392,6 +398,10 @@ class Connection {
     }
 
   private:
+    // As the real edge's start-up: with an assigned address it waits until the supernode gives
+    // one, and with two or more supernodes until one answers, also with a fixed address.
+    bool waitsAtStartUp() const { return !fixed_ || options_.supernodeCount >= 2; }
+
     // A registered edge whose request went unanswered: at every third in a row, as n2n 3.0 does
     // when its supernode is lost, it says so and goes on trying.
     void noteUnansweredRequest() {
@@ -434,6 +444,7 @@ class Connection {
             text << file.rdbuf();
             state_.peers = parsePeerEdges(text.str());
         }
+        state_.shiftedTimes = environmentSetting(L"VEXTRAL_FAKE_EDGE_TIMES") == L"shifted";
         const std::wstring management = environmentSetting(L"VEXTRAL_FAKE_EDGE_MANAGEMENT");
         silent_ = management == L"silent";
         if (management.starts_with(L"password=")) {
@@ -492,9 +503,10 @@ class Connection {
         fd_set readable;
         FD_ZERO(&readable);
         FD_SET(socket_, &readable);
-        // Like the real edge, one waiting for its address reads only the supernode's socket until
-        // it has registered: requests to its management port wait in the port until then.
-        const bool answersManagement = management_ != INVALID_SOCKET && (fixed_ || registered_);
+        // Like the real edge, one whose start-up waits reads only the supernode's socket until it
+        // has registered: requests to its management port wait in the port until then.
+        const bool answersManagement =
+            management_ != INVALID_SOCKET && (!waitsAtStartUp() || registered_);
         if (answersManagement) {
             FD_SET(management_, &readable);
         }
@@ -625,7 +637,8 @@ int connect(const EdgeOptions& options) {
     trace("src/edge.c:1085", kVersionLine);
     trace("src/edge.c:1091", "using compression: none.");
     trace("src/edge.c:1092", "using null cipher.");
-    trace("src/edge_utils.c:392", "number of supernodes in the list: 1");
+    trace("src/edge_utils.c:392",
+          "number of supernodes in the list: " + std::to_string(options.supernodeCount));
     trace("src/edge_utils.c:394", "supernode 0 => " + options.supernode);
     trace("src/edge_utils.c:467", "WARNING: encryption is disabled in edge");
     trace("src/edge_utils.c:483", "successfully created resolver thread");

@@ -20,11 +20,17 @@ std::optional<std::int64_t> lastRegistrationFromTimestamps(const ManagementReply
         reply.rows.front().kindOf("last_super") != jsonKindNumber) {
         return std::nullopt;
     }
-    return static_cast<std::int64_t>(reply.rows.front().getNumber("last_super"));
+    const JsonDocument& row = reply.rows.front();
+    const auto lastSuper = static_cast<std::int64_t>(row.getNumber("last_super"));
+    if (lastSuper != 0 || row.kindOf("last_p2p") != jsonKindNumber) {
+        return lastSuper;
+    }
+    // Either an edge that never registered, whose "last_p2p" is 0 too, or the shifted layout,
+    // whose "last_p2p" holds the last registration.
+    return static_cast<std::int64_t>(row.getNumber("last_p2p"));
 }
 
-void watchConnection(AppState& app, const ConnectionWatchServices& services, const EdgeRun& run,
-                     bool waitsForAddress) {
+void watchConnection(AppState& app, const ConnectionWatchServices& services, const EdgeRun& run) {
     MainWindowPort& window = services.window;
     // The edge's last registration as the watch saw it while no failure was shown; nothing while
     // it has seen none. A failure shown since is taken back only by a later registration.
@@ -57,8 +63,7 @@ void watchConnection(AppState& app, const ConnectionWatchServices& services, con
                     return;
                 }
             }
-            if (waitsForAddress && status == texts::kStatusConnecting &&
-                waitedMs >= kRegistrationWaitMs) {
+            if (status == texts::kStatusConnecting && waitedMs >= kRegistrationWaitMs) {
                 // Not registered, or (the port silent) no success on the output either.
                 window.setText(Control::运行状态标签, texts::kStatusConnectFailed);
             }

@@ -73,7 +73,7 @@ struct Watch {
         return reply;
     }
 
-    void watch(bool waitsForAddress = false) {
+    void watch() {
         watchConnection(
             app,
             {window,
@@ -90,19 +90,17 @@ struct Watch {
                  waits.push_back(milliseconds);
                  return milliseconds;
              }},
-            *run, waitsForAddress);
+            *run);
     }
 };
 
 TEST(ConnectionWatchTest, TheStatusFollowsTheEdgesRegistrationsAllRunLong) {
     struct Case {
         const char* name;
-        bool waitsForAddress;
         std::vector<Poll> polls;
     };
     const Case cases[] = {
         {"registered on the output, lost, registered again without a word",
-         false,
          {{kRegisteredLine, 1000, kConnected},
           {"", 1000, kConnected},
           {kLostLine, 1000, kFailed},
@@ -111,28 +109,26 @@ TEST(ConnectionWatchTest, TheStatusFollowsTheEdgesRegistrationsAllRunLong) {
           {"", 1030, kConnected},
           {"", 1030, kConnected}}},
         {"a failure stands while no newer registration does",
-         false,
          {{kRegisteredLine, 1000, kConnected},
           {kLostLine, 1000, kFailed},
           {"", 1000, kFailed},
           {"", std::nullopt, kFailed}}},
         // The registration the watch first sees may be the one that was lost.
         {"the failure came before the first answer",
-         false,
          {{kRegisteredLine + kLostLine, 1000, kFailed},
           {"", 1000, kFailed},
           {"", 1020, kConnected}}},
         {"lost twice, back twice",
-         false,
          {{kRegisteredLine, 1000, kConnected},
           {kLostLine, 1000, kFailed},
           {"", 1025, kConnected},
           {kLostLine, 1025, kFailed},
           {"", 1025, kFailed},
           {"", 1080, kConnected}}},
-        {"registered with no word on the output", false, {{"", 1000, kConnected}}},
-        {"never registered, the edge says nothing: still connecting",
-         false,
+        {"registered with no word on the output", {{"", 1000, kConnected}}},
+        // An edge waiting for its address, or for one of two supernodes, never says that its
+        // supernode is silent, also with a fixed address: the watch says so after 15 s.
+        {"never registered, the edge says nothing: a failure after 15 s",
          {{"", std::nullopt, kConnecting},
           {"", 0, kConnecting},
           {"", std::nullopt, kConnecting},
@@ -140,11 +136,9 @@ TEST(ConnectionWatchTest, TheStatusFollowsTheEdgesRegistrationsAllRunLong) {
           {"", std::nullopt, kConnecting},
           {"", std::nullopt, kConnecting},
           {"", std::nullopt, kConnecting},
-          {"", std::nullopt, kConnecting},
-          {"", std::nullopt, kConnecting}}},
-        // An edge waiting for its address never says that its supernode is silent.
-        {"waiting for an address: a failure after 15 s, then the registration",
-         true,
+          {"", std::nullopt, kFailed},
+          {"", std::nullopt, kFailed}}},
+        {"not registered for 15 s, then the registration",
          {{"", std::nullopt, kConnecting},
           {"", std::nullopt, kConnecting},
           {"", std::nullopt, kConnecting},
@@ -155,13 +149,13 @@ TEST(ConnectionWatchTest, TheStatusFollowsTheEdgesRegistrationsAllRunLong) {
           {"", std::nullopt, kFailed},
           {"", 0, kFailed},
           {"", 1050, kConnected}}},
-        {"waiting for an address, registered in time", true, {{"", 1000, kConnected}}},
+        {"registered in time", {{"", 1000, kConnected}}},
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(c.name);
         Watch watch;
         watch.polls = c.polls;
-        watch.watch(c.waitsForAddress);
+        watch.watch();
         std::vector<std::string> expected;
         for (const Poll& poll : c.polls) {
             expected.push_back(poll.status);
@@ -197,7 +191,7 @@ TEST(ConnectionWatchTest, NothingOnceTheRunsStopHasBegun) {
         Watch watch;
         watch.polls = std::vector<Poll>(9, {"", lastSuper, ""});
         watch.whileAsked = [&watch] { watch.app.edgeRuns.beginStop(watch.run->number); };
-        watch.watch(true);
+        watch.watch();
         EXPECT_EQ(watch.window.text(Control::运行状态标签), kConnecting);
     }
 }
@@ -211,6 +205,15 @@ TEST(ConnectionWatchTest, OnlyANumberInLastSuperTells) {
     const Case cases[] = {
         {R"({"last_super":1797478034})", ManagementOutcome::Answered, 1797478034},
         {R"({"last_super":0})", ManagementOutcome::Answered, 0},
+        // The right layout, registered, and before its first registration.
+        {R"({"start_time":1797478000,"last_super":1797478034,"last_p2p":1797478040})",
+         ManagementOutcome::Answered, 1797478034},
+        {R"({"start_time":1797478000,"last_super":0,"last_p2p":0})", ManagementOutcome::Answered,
+         0},
+        // The shifted layout of a 32-bit edge with a 64-bit time_t: the registration in
+        // "last_p2p", and 0 in both before it.
+        {R"({"start_time":1797478000,"last_super":0,"last_p2p":1797478034})",
+         ManagementOutcome::Answered, 1797478034},
         {R"({"last_super":"1797478034"})", ManagementOutcome::Answered, std::nullopt},
         {R"({"start_time":1})", ManagementOutcome::Answered, std::nullopt},
         {nullptr, ManagementOutcome::Answered, std::nullopt},
