@@ -9,13 +9,15 @@ namespace vextral {
 std::shared_ptr<const EdgeRun> EdgeRuns::begin(std::shared_ptr<HeldProcess> process,
                                                std::shared_ptr<ConsoleChild> output,
                                                std::string extraParams, std::string groupName,
-                                               std::string managementPassword) {
+                                               std::string managementPassword,
+                                               std::shared_ptr<TemporaryFile> optionsFile) {
     auto run = std::make_shared<EdgeRun>();
     run->process = std::move(process);
     run->output = std::move(output);
     run->extraParams = std::move(extraParams);
     run->groupName = std::move(groupName);
     run->managementPassword = std::move(managementPassword);
+    run->optionsFile = std::move(optionsFile);
     // A write of the run before finishes first: nothing of it lands after the new run began.
     const std::lock_guard writes(writeMutex_);
     const std::lock_guard lock(runMutex_);

@@ -7,6 +7,8 @@
 #include <optional>
 #include <string>
 
+#include "core/temporary_file.h"
+
 namespace vextral {
 
 class ConsoleChild;
@@ -29,6 +31,9 @@ struct EdgeRun {
     // The password of its management port that the launcher gave it (for an adopted edge: the
     // one kept for it); empty when its options name their own, or it was given none.
     std::string managementPassword;
+    // The file of options that handed the edge its password; null when there was none. Removed
+    // once the edge has read it (its first output), and with the run at the latest.
+    std::shared_ptr<TemporaryFile> optionsFile;
 };
 
 // The current edge run, if any. A connect begins a run, the watch adopts one, a stop ends it.
@@ -42,7 +47,8 @@ class EdgeRuns {
     std::shared_ptr<const EdgeRun> begin(std::shared_ptr<HeldProcess> process,
                                          std::shared_ptr<ConsoleChild> output,
                                          std::string extraParams = {}, std::string groupName = {},
-                                         std::string managementPassword = {});
+                                         std::string managementPassword = {},
+                                         std::shared_ptr<TemporaryFile> optionsFile = nullptr);
     // Makes an edge found running (with no output the launcher reads) the current run under a
     // new number, and returns the current run. With `seen` (the number of the current run when
     // the caller looked, 0 for none), nothing is adopted when another run has become current

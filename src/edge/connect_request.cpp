@@ -140,8 +140,18 @@ void connectRequest(AppState& app, const ConnectServices& services) {
     if (!keySplit.key.empty()) {
         options.extraParams = utf16ToGbk(keySplit.options);
     }
+    std::shared_ptr<TemporaryFile> optionsFile;
     if (!managementTarget(options.extraParams).passwordGiven && services.newManagementPassword) {
         options.managementPassword = services.newManagementPassword();
+        // The password goes in a file of options: any program can read a command line. Where no
+        // such file can be written, it goes on the command line as before.
+        if (services.writeOptionsFile) {
+            optionsFile = services.writeOptionsFile(
+                "--management-password=" + *options.managementPassword + "\n");
+        }
+        if (optionsFile) {
+            options.optionsFile = optionsFile->path();
+        }
     }
 
     const std::u16string arguments = edgeOptions(options);
@@ -168,9 +178,9 @@ void connectRequest(AppState& app, const ConnectServices& services) {
 
     // An edge file that could not be verified was not run: no run begins then.
     if (edge) {
-        const std::shared_ptr<const EdgeRun> run =
-            app.edgeRuns.begin(edge, edge, options.extraParams, groupName,
-                               options.managementPassword.value_or(std::string()));
+        const std::shared_ptr<const EdgeRun> run = app.edgeRuns.begin(
+            edge, edge, options.extraParams, groupName,
+            options.managementPassword.value_or(std::string()), std::move(optionsFile));
         // The run log of a run before stays until now, so that an edge that ended by itself
         // can still tell why.
         app.clearLog();

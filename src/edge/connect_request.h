@@ -6,6 +6,8 @@
 #include <string_view>
 #include <vector>
 
+#include "core/temporary_file.h"
+
 namespace vextral {
 
 struct AppState;
@@ -37,6 +39,9 @@ struct ConnectServices {
     // the edge is an ANSI program, and a best fit could turn a character into a quote or a
     // backslash of its command line, or change its key. Without it no edge starts.
     std::function<bool(std::u16string_view text)> survivesSystemCodePage{};
+    // Writes a file of edge options (GBK lines) that only administrators and SYSTEM can read;
+    // null when it could not be written.
+    std::function<std::shared_ptr<TemporaryFile>(std::string_view lines)> writeOptionsFile{};
 };
 
 // The connect request, on a connect thread of its own, under jobLock, which every connect and stop

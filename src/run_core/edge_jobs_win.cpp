@@ -19,6 +19,7 @@
 #include "edge/output/output_monitor.h"
 #include "edge/process/companion_startup.h"
 #include "edge/process/console_process.h"
+#include "edge/process/edge_options_file_win.h"
 #include "edge/process/tap_adapter.h"
 #include "main_window_port/main_window_port.h"
 #include "settings/settings_store.h"
@@ -58,19 +59,21 @@ void EdgeJobs::startConnectRequest() {
     // As for a click: no second connect while this one works (the auto connect, a restart).
     window_.setEnabled(Control::开始按钮, false);
     startEdgeJob([this] {
-        connectRequest(app_, {window_, settings_, *app_.companions, *app_.console,
-                              [this] {
-                                  return isTapAdapterUnavailable(*app_.companions, *app_.console,
-                                                                 app_.tempDir);
-                              },
-                              [] { return systemMachineFacts().localAddresses(); },
-                              [this](std::shared_ptr<const EdgeRun> run) {
-                                  return startOutputMonitor(std::move(run));
-                              },
-                              [this](std::shared_ptr<const EdgeRun> run) {
-                                  return startConnectionWatch(std::move(run));
-                              },
-                              newManagementPassword, survivesSystemCodePage});
+        connectRequest(
+            app_,
+            {window_, settings_, *app_.companions, *app_.console,
+             [this] {
+                 return isTapAdapterUnavailable(*app_.companions, *app_.console, app_.tempDir);
+             },
+             [] { return systemMachineFacts().localAddresses(); },
+             [this](std::shared_ptr<const EdgeRun> run) {
+                 return startOutputMonitor(std::move(run));
+             },
+             [this](std::shared_ptr<const EdgeRun> run) {
+                 return startConnectionWatch(std::move(run));
+             },
+             newManagementPassword, survivesSystemCodePage,
+             [this](std::string_view lines) { return writeEdgeOptionsFile(app_.tempDir, lines); }});
     });
 }
 

@@ -151,6 +151,34 @@ TEST_F(ConnectEndToEnd, AKeyBehindAStrayWordReachesTheEdgeOnlyThroughItsEnvironm
     EXPECT_NE(record().find("key: s3cretKey"), std::string::npos) << record();
 }
 
+// The run's management password reaches the edge in a file of options, never on its command line,
+// and the file is gone once the edge has read it; the edge's port still answers the launcher.
+TEST_F(ConnectEndToEnd, TheRunsPasswordReachesTheEdgeInAFileThatGoes) {
+    ASSERT_NO_FATAL_FAILURE(startLauncher());
+    ASSERT_NO_FATAL_FAILURE(connect());
+    const std::vector<std::string> runs = connectionRuns();
+    ASSERT_EQ(runs.size(), 1u) << record();
+    EXPECT_EQ(runs[0].find("--management-password"), std::string::npos) << runs[0];
+    EXPECT_NE(runs[0].find("run-"), std::string::npos) << runs[0];
+    EXPECT_NE(record().find("options file: read"), std::string::npos) << record();
+    const std::wstring pattern = companionFolder() + L"run-*.conf";
+    EXPECT_TRUE(waitFor([&] {
+        WIN32_FIND_DATAW found;
+        const HANDLE search = FindFirstFileW(pattern.c_str(), &found);
+        if (search == INVALID_HANDLE_VALUE) {
+            return true;
+        }
+        FindClose(search);
+        return false;
+    })) << "a file of options is left in "
+        << narrow(companionFolder());
+    // A stop asks the port with the password the file gave: the edge ends gracefully.
+    press(kStartButton);
+    EXPECT_TRUE(waitForStatus(kStatusIdle)) << status();
+    EXPECT_TRUE(waitFor([] { return edgeProcesses().empty(); }));
+    EXPECT_NE(record().find("ended: gracefully"), std::string::npos) << record();
+}
+
 // A server entry of the web service that would close the server's quotes once the system turns a
 // fullwidth quotation mark into '"' never reaches the box, nor an edge's command line.
 TEST_F(ConnectEndToEnd, AHostileServerEntryNeverReachesTheEdge) {

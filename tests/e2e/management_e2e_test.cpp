@@ -105,13 +105,14 @@ TEST_F(ManagementEndToEnd, AnyServersPeersComeFromTheRunningEdgeWhichStopsGracef
     doubleClick(list, {place.left + 20, (place.top + place.bottom) / 2});
     EXPECT_FALSE(waitForTip(std::regex(R"(\d+ms)"), 10000).empty()) << "no echo time shown";
 
-    // The stop: "stop" with the run's own password, which the edge got on its command line, and
-    // the edge ends on its own.
+    // The stop: "stop" with the run's own password, which the edge got in its file of options,
+    // never on its command line, and the edge ends on its own.
     std::smatch given;
     const std::string runs = record();
-    ASSERT_TRUE(std::regex_search(runs, given, std::regex(R"(--management-password (\w{24}))")))
+    ASSERT_TRUE(std::regex_search(runs, given, std::regex(R"(management password: (\w{24}))")))
         << runs;
     const std::string password = given[1];
+    EXPECT_EQ(runs.find("--management-password"), std::string::npos) << runs;
     stopAndWait("graceful");
     EXPECT_TRUE(
         std::regex_search(record(), std::regex(R"(management: w \d+:1:)" + password + " stop")))

@@ -250,6 +250,13 @@ struct Request {
     bool codePageChecked = true;
     bool survivesCodePage = true;
     std::vector<std::u16string> codePageTexts;
+    // The files of options written (their lines), and which of them are gone; with
+    // `optionsFiles` false the connect has no way to write one.
+    bool optionsFiles = false;
+    bool optionsFileWritten = true;
+    std::vector<std::string> optionsFileLines;
+    std::shared_ptr<std::vector<std::wstring>> removedFiles =
+        std::make_shared<std::vector<std::wstring>>();
 
     Request() {
         app.setTempDir(L"C:\\Temp\\");
@@ -277,7 +284,19 @@ struct Request {
                                  steps.push_back("watch");
                                  return watchStarts;
                              },
-                             [this] { return nextPassword; }, codePageCheck()});
+                             [this] { return nextPassword; }, codePageCheck(),
+                             optionsFiles ? optionsFileWriter() : nullptr});
+    }
+    std::function<std::shared_ptr<TemporaryFile>(std::string_view)> optionsFileWriter() {
+        return [this](std::string_view lines) -> std::shared_ptr<TemporaryFile> {
+            optionsFileLines.emplace_back(lines);
+            if (!optionsFileWritten) {
+                return nullptr;
+            }
+            return std::make_shared<TemporaryFile>(
+                L"C:\\ProgramData\\Vextral\\bin\\run-x.conf",
+                [removed = removedFiles](const std::wstring& path) { removed->push_back(path); });
+        };
     }
 
     std::function<bool(std::u16string_view)> codePageCheck() {
@@ -454,6 +473,44 @@ TEST(ConnectRequestTest, TheRunGetsAManagementPasswordOfItsOwnUnlessTheOptionsNa
         EXPECT_EQ(request.monitored->managementPassword, c.runPassword);
         EXPECT_EQ(request.settings.storedText("ManagementPassword"), c.stored);
     }
+}
+
+// The run's password goes to the edge in a file of options, the first argument, and never on its
+// command line; the run holds the file until it lets go of it. Where no file can be written, the
+// password goes on the command line as before.
+TEST(ConnectRequestTest, TheRunsPasswordGoesInAFileOfOptions) {
+    Request request;
+    request.optionsFiles = true;
+    request.app.extraParams.set("-r");
+    request.run();
+    ASSERT_EQ(request.console.starts.size(), 1u);
+    EXPECT_EQ(narrow(request.console.starts[0].commandLine),
+              kEdge + " C:\\ProgramData\\Vextral\\bin\\run-x.conf -x 1 -l sn:1 -c g -r");
+    EXPECT_EQ(request.optionsFileLines,
+              std::vector<std::string>{"--management-password=Pw0fTheRun\n"});
+    ASSERT_NE(request.monitored, nullptr);
+    EXPECT_EQ(request.monitored->managementPassword, "Pw0fTheRun");
+    ASSERT_NE(request.monitored->optionsFile, nullptr);
+    EXPECT_TRUE(request.removedFiles->empty());
+    request.monitored->optionsFile->removeNow();
+    request.monitored->optionsFile->removeNow();
+    EXPECT_EQ(*request.removedFiles,
+              std::vector<std::wstring>{L"C:\\ProgramData\\Vextral\\bin\\run-x.conf"});
+
+    Request unwritten;
+    unwritten.optionsFiles = true;
+    unwritten.optionsFileWritten = false;
+    unwritten.run();
+    ASSERT_EQ(unwritten.console.starts.size(), 1u);
+    EXPECT_EQ(narrow(unwritten.console.starts[0].commandLine),
+              kEdge + " -x 1 -l sn:1 -c g --management-password Pw0fTheRun");
+
+    // Options that name their own password get no file.
+    Request own;
+    own.optionsFiles = true;
+    own.app.extraParams.set("--management-password mine");
+    own.run();
+    EXPECT_TRUE(own.optionsFileLines.empty());
 }
 
 // The auto connect and a click, or two clicks: the connect that comes second finds the first

@@ -337,4 +337,25 @@ std::string macText(std::uint64_t bits) {
     return text;
 }
 
+std::vector<std::string> optionsFileArguments(std::string_view text) {
+    std::vector<std::string> arguments;
+    while (!text.empty()) {
+        const std::size_t end = text.find('\n');
+        std::string_view line = text.substr(0, end);
+        text.remove_prefix(end == std::string_view::npos ? text.size() : end + 1);
+        while (!line.empty() && (line.back() == '\r' || line.back() == ' ')) {
+            line.remove_suffix(1);
+        }
+        if (line.empty() || line.front() == '#') {
+            continue;
+        }
+        const std::size_t split = line.find_first_of(" =");
+        arguments.emplace_back(line.substr(0, split));
+        if (split != std::string_view::npos) {
+            arguments.emplace_back(line.substr(split + 1));
+        }
+    }
+    return arguments;
+}
+
 }  // namespace vextral::fake_edge

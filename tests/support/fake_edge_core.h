@@ -51,6 +51,11 @@ struct EdgeOptions {
 };
 EdgeOptions parseEdgeOptions(const std::vector<std::string>& arguments);
 
+// The arguments a file of options stands for, as n2n 3.0 reads one named as its first argument:
+// one option a line, its value after the first blank or "=", lines that begin with "#" passed
+// over.
+std::vector<std::string> optionsFileArguments(std::string_view text);
+
 // -a's value: mode ("static", "dhcp" or empty), address and the mask of its CIDR suffix (/24
 // when none is given). Empty when the text is not of that form.
 struct TapAddress {

@@ -237,6 +237,9 @@ TEST(FakeEdgeCoreTest, TakesEveryEdgeOptionAndKeepsWhatTheRunNeeds) {
         EXPECT_EQ(options.unknown, c.unknown) << where;
     }
     EXPECT_EQ(parseEdgeOptions({"-v", "-vv", "--verbose"}).verbosity, 4);
+    // A file of options, as n2n reads one: a line an option, its value after a blank or "=".
+    EXPECT_EQ(optionsFileArguments("--management-password=s3cret\n# a comment\r\n\n-c g\n-r\n"),
+              (std::vector<std::string>{"--management-password", "s3cret", "-c", "g", "-r"}));
     // A second supernode is counted; the first is the one asked.
     const EdgeOptions two = parseEdgeOptions({"-l", "127.0.0.1:1", "-c", "g", "-l", "h:2"});
     EXPECT_EQ(two.supernode, "127.0.0.1:1");

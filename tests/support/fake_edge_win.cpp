@@ -680,11 +680,22 @@ int wmain(int argc, wchar_t** argv) {
     for (int i = 1; i < argc; ++i) {
         arguments.push_back(toUtf8(argv[i]));
     }
+    // A first argument that is no option names a file of options, read before the rest.
+    if (!arguments.empty() && !arguments.front().starts_with('-')) {
+        std::ifstream file(std::filesystem::path(argv[1]), std::ios::binary);
+        std::ostringstream text;
+        text << file.rdbuf();
+        record(file ? "options file: read" : "options file: unreadable");
+        std::vector<std::string> fromFile = optionsFileArguments(text.str());
+        fromFile.insert(fromFile.end(), arguments.begin() + 1, arguments.end());
+        arguments = std::move(fromFile);
+    }
     EdgeOptions options = parseEdgeOptions(arguments);
     if (options.key.empty()) {
         options.key = toUtf8(environmentSetting(L"N2N_KEY"));  // as n2n reads it, before -k
     }
     record("key: " + (options.key.empty() ? std::string("none") : options.key));
+    record("management password: " + options.managementPassword);
     if (options.detailedHelp) {
         return printDetailedHelp();
     }

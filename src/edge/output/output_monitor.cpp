@@ -16,6 +16,11 @@ void monitorOutput(AppState& app, MainWindowPort& window, const EdgeRun& run) {
     // A read waits until the edge writes; it comes back empty only once the output has ended (or
     // the read failed).
     for (std::string piece; !(piece = run.output->readOutput(kOutputReadSize)).empty();) {
+        // The edge reads its file of options before it prints anything: the password in it has
+        // reached the edge.
+        if (run.optionsFile) {
+            run.optionsFile->removeNow();
+        }
         app.edgeRuns.whileCurrent(run.number,
                                   [&] { app.appendLog(lines.processOutputPiece(piece)); });
     }

@@ -30,15 +30,20 @@ std::u16string commandLineArgument(std::u16string_view text) {
 
 std::u16string edgeOptions(const EdgeRunOptions& options) {
     // Each value is one argument, whatever it holds: none can add options of its own.
-    std::u16string line = u" -x 1 -l " + commandLineArgument(gbkToUtf16(options.server)) + u" -c " +
-                          commandLineArgument(gbkToUtf16(options.groupName));
+    std::u16string line;
+    if (options.optionsFile) {
+        line += u" " + commandLineArgument(std::u16string(options.optionsFile->begin(),
+                                                          options.optionsFile->end()));
+    }
+    line += u" -x 1 -l " + commandLineArgument(gbkToUtf16(options.server)) + u" -c " +
+            commandLineArgument(gbkToUtf16(options.groupName));
     if (options.address) {
         line += u" -a " + commandLineArgument(gbkToUtf16(*options.address));
     }
     if (options.relayOnly) {
         line += u" -S1";
     }
-    if (options.managementPassword) {
+    if (options.managementPassword && !options.optionsFile) {
         line += u" --management-password " +
                 commandLineArgument(gbkToUtf16(*options.managementPassword));
     }

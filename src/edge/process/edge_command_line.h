@@ -22,14 +22,18 @@ struct EdgeRunOptions {
     // The password of the edge's management port that the launcher gives it; none: the extra
     // options name their own.
     std::optional<std::string> managementPassword;
+    // A file of options that hands the edge its password instead of the command line, which
+    // other programs can read; none: the password goes on the command line.
+    std::optional<std::wstring> optionsFile;
     std::string extraParams;  // one line of further options, as the user wrote it
 };
 
-// The edge's options after its quoted path, each piece beginning with a blank:
-// " -x 1 -l <server> -c <group>", then " -a <address>", " -S1",
-// " --management-password <password>" and " <extraParams>" when given. The extra options come
-// last: the edge stops reading at an option it does not know, and the launcher's own must be read.
-// UTF-16, as the command line the edge is started with.
+// The edge's options after its quoted path, each piece beginning with a blank: " <optionsFile>"
+// first when there is one (n2n reads a first argument that is no option as a file of options),
+// then " -x 1 -l <server> -c <group>", " -a <address>", " -S1",
+// " --management-password <password>" (without an options file) and " <extraParams>" when given.
+// The extra options come last: the edge stops reading at an option it does not know, and the
+// launcher's own must be read. UTF-16, as the command line the edge is started with.
 std::u16string edgeOptions(const EdgeRunOptions& options);
 
 }  // namespace vextral

@@ -53,6 +53,11 @@ TEST(EdgeCommandLineTest, OptionsInTheirOrderWithTheServerQuoted) {
     options.extraParams.clear();
     options.server = "sn:1";
     EXPECT_EQ(edgeOptions(options), u" -x 1 -l sn:1 -c abc_123");
+
+    // A file of options comes first, and the password stays off the command line.
+    options.managementPassword = "Pw7q";
+    options.optionsFile = L"C:\\Program Data\\run-1.conf";
+    EXPECT_EQ(edgeOptions(options), u" \"C:\\Program Data\\run-1.conf\" -x 1 -l sn:1 -c abc_123");
 }
 
 TEST(EdgeCommandLineTest, ADoubleByteCharacterWithABackslashByteStaysWhole) {
