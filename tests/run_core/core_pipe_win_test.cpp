@@ -324,7 +324,9 @@ TEST_F(CorePipeTest, OneUserHoldsNoMorePlacesThanAUserMay) {
     std::unique_ptr<CorePipeClient> first = connectClient();
     const std::unique_ptr<CorePipeClient> second = connectClient();
     ASSERT_TRUE(first && second);
-    ASSERT_TRUE(waitForClientCount(2));
+    // Served: their Hellos have been taken, so theirs are the user's two places.
+    ASSERT_TRUE(isServed(*first, "first"));
+    ASSERT_TRUE(isServed(*second, "second"));
 
     const std::unique_ptr<CorePipeClient> third = connectClient();
     ASSERT_TRUE(third) << "the pipe itself takes the client";
