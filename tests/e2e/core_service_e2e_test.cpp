@@ -325,6 +325,16 @@ TEST(CoreServiceEndToEnd, TheWindowWithAFilteredTokenConnectsThroughTheService) 
     session.finish();
 }
 
+// The installed program as a user starts it: the service running, the window with UAC's filtered
+// token.
+void startInstalled(ConnectSession& session, InstalledService& service) {
+    ASSERT_NE(service.handle(), nullptr);
+    ASSERT_TRUE(service.start());
+    const UniqueHandle token = testing::filteredToken();
+    ASSERT_TRUE(token);
+    ASSERT_NO_FATAL_FAILURE(session.startLauncher(L"", L"", L"", token.get()));
+}
+
 // Any other server's peers are known to the running edge only: installed, the window asks the
 // service, which asks its edge. The fake edge knows no other edge in the group.
 TEST(CoreServiceEndToEnd, TheRunningEdgesPeersComeThroughTheService) {
@@ -333,11 +343,7 @@ TEST(CoreServiceEndToEnd, TheRunningEdgesPeersComeThroughTheService) {
     session.server = "127.0.0.1:" + std::to_string(session.supernode.port());
     session.web.reply(L"server_list", listOf(session.server));
     InstalledService service;
-    ASSERT_NE(service.handle(), nullptr);
-    ASSERT_TRUE(service.start());
-    const UniqueHandle token = testing::filteredToken();
-    ASSERT_TRUE(token);
-    ASSERT_NO_FATAL_FAILURE(session.startLauncher(L"", L"", L"", token.get()));
+    ASSERT_NO_FATAL_FAILURE(startInstalled(session, service));
 
     // No edge runs: the refusal stays.
     session.press(kPeersPicture);
@@ -357,11 +363,7 @@ TEST(CoreServiceEndToEnd, TheWindowFindsTheServiceAgainAfterItsRestart) {
     ConnectSession session;
     session.prepare();
     InstalledService service;
-    ASSERT_NE(service.handle(), nullptr);
-    ASSERT_TRUE(service.start());
-    const UniqueHandle token = testing::filteredToken();
-    ASSERT_TRUE(token);
-    ASSERT_NO_FATAL_FAILURE(session.startLauncher(L"", L"", L"", token.get()));
+    ASSERT_NO_FATAL_FAILURE(startInstalled(session, service));
     EXPECT_TRUE(session.waitForStatus(kStatusIdle, 10000)) << session.status();
 
     ASSERT_TRUE(service.stop());
